@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velotrak {
+
+// Starts a program as a child that shares environment, terminal and current
+// directory, and waits for it. Tests substitute their own.
+class CommandShell {
+ public:
+  virtual ~CommandShell() = default;
+  // Returns 0 once the child has ended (its exit status is not examined), or
+  // the errno value that kept it from starting.
+  virtual int run(const std::string& program, const std::vector<std::string>& arguments) = 0;
+};
+
+// fork/exec through posix_spawn; no shell string is ever built from input.
+class PosixCommandShell : public CommandShell {
+ public:
+  int run(const std::string& program, const std::vector<std::string>& arguments) override;
+};
+
+}  // namespace velotrak

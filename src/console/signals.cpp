@@ -1,0 +1,101 @@
+#include "console/signals.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velotrak::signals {
+
+namespace {
+
+std::atomic<bool> g_break{false};
+std::atomic<bool> g_terminate{false};
+std::atomic<bool> g_resize{false};
+int g_wake_read = -1;
+int g_wake_write = -1;
+
+static_assert(std::atomic<bool>::is_always_lock_free, "flags are set from signal handlers");
+
+void wake() {
+  if (g_wake_write >= 0) {
+    const int saved = errno;
+    const char byte = 0;
+    // A full pipe already holds a wake-up; losing this byte is harmless.
+    [[maybe_unused]] auto n = ::write(g_wake_write, &byte, 1);
+    errno = saved;
+  }
+}
+
+extern "C" void on_signal(int signal_number) {
+  switch (signal_number) {
+    case SIGINT: g_break.store(true); break;
+    case SIGTERM:
+    case SIGHUP: g_terminate.store(true); break;
+    case SIGWINCH: g_resize.store(true); break;
+    default: break;
+  }
+  wake();
+}
+
+void set_handler(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocking wait returns with EINTR
+  ::sigaction(signal_number, &action, nullptr);
+}
+
+}  // namespace
+
+void install() {
+  if (g_wake_read < 0) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+      g_wake_read = fds[0];
+      g_wake_write = fds[1];
+    }
+  }
+  set_handler(SIGINT, on_signal);
+  set_handler(SIGTERM, on_signal);
+  set_handler(SIGHUP, on_signal);
+  set_handler(SIGWINCH, on_signal);
+  // A closed terminal or spooler pipe shows up as EPIPE from write().
+  set_handler(SIGPIPE, SIG_IGN);
+}
+
+int wake_fd() { return g_wake_read; }
+
+void drain_wake() {
+  if (g_wake_read < 0) return;
+  char buffer[64];
+  while (::read(g_wake_read, buffer, sizeof buffer) > 0) {
+  }
+}
+
+void request_break() {
+  g_break.store(true);
+  wake();
+}
+
+bool take_break_request() { return g_break.exchange(false); }
+bool break_requested() { return g_break.load(); }
+
+bool terminate_requested() { return g_terminate.load(); }
+void request_terminate() {
+  g_terminate.store(true);
+  wake();
+}
+
+bool take_resize() { return g_resize.exchange(false); }
+
+void ignore_interrupts(bool ignore) {
+  if (ignore) {
+    set_handler(SIGINT, SIG_IGN);
+  } else {
+    set_handler(SIGINT, on_signal);
+  }
+}
+
+}  // namespace velotrak::signals

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace velotrak::signals {
+
+// Signal handling for the whole program. The handlers only set flags and
+// write one byte to a wake-up pipe, so that a wait on the keyboard returns.
+//   SIGINT           the break request (the host's Ctrl+Break)
+//   SIGTERM, SIGHUP  a request to end the program through the end sequence
+//   SIGWINCH         the terminal was resized: repaint
+void install();
+
+// The read end of the wake-up pipe, to be polled beside the input, or -1
+// before install(). drain_wake() empties it.
+int wake_fd();
+void drain_wake();
+
+// The break request: set by SIGINT (or request_break), taken by check_events.
+void request_break();
+bool take_break_request();
+bool break_requested();
+
+bool terminate_requested();
+void request_terminate();
+
+bool take_resize();
+
+// While a child program (the command shell) runs, SIGINT is ignored.
+void ignore_interrupts(bool ignore);
+
+}  // namespace velotrak::signals
