@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "app/session.h"
+
+namespace velotrak {
+
+// The program's entry once the console is set up; ends through end_program.
+[[noreturn]] void main_program(Session& session);
+
+// The title screen: name and version for 10 seconds or until a key.
+void show_splash(Session& session);
+// Clears the screen, draws the header band (rows 1-4) and makes the work
+// area (rows 5-25) the text window, cursor at (5, 1), colour 7.
+void draw_header(Session& session);
+// Draws the menu, reads one key and returns it as read (not upper-cased).
+std::string show_menu(Session& session);
+// The help screen, until a key.
+void show_help(Session& session);
+// The "Press any key" pause: one check_events, then polls until a key.
+void wait_for_key(Session& session);
+
+}  // namespace velotrak
