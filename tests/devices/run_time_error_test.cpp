@@ -14,7 +14,7 @@ TEST(RunTimeError, ReportNamesTheMessageAndTheLocation) {
 }
 
 TEST(RunTimeError, FatalErrorCarriesCodeAndThisFilesLine) {
-  const auto line = std::source_location::current().line() + 1;
+  const auto line = std::source_location::current().line() + 2;
   try {
     fatal_error(ErrorCode::DiskFull);
     FAIL() << "fatal_error returned";
