@@ -256,16 +256,18 @@ TEST_P(RendererProperty, TerminalFollowsTheModelCellForCell) {
   }
 }
 
+std::string property_case_name(const ::testing::TestParamInfo<PropertyCase>& info) {
+  static const char* const kNames[] = {"Standard16", "TrueColor", "NoColor"};
+  return std::string(kNames[static_cast<int>(info.param.mode)]) +
+         (info.param.auto_wrap ? "AutoWrapOn" : "AutoWrapOff");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RendererProperty,
                          ::testing::Values(PropertyCase{ColorMode::Standard16, false},
                                            PropertyCase{ColorMode::Standard16, true},
                                            PropertyCase{ColorMode::TrueColor, false},
                                            PropertyCase{ColorMode::None, false}),
-                         [](const ::testing::TestParamInfo<PropertyCase>& info) {
-                           const char* names[] = {"Standard16", "TrueColor", "NoColor"};
-                           return std::string(names[static_cast<int>(info.param.mode)]) +
-                                  (info.param.auto_wrap ? "AutoWrapOn" : "AutoWrapOff");
-                         });
+                         property_case_name);
 
 ScreenImage typical_screen() {
   ScreenImage image;
