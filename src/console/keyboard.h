@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,9 +47,26 @@ class Keyboard {
   // the normal end on a pending SIGTERM/SIGHUP.
   void check_events();
 
+  // Keys typed beyond this many unread ones are dropped.
+  static constexpr std::size_t kBufferLimit = 4096;
+
  private:
-  // Moves decoded keys into the buffer; returns false when nothing arrived.
-  bool fill(int timeout_ms);
+  using TimePoint = std::chrono::steady_clock::time_point;
+  enum class Wake { Input, Timeout, Signal, End };
+
+  // One wait for input until `deadline` (none: no limit), bounded by the
+  // ESC timeout while a sequence is pending.
+  Wake wait_once(std::optional<TimePoint> deadline);
+  // Puts the bytes read into the buffer as keys.
+  void take_in(const std::string& bytes);
+  void add_key(Key key);
+  // Turns a pending ESC into the Esc key once its timeout has passed.
+  void resolve_escape();
+  // A signal ended a wait: end the program on a terminate request, repaint
+  // after a resize.
+  void after_signal();
+  bool key_waiting() const { return !buffer_.empty(); }
+  Key take_key();
 
   InputSource& input_;
   Clock& clock_;
@@ -55,6 +75,7 @@ class Keyboard {
   KeyDecoder decoder_;
   std::deque<Key> buffer_;
   bool last_was_cr_ = false;  // redirected input: LF right after CR is not a second Enter
+  TimePoint pending_since_{};  // when the decoder last got bytes it still holds
 };
 
 }  // namespace velotrak
