@@ -122,9 +122,204 @@ std::string format_integer(std::int64_t value) {
   return out;
 }
 
-// STUB: replaced by the full reader.
-ParsedNumber parse_number(std::string_view, std::size_t start) {
-  return ParsedNumber{0.0f, 0.0, start};
+namespace {
+
+// A number is read from at most this many bytes from its start.
+constexpr std::size_t kMaxExamined = 255;
+// Significant digits of a decimal number that take part in its value.
+constexpr int kMaxSignificant = 18;
+// An exponent's magnitude stops growing here.
+constexpr int kMaxExponent = 32767;
+// The smallest magnitude that a Single cannot hold: halfway between the
+// largest Single and 2^128, which rounds (to even) to 2^128.
+constexpr double kSingleOverflow = 0x1.ffffffp+127;
+
+bool is_skipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+// Inside a decimal number these never end it.
+bool is_ignored_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int digit_value(char c, int base) {
+  int v = -1;
+  if (c >= '0' && c <= '9') {
+    v = c - '0';
+  } else if (c >= 'A' && c <= 'F') {
+    v = c - 'A' + 10;
+  } else if (c >= 'a' && c <= 'f') {
+    v = c - 'a' + 10;
+  }
+  return v < base ? v : -1;
+}
+
+// What was read before the suffix: the value (not yet range-checked) and
+// whether it was written as a whole number.
+struct Scanned {
+  double value = 0.0;
+  bool whole = true;
+  bool out_of_range = false;  // no double holds the decimal value
+};
+
+// &H / &O / & integers. `pos` stands on the ampersand.
+Scanned scan_radix(std::string_view text, std::size_t& pos, std::size_t limit) {
+  ++pos;
+  int base = 8;
+  if (pos < limit && (text[pos] == 'H' || text[pos] == 'h')) {
+    base = 16;
+    ++pos;
+  } else if (pos < limit && (text[pos] == 'O' || text[pos] == 'o')) {
+    ++pos;
+  }
+  bool negative = false;
+  if (pos < limit && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  // Digits beyond 32 bits wrap around; only the low 32 bits are kept.
+  std::uint32_t bits = 0;
+  for (; pos < limit; ++pos) {
+    const int d = digit_value(text[pos], base);
+    if (d < 0) break;
+    bits = bits * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(d);
+  }
+  if (negative) bits = 0u - bits;
+  std::int32_t integer = 0;
+  if (bits <= 0xFFFFu) {
+    integer = static_cast<std::int16_t>(static_cast<std::uint16_t>(bits));
+  } else {
+    integer = static_cast<std::int32_t>(bits);
+  }
+  Scanned s;
+  s.value = integer;
+  return s;
+}
+
+// Decimal numbers, blanks inside ignored. `pos` stands on the first byte.
+Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit) {
+  Scanned s;
+  bool negative = false;
+  // The significant digits (leading zeros dropped) and the power of ten
+  // that places the last of them.
+  char digits[kMaxSignificant + 16];
+  int count = 0;
+  int scale = 0;
+  bool any_digit = false;
+  bool seen_point = false;
+  bool seen_sign = false;
+  bool seen_mantissa = false;  // a sign, digit or point was read
+
+  for (; pos < limit; ++pos) {
+    const char c = text[pos];
+    if (is_ignored_blank(c)) continue;
+    if (!seen_mantissa && (c == '+' || c == '-') && !seen_sign) {
+      seen_sign = true;
+      negative = c == '-';
+      continue;
+    }
+    if (is_digit(c)) {
+      seen_mantissa = true;
+      any_digit = true;
+      if (count == 0 && c == '0') {
+        if (seen_point) --scale;
+      } else if (count < kMaxSignificant) {
+        digits[count++] = c;
+        if (seen_point) --scale;
+      } else if (!seen_point) {
+        ++scale;  // a dropped digit still counts for the magnitude
+      }
+      continue;
+    }
+    if (c == '.' && !seen_point) {
+      seen_mantissa = true;
+      seen_point = true;
+      s.whole = false;
+      continue;
+    }
+    break;
+  }
+
+  int exponent = 0;
+  if (pos < limit && (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' ||
+                      text[pos] == 'd')) {
+    s.whole = false;
+    ++pos;
+    bool exp_negative = false;
+    bool exp_sign_allowed = true;
+    for (; pos < limit; ++pos) {
+      const char c = text[pos];
+      if (is_ignored_blank(c)) continue;
+      if (exp_sign_allowed && (c == '+' || c == '-')) {
+        exp_negative = c == '-';
+        exp_sign_allowed = false;
+        continue;
+      }
+      if (!is_digit(c)) break;
+      exp_sign_allowed = false;
+      exponent = std::min(kMaxExponent, exponent * 10 + (c - '0'));
+    }
+    if (exp_negative) exponent = -exponent;
+  }
+
+  if (!any_digit || count == 0) {
+    s.value = 0.0;  // no digit, or only zeros: never -0
+    return s;
+  }
+  // "<digits>e<power>" on the stack, read back with correct rounding.
+  const int power = scale + exponent;
+  digits[count] = 'e';
+  const auto res = std::to_chars(digits + count + 1, digits + sizeof digits, power);
+  double value = 0.0;
+  const auto parsed = std::from_chars(digits, res.ptr, value, std::chars_format::scientific);
+  if (parsed.ec == std::errc::result_out_of_range) {
+    // Too large for a double, or so small that it is zero.
+    if (power + count > 0) {
+      s.out_of_range = true;
+    }
+    value = 0.0;
+  }
+  s.value = negative ? -value : value;
+  return s;
+}
+
+}  // namespace
+
+ParsedNumber parse_number(std::string_view text, std::size_t start) {
+  start = std::min(start, text.size());
+  const std::size_t limit = start + std::min(kMaxExamined, text.size() - start);
+  std::size_t pos = start;
+  while (pos < limit && is_skipped(text[pos])) ++pos;
+
+  const bool radix = pos < limit && text[pos] == '&';
+  const Scanned s = radix ? scan_radix(text, pos, limit) : scan_decimal(text, pos, limit);
+
+  // The type suffix is judged before the range, so a wrong suffix on a
+  // value that is also too large reports the suffix.
+  if (pos < limit) {
+    const char c = text[pos];
+    if (c == '!' || c == '#') {
+      ++pos;
+    } else if (c == '%') {
+      if (!s.whole || s.out_of_range || s.value < -32768.0 || s.value > 32767.0) {
+        fatal_error(ErrorCode::TypeMismatch);
+      }
+      ++pos;
+    } else if (c == '&') {
+      if (!s.whole || s.out_of_range || s.value < -2147483648.0 || s.value > 2147483647.0) {
+        fatal_error(ErrorCode::TypeMismatch);
+      }
+      ++pos;
+    }
+  }
+  if (s.out_of_range || std::fabs(s.value) >= kSingleOverflow) {
+    fatal_error(ErrorCode::Overflow);
+  }
+  while (pos < limit && is_skipped(text[pos])) ++pos;
+
+  ParsedNumber result;
+  result.exact = s.value == 0.0 ? 0.0 : s.value;
+  result.value = static_cast<Single>(result.exact);
+  if (result.value == 0.0f) result.value = 0.0f;  // a value too small for a Single: +0
+  result.next = pos;
+  return result;
 }
 
 }  // namespace velotrak
