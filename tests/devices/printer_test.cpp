@@ -1,0 +1,310 @@
+#include "devices/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "devices/run_time_error.h"
+
+namespace velotrak {
+namespace {
+
+// Records what reaches the device.
+struct Sink {
+  std::string bytes;
+  int opens = 0;
+  int closes = 0;
+};
+
+class SinkDevice : public PrinterDevice {
+ public:
+  explicit SinkDevice(Sink& sink) : sink_(sink) {}
+  void open() override { ++sink_.opens; }
+  void write(std::string_view bytes) override { sink_.bytes.append(bytes); }
+  void close() override { ++sink_.closes; }
+
+ private:
+  Sink& sink_;
+};
+
+ErrorCode code_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FatalError& error) {
+    return error.code();
+  }
+  ADD_FAILURE() << "no failure reported";
+  return ErrorCode::IllegalFunctionCall;
+}
+
+std::string crlf() { return "\r\n"; }
+
+// One print statement: its items in order, the last one ending the line.
+struct Item {
+  bool is_number;
+  std::string text;
+  Single number;
+  bool end_line;
+};
+Item text(std::string t, bool end = true) { return {false, std::move(t), 0.0f, end}; }
+Item number(Single v, bool end = true) { return {true, "", v, end}; }
+
+struct StatementCase {
+  const char* name;
+  std::vector<Item> items;
+  std::string expected;
+};
+
+class PrinterStatements : public ::testing::TestWithParam<StatementCase> {};
+
+TEST_P(PrinterStatements, SendsExactBytes) {
+  Sink sink;
+  Printer printer(std::make_unique<SinkDevice>(sink));
+  for (const Item& item : GetParam().items) {
+    if (item.is_number) {
+      printer.print_number(item.number, item.end_line);
+    } else {
+      printer.print_text(item.text, item.end_line);
+    }
+  }
+  EXPECT_EQ(sink.bytes, GetParam().expected);
+}
+
+const std::string k80(80, 'x');
+const std::string k100 = std::string(80, 'a') + std::string(20, 'b');
+const std::string kLabel = "Comments:          ";  // 19 bytes
+const std::string k61(61, 'c');
+const std::string k62(62, 'c');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrinterStatements,
+    ::testing::Values(
+        StatementCase{"plain_line", {text("Ride Log")}, "Ride Log\r\n"},
+        StatementCase{"empty_line", {text("")}, "\r\n"},
+        StatementCase{"empty_item_without_line_end", {text("", false)}, ""},
+        // The 80th byte starts a new line by itself; the statement's line
+        // end then adds an empty line.
+        StatementCase{"eighty_bytes", {text(k80)}, k80 + crlf() + crlf()},
+        StatementCase{"hundred_bytes", {text(k100)}, std::string(80, 'a') + crlf() + std::string(20, 'b') + crlf()},
+        StatementCase{"label_and_comment_that_fits", {text(kLabel, false), text(k61)}, kLabel + k61 + crlf() + crlf()},
+        StatementCase{"label_and_comment_too_long", {text(kLabel, false), text(k62)}, kLabel + crlf() + k62 + crlf()},
+        StatementCase{"label_and_number", {text("Maximum Speed:    ", false), number(25.5f)}, "Maximum Speed:     25.5 \r\n"},
+        StatementCase{"negative_number", {number(-3.0f)}, "-3 \r\n"},
+        // Three bytes left at column 77 fit " 5 "; at column 78 they do not.
+        StatementCase{"number_fits_at_77", {text(std::string(77, 'x'), false), number(5.0f)}, std::string(77, 'x') + " 5 " + crlf() + crlf()},
+        StatementCase{"number_moves_at_78", {text(std::string(78, 'x'), false), number(5.0f)}, std::string(78, 'x') + crlf() + " 5 " + crlf()},
+        StatementCase{"form_feed_item", {text("\x0c")}, "\x0c\r\n"},
+        // A 13 in the text goes out as 13 10, and a 10 right after it is
+        // not sent a second time; a lone 10 is sent as it is.
+        StatementCase{"cr_in_text", {text("a\rb")}, "a\r\nb\r\n"},
+        StatementCase{"crlf_in_text", {text("a\r\nb")}, "a\r\nb\r\n"},
+        StatementCase{"lf_in_text", {text("a\nb")}, "a\nb\r\n"},
+        StatementCase{"two_lf_after_cr", {text("a\r\n\nb")}, "a\r\n\nb\r\n"},
+        // Tabs and form feeds do not count as printed columns, so 80
+        // printable bytes after a tab still make one line.
+        StatementCase{"tab_not_counted", {text("\t" + k80)}, "\t" + k80 + crlf() + crlf()},
+        // A backspace moves the count back, so 81 printable bytes with one
+        // backspace among them fit before the automatic line end.
+        StatementCase{"backspace_counted_back", {text(std::string(40, 'x') + "\b" + std::string(41, 'y'))},
+                      std::string(40, 'x') + "\b" + std::string(41, 'y') + crlf() + crlf()},
+        // An item of 256 bytes or more at column 1 or beyond starts a new
+        // line even though the head is not at the end of a line.
+        StatementCase{"long_item_after_text", {text("x", false), text(std::string(256, 'z'))},
+                      "x\r\n" + std::string(80, 'z') + crlf() + std::string(80, 'z') + crlf() + std::string(80, 'z') + crlf() +
+                          std::string(16, 'z') + crlf()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Printer, OpensAtFirstByteAndStaysOpenAcrossPrintouts) {
+  Sink sink;
+  Printer printer(std::make_unique<SinkDevice>(sink));
+  printer.print_text("", false);
+  EXPECT_EQ(sink.opens, 0);
+  EXPECT_FALSE(printer.is_open());
+  printer.print_text("one", true);
+  printer.print_text("two", true);
+  EXPECT_EQ(sink.opens, 1);
+  EXPECT_EQ(sink.closes, 0);
+  printer.close();
+  EXPECT_EQ(sink.closes, 1);
+  EXPECT_EQ(sink.bytes, "one\r\ntwo\r\n");  // closing sends nothing
+  printer.close();
+  EXPECT_EQ(sink.closes, 1);
+}
+
+TEST(Printer, ColumnCarriesAcrossStatementsWithoutLineEnd) {
+  Sink sink;
+  Printer printer(std::make_unique<SinkDevice>(sink));
+  printer.print_text(std::string(70, 'a'), false);
+  EXPECT_EQ(printer.column(), 70);
+  printer.print_text(std::string(20, 'b'), true);
+  EXPECT_EQ(sink.bytes, std::string(70, 'a') + "\r\n" + std::string(20, 'b') + "\r\n");
+  EXPECT_EQ(printer.column(), 0);
+}
+
+TEST(Printer, NeverClosedDeviceIsNotClosed) {
+  Sink sink;
+  { Printer printer(std::make_unique<SinkDevice>(sink)); }
+  EXPECT_EQ(sink.opens, 0);
+  EXPECT_EQ(sink.closes, 0);
+}
+
+// --- the real devices ---
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/velotrak_printer_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override {
+    const std::string command = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  static std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+  std::string dir_;
+};
+
+void print_sample(Printer& printer) {
+  printer.print_text("Maximum Speed:    ", false);
+  printer.print_number(25.5f, true);
+  printer.print_text(std::string(100, 'q'), true);
+  printer.print_text("\x0c", true);
+}
+
+const std::string kSampleBytes =
+    "Maximum Speed:     25.5 \r\n" + std::string(80, 'q') + "\r\n" + std::string(20, 'q') + "\r\n\x0c\r\n";
+
+using RealPrinter = TempDir;
+
+TEST_F(RealPrinter, FileIsCreatedAndAppendedTo) {
+  const std::string path = dir_ + "/lpt1.out";
+  {
+    Printer printer(std::make_unique<FilePrinterDevice>(path));
+    print_sample(printer);
+    printer.close();
+  }
+  EXPECT_EQ(read_file(path), kSampleBytes);
+  Printer again(std::make_unique<FilePrinterDevice>(path));
+  again.print_text("more", true);
+  again.close();
+  EXPECT_EQ(read_file(path), kSampleBytes + "more\r\n");
+}
+
+TEST_F(RealPrinter, MissingDirectoryIsDeviceUnavailable) {
+  Printer printer(std::make_unique<FilePrinterDevice>(dir_ + "/no/such/lpt1"));
+  EXPECT_EQ(code_of([&] { printer.print_text("x", true); }), ErrorCode::DeviceUnavailable);
+}
+
+TEST_F(RealPrinter, FullDeviceIsOutOfPaperAfterEarlierLines) {
+  // /dev/full takes nothing; the failure comes with the first line.
+  Printer printer(std::make_unique<FilePrinterDevice>("/dev/full"));
+  EXPECT_EQ(code_of([&] { printer.print_text("first line", true); }), ErrorCode::OutOfPaper);
+}
+
+// A device that takes `room` bytes and then reports the errno, like a
+// printer that runs out of paper in the middle of a printout.
+class LimitedDevice : public PrinterDevice {
+ public:
+  LimitedDevice(std::string& out, std::size_t room) : out_(out), room_(room) {}
+  void open() override {}
+  void write(std::string_view bytes) override {
+    const std::size_t taken = std::min(room_, bytes.size());
+    out_.append(bytes.substr(0, taken));
+    room_ -= taken;
+    if (taken < bytes.size()) fatal_error(printer_error_code(ENOSPC));
+  }
+  void close() override {}
+
+ private:
+  std::string& out_;
+  std::size_t room_;
+};
+
+TEST(Printer, FailureInTheMiddleKeepsTheBytesBeforeIt) {
+  std::string out;
+  Printer printer(std::make_unique<LimitedDevice>(out, 10));
+  printer.print_text("line 1", true);
+  EXPECT_EQ(code_of([&] { printer.print_text("line 2", true); }), ErrorCode::OutOfPaper);
+  EXPECT_EQ(out, "line 1\r\nli");
+}
+
+TEST_F(RealPrinter, SpoolerPipeReceivesTheSameBytesAsAFile) {
+  const std::string path = dir_ + "/spooled.out";
+  Printer printer(std::make_unique<PipePrinterDevice>("cat > '" + path + "'"));
+  print_sample(printer);
+  printer.close();  // waits for the spooler
+  EXPECT_EQ(read_file(path), kSampleBytes);
+}
+
+TEST_F(RealPrinter, SpoolerThatEndsEarlyIsDeviceFault) {
+  Printer printer(std::make_unique<PipePrinterDevice>("head -c 5 > /dev/null"));
+  const std::string line(200, 'p');
+  EXPECT_EQ(code_of([&] {
+              for (int i = 0; i < 10000; ++i) printer.print_text(line, true);
+            }),
+            ErrorCode::DeviceFault);
+}
+
+TEST_F(RealPrinter, SpoolerThatFailsTheJobIsDeviceFault) {
+  Printer printer(std::make_unique<PipePrinterDevice>("cat > /dev/null; exit 3"));
+  printer.print_text("job", true);
+  EXPECT_EQ(code_of([&] { printer.close(); }), ErrorCode::DeviceFault);
+  EXPECT_FALSE(printer.is_open());
+}
+
+TEST_F(RealPrinter, SpoolerThatStopsReadingIsDeviceTimeout) {
+  Printer printer(std::make_unique<PipePrinterDevice>("sleep 5", std::chrono::milliseconds(50)));
+  const std::string line(200, 'p');
+  EXPECT_EQ(code_of([&] {
+              for (int i = 0; i < 10000; ++i) printer.print_text(line, true);
+            }),
+            ErrorCode::DeviceTimeout);
+}
+
+TEST(PrinterErrors, ErrnoTable) {
+  struct Row {
+    int error_number;
+    ErrorCode code;
+  };
+  for (const Row& row : {Row{ENOENT, ErrorCode::DeviceUnavailable}, Row{ENXIO, ErrorCode::DeviceUnavailable},
+                         Row{ENODEV, ErrorCode::DeviceUnavailable}, Row{EACCES, ErrorCode::DeviceUnavailable},
+                         Row{ENOSPC, ErrorCode::OutOfPaper}, Row{EAGAIN, ErrorCode::DeviceTimeout},
+                         Row{ETIMEDOUT, ErrorCode::DeviceTimeout}, Row{EBUSY, ErrorCode::DeviceTimeout},
+                         Row{EPIPE, ErrorCode::DeviceFault}, Row{EIO, ErrorCode::DeviceIOError}}) {
+    EXPECT_EQ(printer_error_code(row.error_number), row.code) << row.error_number;
+  }
+}
+
+TEST(PrinterEnvironment, ChoosesTheConfiguredDevice) {
+  char name[] = "/tmp/velotrak_env_XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::string path = std::string(name) + "/printed";
+  setenv("VELOTRAK_PRINTER", path.c_str(), 1);
+  {
+    Printer printer;  // the device is chosen at the first byte
+    printer.print_text("env", true);
+    printer.close();
+  }
+  unsetenv("VELOTRAK_PRINTER");
+  std::ifstream in(path, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "env\r\n");
+  unlink(path.c_str());
+  rmdir(name);
+}
+
+}  // namespace
+}  // namespace velotrak
