@@ -54,7 +54,9 @@ class TextScreen {
   // The output step with control bytes shown as glyphs (the echo of a line
   // being typed).
   void output_glyph(std::uint8_t byte);
-  // The end-of-line rule (may scroll the window).
+  // The end-of-line rule (may scroll the window). A scroll, and the blanking
+  // of a window of one row that takes its place, each add one to
+  // scroll_count().
   void end_line();
   // Sounds the bell (counted; the renderer sends one BEL per ring).
   void ring_bell();
@@ -83,6 +85,11 @@ class TextScreen {
   std::uint64_t scroll_count() const { return scroll_count_; }
 
  private:
+  // The fit rule, the output step for each byte, and the optional end of line.
+  void print_item(std::string_view item, bool end_line_after);
+  void blank_row(int row);
+  bool in_window(int row) const;
+
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
   int cursor_row_ = 1;
   int cursor_column_ = 1;
