@@ -62,6 +62,7 @@ class Renderer {
 
   // The bell count already rung; bells up to it are not sent.
   void set_bells_rung(std::uint64_t count) { bells_rung_ = count; }
+  std::uint64_t bells_rung() const { return bells_rung_; }
 
   const RendererOptions& options() const { return options_; }
 

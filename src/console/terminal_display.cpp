@@ -1,0 +1,179 @@
+#include "console/terminal_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "console/cp437.h"
+#include "console/signals.h"
+
+namespace velotrak {
+
+namespace {
+
+// Alternate screen, cursor hidden, auto-wrap off (so that the bottom-right
+// cell never scrolls), attributes reset and the screen cleared.
+constexpr std::string_view kTakeOver = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+// Attributes reset, default cursor shape, cursor shown, auto-wrap on, normal
+// screen back.
+constexpr std::string_view kGiveBack = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+constexpr std::string_view kClear = "\x1b[0m\x1b[H\x1b[2J";
+
+}  // namespace
+
+TerminalOutput TerminalOutput::choose() {
+  if (::isatty(STDOUT_FILENO)) return TerminalOutput{STDOUT_FILENO, false};
+  int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) return TerminalOutput{fd, true};
+  return TerminalOutput{};
+}
+
+TerminalDisplay::TerminalDisplay(const TextScreen& screen, TerminalOutput output, TerminalMode* mode,
+                                 RendererOptions options)
+    : screen_(screen), fd_(output.fd), owns_fd_(output.owned), mode_(mode), renderer_(options) {}
+
+TerminalDisplay::~TerminalDisplay() {
+  finish(false);
+  if (owns_fd_ && fd_ >= 0) ::close(fd_);
+}
+
+void TerminalDisplay::write_all(std::string_view bytes) {
+  while (!bytes.empty() && !gone_) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      total_bytes_ += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd_, POLLOUT, 0};
+      if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    // EIO, EPIPE and the like: the terminal is gone. Screen output cannot
+    // fail the program, so nothing more is written.
+    gone_ = true;
+  }
+}
+
+void TerminalDisplay::read_size() {
+  winsize size{};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  } else {
+    rows_ = 0;
+    columns_ = 0;
+  }
+}
+
+bool TerminalDisplay::too_small() const {
+  // A size of 0 is unknown (a terminal that does not tell): draw the grid.
+  return rows_ > 0 && columns_ > 0 && (rows_ < TextScreen::kRows || columns_ < TextScreen::kColumns);
+}
+
+std::string TerminalDisplay::notice() const {
+  std::string text = "Please make the terminal at least 80x25 (it is " + std::to_string(columns_) +
+                     "x" + std::to_string(rows_) + ").";
+  if (text.size() > static_cast<std::size_t>(columns_)) text.resize(static_cast<std::size_t>(columns_));
+  return text;
+}
+
+void TerminalDisplay::start() {
+  if (started_ || finished_ || fd_ < 0) return;
+  if (mode_ != nullptr) mode_->enter_raw();
+  read_size();
+  write_all(kTakeOver);
+  renderer_.invalidate();
+  started_ = true;
+  notice_shown_ = false;
+  clear_pending_ = false;
+}
+
+void TerminalDisplay::present() {
+  last_present_bytes_ = 0;
+  if (fd_ < 0 || finished_ || suspended_) return;
+  if (!started_) start();
+  std::size_t before = total_bytes_;
+  if (signals::take_resize()) {
+    read_size();
+    notice_shown_ = false;
+    clear_pending_ = true;
+    renderer_.invalidate();
+  }
+  std::string out;
+  if (too_small()) {
+    if (!notice_shown_) {
+      out += kClear;
+      out += "\x1b[?25l";
+      out += notice();
+      notice_shown_ = true;
+      renderer_.invalidate();
+    }
+    // Bells still ring while the grid cannot be shown.
+    std::uint64_t rung = renderer_.bells_rung();
+    for (; rung < screen_.bell_count(); ++rung) out.push_back('\a');
+    renderer_.set_bells_rung(rung);
+  } else {
+    if (notice_shown_ || clear_pending_) {
+      out += kClear;
+      notice_shown_ = false;
+      clear_pending_ = false;
+      renderer_.invalidate();
+    }
+    renderer_.frame_into(ScreenImage::of(screen_), out);
+  }
+  write_all(out);
+  last_present_bytes_ = total_bytes_ - before;
+}
+
+void TerminalDisplay::suspend() {
+  if (finished_) return;
+  if (fd_ >= 0 && started_ && !suspended_) write_all(kGiveBack);
+  suspended_ = true;
+  if (mode_ != nullptr) mode_->restore();
+}
+
+void TerminalDisplay::resume() {
+  if (finished_) return;
+  if (mode_ != nullptr) mode_->enter_raw();
+  if (fd_ >= 0 && started_ && suspended_) {
+    read_size();
+    write_all(kTakeOver);
+    renderer_.invalidate();
+    notice_shown_ = false;
+    clear_pending_ = false;
+  }
+  suspended_ = false;
+}
+
+void TerminalDisplay::finish(bool keep_screen_text) {
+  if (finished_) return;
+  finished_ = true;
+  if (fd_ < 0 || !started_) return;
+  std::string out;
+  if (!suspended_) out += kGiveBack;
+  if (keep_screen_text) out += screen_text(ScreenImage::of(screen_));
+  write_all(out);
+}
+
+std::string TerminalDisplay::screen_text(const ScreenImage& image) {
+  auto byte_at = [&image](int row, int column) { return image.cells[row - 1][column - 1].byte; };
+  std::string out;
+  int cursor_row = std::clamp(image.cursor_row, 1, TextScreen::kRows);
+  for (int row = 1; row < cursor_row; ++row) {
+    int end = TextScreen::kColumns;
+    while (end > 0 && (byte_at(row, end) == ' ' || byte_at(row, end) == 0)) --end;
+    for (int column = 1; column <= end; ++column) append_glyph_utf8(out, byte_at(row, column));
+    out += "\r\n";
+  }
+  int end = std::clamp(image.cursor_column - 1, 0, TextScreen::kColumns);
+  for (int column = 1; column <= end; ++column) append_glyph_utf8(out, byte_at(cursor_row, column));
+  return out;
+}
+
+}  // namespace velotrak

@@ -1,0 +1,187 @@
+#include "console/terminal_display.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "console/signals.h"
+
+namespace velotrak {
+namespace {
+
+// A pseudo-terminal: the display writes to the slave side, the test reads
+// what arrived on the master side.
+class Pty {
+ public:
+  Pty() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master_, 0);
+    ::grantpt(master_);
+    ::unlockpt(master_);
+    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave_, 0);
+    resize(25, 80);
+  }
+  ~Pty() {
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  int slave() const { return slave_; }
+  void resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+  std::string drain() {
+    std::string out;
+    char buffer[4096];
+    pollfd p{master_, POLLIN, 0};
+    while (::poll(&p, 1, 50) > 0) {
+      ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  void hang_up() {
+    ::close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+bool contains(const std::string& haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+TEST(TerminalDisplay, TakesTheTerminalAndGivesItBackOnce) {
+  Pty pty;
+  TextScreen screen;
+  TerminalDisplay display(screen, TerminalOutput{pty.slave(), false}, nullptr, RendererOptions{});
+  display.present();
+  std::string shown = pty.drain();
+  EXPECT_EQ(shown.rfind("\x1b[?1049h", 0), 0u) << "alternate screen first";
+  EXPECT_TRUE(contains(shown, "\x1b[?7l"));
+  EXPECT_TRUE(contains(shown, "\x1b[?25l"));
+  display.present();
+  EXPECT_EQ(pty.drain(), "") << "nothing changed, nothing sent";
+  display.finish(false);
+  std::string back = pty.drain();
+  EXPECT_TRUE(contains(back, "\x1b[0m"));
+  EXPECT_TRUE(contains(back, "\x1b[0 q"));
+  EXPECT_TRUE(contains(back, "\x1b[?25h"));
+  EXPECT_TRUE(contains(back, "\x1b[?7h"));
+  EXPECT_TRUE(contains(back, "\x1b[?1049l"));
+  display.finish(true);
+  display.present();
+  EXPECT_EQ(pty.drain(), "") << "a second finish and a later present send nothing";
+}
+
+TEST(TerminalDisplay, SuspendAndResumeRepaintFully) {
+  Pty pty;
+  TextScreen screen;
+  TerminalDisplay display(screen, TerminalOutput{pty.slave(), false}, nullptr, RendererOptions{});
+  display.present();
+  pty.drain();
+  display.suspend();
+  EXPECT_TRUE(contains(pty.drain(), "\x1b[?1049l"));
+  display.present();
+  EXPECT_EQ(pty.drain(), "") << "nothing is drawn over the child program";
+  display.resume();
+  display.present();
+  std::string again = pty.drain();
+  EXPECT_TRUE(contains(again, "\x1b[?1049h"));
+  EXPECT_GT(again.size(), 2000u) << "every cell is painted again";
+}
+
+TEST(TerminalDisplay, SmallTerminalGetsANoticeUntilItIsLargeEnough) {
+  signals::install();
+  Pty pty;
+  pty.resize(20, 60);
+  TextScreen screen;
+  TerminalDisplay display(screen, TerminalOutput{pty.slave(), false}, nullptr, RendererOptions{});
+  display.present();
+  std::string small = pty.drain();
+  EXPECT_TRUE(contains(small, "80x25")) << small;
+  EXPECT_LT(small.size(), 200u) << "no grid on a small terminal";
+  display.present();
+  EXPECT_EQ(pty.drain(), "");
+
+  pty.resize(30, 100);
+  std::raise(SIGWINCH);
+  display.present();
+  std::string large = pty.drain();
+  EXPECT_FALSE(contains(large, "80x25"));
+  EXPECT_GT(large.size(), 2000u) << "full repaint once large enough";
+}
+
+TEST(TerminalDisplay, TerminalGoneStopsOutputSilently) {
+  Pty pty;
+  TextScreen screen;
+  TerminalDisplay display(screen, TerminalOutput{pty.slave(), false}, nullptr, RendererOptions{});
+  display.present();
+  pty.hang_up();
+  display.resume();
+  display.present();
+  display.finish(true);
+  SUCCEED();
+}
+
+TEST(TerminalDisplay, HeadlessDoesNothing) {
+  TextScreen screen;
+  TerminalDisplay display(screen, TerminalOutput{}, nullptr, RendererOptions{});
+  EXPECT_TRUE(display.headless());
+  display.present();
+  display.suspend();
+  display.resume();
+  display.finish(true);
+  EXPECT_EQ(display.total_bytes(), 0u);
+}
+
+ScreenImage image_with_rows(std::initializer_list<std::string_view> rows) {
+  ScreenImage image;
+  int row = 0;
+  for (std::string_view text : rows) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      image.cells[row][i].byte = static_cast<std::uint8_t>(text[i]);
+    }
+    ++row;
+  }
+  return image;
+}
+
+TEST(TerminalDisplay, ScreenTextEndsWhereTheCursorStands) {
+  struct Row {
+    const char* name;
+    int cursor_row, cursor_column;
+    std::string expected;
+  };
+  ScreenImage image = image_with_rows({"Velotrak   ", "", "Enter date? 05-17\x01  x"});
+  image.cells[1][79].byte = 0;  // an empty cell at the end of row 2 is a blank
+  const Row rows[] = {
+      {"home", 1, 1, ""},
+      {"inside row 1", 1, 4, "Vel"},
+      {"blanks before the cursor stay", 1, 12, "Velotrak   "},
+      {"rows above trimmed and joined by CR LF", 3, 13, "Velotrak\r\n\r\nEnter date? "},
+      {"control byte as its glyph", 3, 19, "Velotrak\r\n\r\nEnter date? 05-17\xE2\x98\xBA"},
+      {"pending-wrap column takes the whole row", 1, 81, "Velotrak" + std::string(72, ' ')},
+  };
+  for (const auto& row : rows) {
+    image.cursor_row = row.cursor_row;
+    image.cursor_column = row.cursor_column;
+    EXPECT_EQ(TerminalDisplay::screen_text(image), row.expected) << row.name;
+  }
+}
+
+}  // namespace
+}  // namespace velotrak
