@@ -62,6 +62,28 @@ TEST(Harness, LeavingTheAlternateScreenShowsTheNormalOneAgain) {
   ASSERT_TRUE(s.wait_exit());
   EXPECT_FALSE(s.alt_screen());
   EXPECT_TRUE(s.row_is(1, "normal"));
+  ASSERT_EQ(s.last_alternate_screen().size(), 25u);
+  EXPECT_EQ(s.last_alternate_screen()[0], "alt" + std::string(77, ' '));
+}
+
+TEST(Harness, FindsRawControlBytesInTheOutput) {
+  struct Case {
+    std::string output;
+    bool harmless;
+  };
+  const Case cases[] = {
+      {"plain text\r\n", true},
+      {"\x1b[31mred\x1b[0m\x07\b", true},
+      {"\xe2\x98\xba smiling face as UTF-8", true},
+      {"stored \x01 byte", false},
+      {"tab\tinside", false},
+      {"form feed\x0c", false},
+      {std::string("nul\0", 4), false},
+      {"\x1a", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<bool>(only_harmless_control_bytes(c.output)), c.harmless) << c.output;
+  }
 }
 
 TEST(Harness, InputReachesTheProgram) {

@@ -376,8 +376,34 @@ void TerminalSession::reap_if_exited() {
 }
 
 void TerminalSession::feed(const char* bytes, size_t length) {
+  size_t old_size = raw_.size();
   raw_.append(bytes, length);
-  vterm_input_write(vt_, bytes, length);
+  // Leaving the alternate screen (ESC [ ? 1049 l, also 1047 and 47): take a
+  // picture of it just before the final byte, which is what switches.
+  size_t fed = 0;
+  size_t from = old_size > 8 ? old_size - 8 : 0;
+  for (;;) {
+    size_t best = std::string::npos;
+    for (const char* leave : {"\x1b[?1049l", "\x1b[?1047l", "\x1b[?47l"}) {
+      size_t at = raw_.find(leave, from);
+      if (at != std::string::npos) {
+        size_t final_byte = at + strlen(leave) - 1;
+        if (final_byte >= old_size + fed && final_byte < best) best = final_byte;
+      }
+    }
+    if (best == std::string::npos) break;
+    size_t upto = best - old_size;
+    vterm_input_write(vt_, bytes + fed, upto - fed);
+    vterm_screen_flush_damage(screen_);
+    if (alt_screen_) {
+      last_alt_rows_.clear();
+      for (int r = 1; r <= rows_; ++r) last_alt_rows_.push_back(row_text(r));
+    }
+    fed = upto;
+    // Continue the search after this sequence.
+    from = best + 1;
+  }
+  vterm_input_write(vt_, bytes + fed, length - fed);
   vterm_screen_flush_damage(screen_);
 }
 
@@ -571,6 +597,30 @@ std::optional<termios> TerminalSession::terminal_settings() const {
   termios t{};
   if (tcgetattr(master_, &t) != 0) return std::nullopt;
   return t;
+}
+
+::testing::AssertionResult only_harmless_control_bytes(const std::string& output) {
+  for (size_t i = 0; i < output.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(output[i]);
+    if (c < 0x20 && c != 0x1b && c != '\r' && c != '\n' && c != '\b' && c != 0x07) {
+      size_t from = i > 20 ? i - 20 : 0;
+      std::ostringstream context;
+      for (size_t j = from; j < std::min(output.size(), i + 20); ++j) {
+        unsigned char d = static_cast<unsigned char>(output[j]);
+        if (d >= 0x20 && d < 0x7f) {
+          context << d;
+        } else {
+          char hex[8];
+          snprintf(hex, sizeof hex, "\\x%02X", d);
+          context << hex;
+        }
+      }
+      return ::testing::AssertionFailure() << "raw control byte 0x" << std::hex << int(c)
+                                           << std::dec << " at offset " << i << " of "
+                                           << output.size() << ": ..." << context.str() << "...";
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult same_terminal_settings(const termios& expected, const termios& actual) {

@@ -156,6 +156,10 @@ class TerminalSession {
   // The whole screen with row numbers, the cursor and the modes.
   std::string dump() const;
 
+  // The rows of the alternate screen as they stood when the program last
+  // left it (empty when it never did): what the user saw last.
+  const std::vector<std::string>& last_alternate_screen() const { return last_alt_rows_; }
+
   // All bytes the program wrote, in order.
   const std::string& raw_output() const { return raw_; }
 
@@ -191,6 +195,7 @@ class TerminalSession {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string raw_;
+  std::vector<std::string> last_alt_rows_;
   int cursor_row_ = 1;
   int cursor_col_ = 1;
   bool cursor_visible_ = true;
@@ -198,6 +203,10 @@ class TerminalSession {
   bool alt_screen_ = false;
   int bells_ = 0;
 };
+
+// Every byte below 0x20 in the output is ESC, CR, LF, BS or BEL: no other
+// raw control byte reaches the terminal.
+::testing::AssertionResult only_harmless_control_bytes(const std::string& output);
 
 // Compares the termios fields a program changes for raw mode.
 ::testing::AssertionResult same_terminal_settings(const termios& expected, const termios& actual);
