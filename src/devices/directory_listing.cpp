@@ -1,0 +1,234 @@
+#include "devices/directory_listing.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+#include "data/number_text.h"
+#include "devices/run_time_error.h"
+
+namespace velotrak {
+
+namespace {
+
+constexpr int kFieldWidth = 18;
+
+bool forbidden_byte(unsigned char byte) {
+  if (byte < 0x20) return true;
+  switch (byte) {
+    case '"':
+    case '+':
+    case ',':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+unsigned char fold(unsigned char byte) {
+  return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+}
+
+// One half (name or extension) against its pattern half. Both are taken as
+// padded to the same length: "?" matches a character or the padding, any
+// other byte only itself, and "*" everything from there on.
+bool half_matches(std::string_view pattern, std::string_view name) {
+  const std::size_t length = std::max(pattern.size(), name.size());
+  for (std::size_t i = 0; i < length; ++i) {
+    if (i >= pattern.size()) return false;  // the name goes on past the pattern
+    const auto wanted = static_cast<unsigned char>(pattern[i]);
+    if (wanted == '*') return true;
+    if (wanted == '?') continue;
+    if (i >= name.size()) return false;
+    if (fold(wanted) != fold(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
+
+// Splits at the first "." into the name and what follows the dot. The
+// entries "." and ".." are all name.
+std::pair<std::string_view, std::string_view> split_name(std::string_view name, bool keep_dots) {
+  if (keep_dots && (name == "." || name == "..")) return {name, {}};
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+bool hidden(std::string_view name) {
+  return name.empty() || (name.front() == '.' && name != "." && name != "..");
+}
+
+// The listing shows host names and paths as they are: every byte as its
+// glyph, so that a control byte in a name cannot move the cursor, clear the
+// window or break the columns.
+void show(TextScreen& screen, std::string_view text) {
+  for (char c : text) screen.output_glyph(static_cast<std::uint8_t>(c));
+}
+
+ErrorCode search_error(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+    case ENOTDIR:
+      return ErrorCode::FileNotFound;
+    case EACCES:
+    case EPERM:
+      return ErrorCode::PathFileAccessError;
+    case EMFILE:
+    case ENFILE:
+      return ErrorCode::TooManyFiles;
+    case ENOMEM:
+      return ErrorCode::OutOfMemory;
+    case ENAMETOOLONG:
+      return ErrorCode::BadFileName;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+      return ErrorCode::DiskNotReady;
+#endif
+    default:
+      return ErrorCode::DeviceIOError;
+  }
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+}  // namespace
+
+ListingPattern parse_listing_pattern(std::string_view pattern) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(pattern[i]);
+    if (forbidden_byte(byte) || (byte == ':' && i != 1)) fatal_error(ErrorCode::BadFileName);
+  }
+  // The host has no drive letters: a named drive does not exist.
+  if (pattern.size() >= 2 && pattern[1] == ':') fatal_error(ErrorCode::DeviceUnavailable);
+
+  std::string path(pattern);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  ListingPattern result;
+  const std::size_t separator = path.rfind('/');
+  if (separator == std::string::npos) {
+    result.directory = ".";
+    result.name = path;
+  } else {
+    result.directory = separator == 0 ? "/" : path.substr(0, separator);
+    result.name = path.substr(separator + 1);
+  }
+  if (result.name.empty()) result.name = "*.*";
+  const std::size_t dot = result.name.find('.');
+  if (dot != std::string::npos && result.name.find('.', dot + 1) != std::string::npos) {
+    fatal_error(ErrorCode::BadFileName);
+  }
+  return result;
+}
+
+bool name_matches(std::string_view pattern, std::string_view name) {
+  const auto [pattern_name, pattern_extension] = split_name(pattern, false);
+  const auto [entry_name, entry_extension] = split_name(name, true);
+  return half_matches(pattern_name, entry_name) && half_matches(pattern_extension, entry_extension);
+}
+
+std::string entry_field(const DirectoryEntry& entry) {
+  const std::string_view name = entry.name;
+  const std::size_t dot = std::min(name.find('.'), name.size());
+  std::string field(name.substr(0, std::min<std::size_t>(dot, 8)));
+  field.resize(8, ' ');
+  std::string rest(name.substr(dot, 4));
+  rest.resize(4, ' ');
+  field += rest;
+  field += (entry.is_directory && entry.writable) ? "<DIR> " : "      ";
+  return field;
+}
+
+void list_files(TextScreen& screen, std::string_view pattern, DirectoryHost& host) {
+  const ListingPattern search = parse_listing_pattern(pattern);
+
+  show(screen, host.current_directory());
+  screen.end_line();
+
+  int found = 0;
+  host.read_directory(search.directory, [&](const DirectoryEntry& entry) {
+    if (hidden(entry.name) || !name_matches(search.name, entry.name)) return;
+    ++found;
+    show(screen, entry_field(entry));
+    if ((screen.cursor_column() - 1) + kFieldWidth >= TextScreen::kColumns) screen.end_line();
+  });
+  if (found == 0) fatal_error(ErrorCode::FileNotFound);
+  screen.end_line();
+
+  const std::uint64_t free = host.free_bytes(search.directory);
+  const auto shown = static_cast<std::int64_t>(
+      std::min<std::uint64_t>(free, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
+  screen.print_text(format_integer(shown) + " ", false);
+  show(screen, "Bytes free");
+  screen.end_line();
+}
+
+void list_files(TextScreen& screen, std::string_view pattern) {
+  PosixDirectoryHost host;
+  list_files(screen, pattern, host);
+}
+
+// --- the real file system ---
+
+std::string PosixDirectoryHost::current_directory() {
+  std::vector<char> buffer(256);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) fatal_error(ErrorCode::DeviceUnavailable);
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::string(buffer.data());
+}
+
+void PosixDirectoryHost::read_directory(const std::string& directory,
+                                        const std::function<void(const DirectoryEntry&)>& each) {
+  std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
+  if (!dir) fatal_error(search_error(errno));
+  const int dir_fd = dirfd(dir.get());
+  for (;;) {
+    errno = 0;
+    const dirent* found = readdir(dir.get());
+    if (found == nullptr) {
+      if (errno != 0) fatal_error(search_error(errno));
+      return;
+    }
+    DirectoryEntry entry;
+    entry.name = found->d_name;
+    // Attributes follow symbolic links; an entry that cannot be examined
+    // (a dangling link) is listed as a plain file.
+    struct stat status;
+    if (fstatat(dir_fd, found->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode)) {
+      entry.is_directory = true;
+      entry.writable = faccessat(dir_fd, found->d_name, W_OK, 0) == 0;
+    }
+    each(entry);
+  }
+}
+
+std::uint64_t PosixDirectoryHost::free_bytes(const std::string& directory) {
+  struct statvfs figures;
+  if (statvfs(directory.c_str(), &figures) != 0) fatal_error(search_error(errno));
+  const std::uint64_t units = figures.f_bavail;
+  const std::uint64_t unit_size = figures.f_frsize;
+  if (unit_size != 0 && units > std::numeric_limits<std::uint64_t>::max() / unit_size) {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  return units * unit_size;
+}
+
+}  // namespace velotrak
