@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "console/cp437.h"
 
@@ -34,6 +35,16 @@ int foreground_of(std::uint8_t attribute) { return attribute & 0x0F; }
 int background_of(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
 
 void append_number(std::string& out, int value) { out += std::to_string(value); }
+
+// "38;2;r;g;b" (foreground) or "48;2;r;g;b" (background).
+std::string rgb_parameters(int selector, const Rgb& c) {
+  std::string out;
+  for (int value : {selector, 2, c.r, c.g, c.b}) {
+    if (!out.empty()) out.push_back(';');
+    append_number(out, value);
+  }
+  return out;
+}
 
 void append_csi(std::string& out, int count, char final_byte) {
   out += "\x1b[";
@@ -128,7 +139,7 @@ void Renderer::append_sgr(std::string& out, std::uint8_t attribute) {
     if (reset || fg != foreground_of(sgr_style_)) {
       if (options_.color_mode == ColorMode::TrueColor) {
         const Rgb& c = kVgaPalette[fg];
-        add("38;2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b));
+        add(rgb_parameters(38, c));
       } else {
         add(std::to_string((fg < 8 ? 30 : 90) + kAnsiOfPc[fg & 7]));
       }
@@ -136,7 +147,7 @@ void Renderer::append_sgr(std::string& out, std::uint8_t attribute) {
     if (reset || bg != background_of(sgr_style_)) {
       if (options_.color_mode == ColorMode::TrueColor) {
         const Rgb& c = kVgaPalette[bg];
-        add("48;2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b));
+        add(rgb_parameters(48, c));
       } else {
         add(std::to_string(40 + kAnsiOfPc[bg]));
       }
@@ -185,7 +196,8 @@ void Renderer::append_move(std::string& out, const ScreenImage& image, int row, 
     std::string csi;
     append_csi(csi, n, 'D');
     if (csi.size() < s.size()) s = csi;
-    std::string cr = "\r" + forward(1);
+    std::string cr = "\r";
+    cr += forward(1);
     if (cr.size() < s.size()) s = cr;
     return s;
   };
@@ -208,7 +220,10 @@ void Renderer::append_move(std::string& out, const ScreenImage& image, int row, 
     } else if (dr < 0) {
       append_csi(vertical_after_cr, -dr, 'A');
     }
-    consider("\r" + vertical_after_cr + forward(1));
+    std::string after_cr = "\r";
+    after_cr += vertical_after_cr;
+    after_cr += forward(1);
+    consider(std::move(after_cr));
     if (column_known_) {
       std::string vertical;
       if (dr > 0) append_csi(vertical, dr, 'B');

@@ -77,8 +77,11 @@ bool TerminalDisplay::too_small() const {
 }
 
 std::string TerminalDisplay::notice() const {
-  std::string text = "Please make the terminal at least 80x25 (it is " + std::to_string(columns_) +
-                     "x" + std::to_string(rows_) + ").";
+  std::string text = "Please make the terminal at least 80x25 (it is ";
+  text += std::to_string(columns_);
+  text += 'x';
+  text += std::to_string(rows_);
+  text += ").";
   if (text.size() > static_cast<std::size_t>(columns_)) text.resize(static_cast<std::size_t>(columns_));
   return text;
 }
