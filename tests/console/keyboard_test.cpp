@@ -1,0 +1,493 @@
+#include "console/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "console/fd_input_source.h"
+#include "console/signals.h"
+#include "devices/run_time_error.h"
+
+namespace velotrak {
+namespace {
+
+using namespace std::chrono_literals;
+using Status = InputSource::Status;
+
+class FakeClock : public Clock {
+ public:
+  std::chrono::steady_clock::time_point now() const override { return time; }
+  LocalDate today() const override { return date; }
+
+  std::chrono::steady_clock::time_point time{};
+  LocalDate date{};
+};
+
+// Plays back a script of wait results. With the script used up, a wait
+// with a time limit lets the fake clock run to its end; a wait without one
+// would block forever, which fails the test.
+class ScriptedSource : public InputSource {
+ public:
+  struct Step {
+    Status status = Status::Data;
+    std::string bytes;
+    std::chrono::milliseconds elapse{0};  // fake time that passes before it
+    std::function<void()> action;         // for example a signal arriving
+  };
+
+  explicit ScriptedSource(FakeClock& clock, bool terminal = true)
+      : clock_(clock), terminal_(terminal) {}
+
+  Status wait_read(std::string& bytes, int timeout_ms) override {
+    timeouts.push_back(timeout_ms);
+    if (steps.empty()) {
+      if (timeout_ms < 0) throw std::logic_error("wait without limit and nothing scripted");
+      clock_.time += std::chrono::milliseconds(timeout_ms);
+      return Status::Timeout;
+    }
+    Step step = steps.front();
+    steps.pop_front();
+    clock_.time += step.elapse;
+    if (step.action) step.action();
+    bytes += step.bytes;
+    return step.status;
+  }
+  bool is_terminal() const override { return terminal_; }
+
+  std::deque<Step> steps;
+  std::vector<int> timeouts;
+
+ private:
+  FakeClock& clock_;
+  bool terminal_;
+};
+
+class RecordingDisplay : public Display {
+ public:
+  explicit RecordingDisplay(std::vector<std::string>& log) : log_(log) {}
+  void present() override { ++presents; }
+  void suspend() override { log_.push_back("suspend"); }
+  void resume() override { log_.push_back("resume"); }
+  int presents = 0;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class FakeShell : public CommandShell {
+ public:
+  explicit FakeShell(std::vector<std::string>& log) : log_(log) {}
+  int run(const std::string& program, const std::vector<std::string>& arguments) override {
+    std::string line = "run " + program;
+    for (const std::string& a : arguments) line += " [" + a + "]";
+    struct sigaction current {};
+    ::sigaction(SIGINT, nullptr, &current);
+    if (current.sa_handler == SIG_IGN) line += " (SIGINT ignored)";
+    log_.push_back(line);
+    return result;
+  }
+  int result = 0;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+struct Rig {
+  explicit Rig(bool terminal = true) : source(clock, terminal) {}
+  FakeClock clock;
+  ScriptedSource source;
+  std::vector<std::string> log;
+  RecordingDisplay display{log};
+  FakeShell shell{log};
+  Keyboard keyboard{source, clock, display, shell};
+
+  void data(std::string bytes, std::chrono::milliseconds elapse = 0ms) {
+    source.steps.push_back({Status::Data, std::move(bytes), elapse, {}});
+  }
+  void signal(std::function<void()> action, std::chrono::milliseconds elapse = 0ms) {
+    source.steps.push_back({Status::Woken, "", elapse, std::move(action)});
+  }
+  void end() { source.steps.push_back({Status::End, "", 0ms, {}}); }
+};
+
+ProgramEnd::Kind end_kind(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ProgramEnd& e) {
+    return e.kind();
+  }
+  throw std::logic_error("the program did not end");
+}
+
+TEST(Keyboard, ReadKeyGivesZeroForScanKeysAndPollKeyGivesTheScanCode) {
+  Rig rig;
+  rig.data("a\x1bOP");
+  EXPECT_EQ(rig.keyboard.read_key(), "a");
+  EXPECT_EQ(rig.keyboard.read_key(), std::string(1, '\0'));
+  rig.data("\x1b[A\x1b[6~");
+  rig.keyboard.wait_for_input();
+  EXPECT_EQ(rig.keyboard.poll_key(), std::string("\0\x48", 2));
+  EXPECT_EQ(rig.keyboard.poll_key(), std::string("\0\x51", 2));
+  EXPECT_EQ(rig.keyboard.poll_key(), "");
+}
+
+TEST(Keyboard, PollKeyNeverWaits) {
+  Rig rig;
+  EXPECT_EQ(rig.keyboard.poll_key(), "");
+  EXPECT_EQ(rig.source.timeouts, std::vector<int>{0});
+}
+
+TEST(Keyboard, LoneEscBecomesEscAfterTheTimeout) {
+  Rig rig;
+  rig.data("\x1b");
+  EXPECT_EQ(rig.keyboard.read_key(), "\x1b");
+  EXPECT_EQ(rig.source.timeouts.back(), KeyDecoder::kEscapeTimeoutMs);
+}
+
+TEST(Keyboard, SequenceCompletedWithinTheTimeoutIsOneKey) {
+  Rig rig;
+  rig.data("\x1b");
+  rig.data("[D", 10ms);
+  rig.keyboard.wait_for_input();
+  EXPECT_EQ(rig.keyboard.poll_key(), std::string("\0\x4b", 2));
+}
+
+// Fake time from the start of the sleep to its end, in PC timer ticks.
+double ticks_slept(const FakeClock& clock) {
+  const double seconds = std::chrono::duration<double>(clock.time.time_since_epoch()).count();
+  return seconds * 1193180.0 / 65536.0;
+}
+
+struct SleepRow {
+  std::int32_t seconds;
+  int ticks;
+};
+
+class SleepLimit : public testing::TestWithParam<SleepRow> {};
+
+TEST_P(SleepLimit, EndsAtTheLastTick) {
+  Rig rig;
+  rig.keyboard.sleep_or_key(GetParam().seconds);
+  EXPECT_GE(ticks_slept(rig.clock), GetParam().ticks);
+  EXPECT_LT(ticks_slept(rig.clock), GetParam().ticks + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, SleepLimit,
+                         testing::Values(SleepRow{10, 182}, SleepRow{1, 18}, SleepRow{12, 218},
+                                         SleepRow{13, 237}, SleepRow{131071, 2385492}));
+
+TEST(Keyboard, SleepWithoutLimit) {
+  for (std::int32_t seconds : {0, -1, 131072}) {
+    Rig rig;
+    rig.data("k", 3600s);
+    rig.keyboard.sleep_or_key(seconds);
+    EXPECT_EQ(rig.source.timeouts, std::vector<int>{-1}) << seconds;
+  }
+}
+
+TEST(Keyboard, KeyEndsTheSleepAndStays) {
+  Rig rig;
+  rig.data("A", 2s);
+  rig.keyboard.sleep_or_key(10);
+  EXPECT_LT(ticks_slept(rig.clock), 182);
+  EXPECT_EQ(rig.keyboard.read_key(), "A");
+}
+
+TEST(Keyboard, KeyTypedBeforeTheSleepDoesNotShortenIt) {
+  Rig rig;
+  rig.data("A");
+  rig.keyboard.wait_for_input();
+  rig.keyboard.sleep_or_key(1);
+  EXPECT_GE(ticks_slept(rig.clock), 18);
+  EXPECT_EQ(rig.keyboard.read_key(), "A");
+}
+
+TEST(Keyboard, BreakEndsTheSleepAndIsLeftForCheckEvents) {
+  Rig rig;
+  rig.signal([] { signals::request_break(); }, 1s);
+  rig.keyboard.sleep_or_key(10);
+  EXPECT_LT(ticks_slept(rig.clock), 182);
+  EXPECT_EQ(end_kind([&] { rig.keyboard.check_events(); }), ProgramEnd::Kind::Break);
+  rig.keyboard.check_events();  // taken: nothing more
+}
+
+TEST(Keyboard, BreakDuringReadKeyWaitsForTheKey) {
+  Rig rig;
+  rig.signal([] { signals::request_break(); });
+  rig.data("x");
+  EXPECT_EQ(rig.keyboard.read_key(), "x");
+  EXPECT_EQ(end_kind([&] { rig.keyboard.check_events(); }), ProgramEnd::Kind::Break);
+}
+
+TEST(Keyboard, BreakActsAtOnceWhileTheEditorWaits) {
+  Rig rig;
+  rig.signal([] { signals::request_break(); });
+  // Nothing else is scripted: a second wait would fail the test.
+  EXPECT_EQ(end_kind([&] { rig.keyboard.read_editing_key(); }), ProgramEnd::Kind::Break);
+}
+
+TEST(Keyboard, EditingKeyCarriesScanCodes) {
+  Rig rig;
+  rig.data("\x1b[1;5D\x7f");
+  EXPECT_EQ(rig.keyboard.read_editing_key(), Key::scan_code(scan::kCtrlLeft));
+  EXPECT_EQ(rig.keyboard.read_editing_key(), Key::character(8));
+}
+
+TEST(Keyboard, ResizeRepaintsAndKeepsWaiting) {
+  Rig rig;
+  rig.signal([] {});
+  rig.data("q");
+  EXPECT_EQ(rig.keyboard.read_key(), "q");
+  EXPECT_EQ(rig.display.presents, 2);
+}
+
+TEST(Keyboard, EveryWaitPresentsTheScreenFirst) {
+  Rig rig;
+  rig.data("a");
+  rig.keyboard.read_key();
+  EXPECT_EQ(rig.display.presents, 1);
+  rig.keyboard.sleep_or_key(1);
+  EXPECT_EQ(rig.display.presents, 2);
+}
+
+// The terminate flag cannot be cleared, so these run in a child process.
+TEST(KeyboardDeathTest, TerminateRequestEndsEveryWait) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<std::function<void(Keyboard&)>> waits = {
+      [](Keyboard& k) { k.read_key(); },
+      [](Keyboard& k) { k.sleep_or_key(10); },
+      [](Keyboard& k) { k.wait_for_input(); },
+      [](Keyboard& k) { k.read_editing_key(); },
+  };
+  for (const auto& wait : waits) {
+    EXPECT_EXIT(
+        {
+          Rig rig;
+          rig.signal([] { signals::request_terminate(); });
+          const ProgramEnd::Kind kind = end_kind([&] { wait(rig.keyboard); });
+          std::_Exit(kind == ProgramEnd::Kind::Normal ? 7 : 1);
+        },
+        testing::ExitedWithCode(7), "");
+  }
+}
+
+TEST(Keyboard, RedirectedInputIsOneKeyPerByteWithLineEnds) {
+  Rig rig(false);
+  rig.data("a\r\nb\nc\r");
+  rig.data("\n\x1b[A");
+  rig.data(std::string("\0\n\n", 3));
+  std::string keys;
+  for (int i = 0; i < 12; ++i) keys += rig.keyboard.read_key();
+  EXPECT_EQ(keys, std::string("a\rb\rc\r\x1b[A\0\r\r", 12));
+}
+
+TEST(Keyboard, RedirectedPollKeyWaitsForTheByte) {
+  Rig rig(false);
+  rig.data("z", 5s);
+  EXPECT_EQ(rig.keyboard.poll_key(), "z");
+  EXPECT_EQ(rig.source.timeouts, std::vector<int>{-1});
+}
+
+TEST(Keyboard, ExhaustedRedirectedInputIsTheNormalEnd) {
+  Rig rig(false);
+  rig.data("x");
+  rig.end();
+  EXPECT_EQ(rig.keyboard.read_key(), "x");
+  EXPECT_EQ(end_kind([&] { rig.keyboard.poll_key(); }), ProgramEnd::Kind::Normal);
+}
+
+TEST(Keyboard, RedirectedByteWaitingEndsTheSleep) {
+  Rig rig(false);
+  rig.data("m");
+  rig.keyboard.sleep_or_key(10);
+  EXPECT_LT(ticks_slept(rig.clock), 1);
+  EXPECT_EQ(rig.keyboard.read_key(), "m");
+}
+
+TEST(Keyboard, TypeAheadIsBounded) {
+  Rig rig;
+  rig.data(std::string(Keyboard::kBufferLimit + 100, 'k'));
+  rig.keyboard.wait_for_input();
+  std::size_t taken = 0;
+  while (!rig.keyboard.poll_key().empty()) ++taken;
+  EXPECT_EQ(taken, Keyboard::kBufferLimit);
+}
+
+TEST(Keyboard, DiscardTypeaheadEmptiesBufferAndTerminalQueue) {
+  Rig rig;
+  rig.data("abc");
+  rig.keyboard.wait_for_input();
+  rig.data("def\x1b[1;");
+  rig.keyboard.discard_typeahead();
+  EXPECT_EQ(rig.keyboard.poll_key(), "");
+}
+
+TEST(Keyboard, TodayText) {
+  const std::vector<std::pair<LocalDate, std::string>> rows = {
+      {{1999, 12, 31}, "12-31-1999"}, {{2000, 1, 1}, "01-01-2000"},
+      {{1991, 3, 7}, "03-07-1991"},   {{2100, 2, 28}, "02-28-2100"},
+      {{1899, 11, 5}, "11-05-1899"},
+  };
+  for (const auto& [date, text] : rows) {
+    Rig rig;
+    rig.clock.date = date;
+    EXPECT_EQ(rig.keyboard.today_text(), text);
+  }
+}
+
+// Sets or removes environment variables for one test and puts them back.
+class Environment {
+ public:
+  void set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~Environment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        ::unsetenv(it->first.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+struct ShellRow {
+  const char* comspec;
+  const char* shell;
+  std::string command;
+  std::string run;
+};
+
+TEST(Keyboard, RunShellArgumentLineAndInterpreter) {
+  const std::vector<ShellRow> rows = {
+      {"/opt/cmd", "/bin/bash", "", "run /opt/cmd (SIGINT ignored)"},
+      {nullptr, "/bin/bash", "", "run /bin/bash (SIGINT ignored)"},
+      {nullptr, nullptr, "", "run /bin/sh (SIGINT ignored)"},
+      {nullptr, nullptr, "dir /w", "run /bin/sh [-c] [dir /w] (SIGINT ignored)"},
+      {nullptr, nullptr, std::string(124, 'x'),
+       "run /bin/sh [-c] [" + std::string(124, 'x') + "] (SIGINT ignored)"},
+  };
+  signals::install();
+  for (const ShellRow& row : rows) {
+    Environment env;
+    env.set("COMSPEC", row.comspec);
+    env.set("SHELL", row.shell);
+    Rig rig;
+    rig.keyboard.run_shell(row.command);
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"suspend", row.run, "resume"}));
+    struct sigaction after {};
+    ::sigaction(SIGINT, nullptr, &after);
+    EXPECT_NE(after.sa_handler, SIG_IGN);
+  }
+}
+
+TEST(Keyboard, RunShellCommandTooLongStartsNothing) {
+  Rig rig;
+  try {
+    rig.keyboard.run_shell(std::string(125, 'x'));
+    FAIL() << "no error";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::IllegalFunctionCall);
+  }
+  EXPECT_TRUE(rig.log.empty());
+}
+
+TEST(Keyboard, RunShellStartFailures) {
+  const std::vector<std::pair<int, ErrorCode>> rows = {
+      {ENOMEM, ErrorCode::OutOfMemory},
+      {ENOENT, ErrorCode::IllegalFunctionCall},
+      {EACCES, ErrorCode::IllegalFunctionCall},
+  };
+  for (const auto& [error, code] : rows) {
+    Rig rig;
+    rig.shell.result = error;
+    try {
+      rig.keyboard.run_shell("");
+      FAIL() << "no error for errno " << error;
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.code(), code);
+    }
+    EXPECT_EQ(rig.log.back(), "resume");  // the terminal is taken back first
+  }
+}
+
+TEST(PosixCommandShell, RunsTheProgramAndReportsStartFailures) {
+  PosixCommandShell shell;
+  EXPECT_EQ(shell.run("/bin/sh", {"-c", "exit 3"}), 0);
+  EXPECT_EQ(shell.run("/nonexistent/velotrak-shell", {}), ENOENT);
+}
+
+TEST(PosixCommandShell, ChildTakesInterruptsAgain) {
+  char path[] = "/tmp/velotrak-sigign-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  signals::install();
+  signals::ignore_interrupts(true);
+  PosixCommandShell shell;
+  const int result =
+      shell.run("/bin/sh", {"-c", std::string("grep ^SigIgn: /proc/$$/status > ") + path});
+  signals::ignore_interrupts(false);
+  ASSERT_EQ(result, 0);
+  std::ifstream in(path);
+  std::string label, mask;
+  in >> label >> mask;
+  ::unlink(path);
+  ASSERT_EQ(label, "SigIgn:");
+  const unsigned long long ignored = std::stoull(mask, nullptr, 16);
+  EXPECT_EQ(ignored & (1ULL << (SIGINT - 1)), 0u);
+}
+
+TEST(FdInputSource, ReadsBytesThenEnd) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  FdInputSource source(fds[0]);
+  EXPECT_FALSE(source.is_terminal());
+  std::string bytes;
+  EXPECT_EQ(source.wait_read(bytes, 0), Status::Timeout);
+  ASSERT_EQ(::write(fds[1], "ab", 2), 2);
+  EXPECT_EQ(source.wait_read(bytes, -1), Status::Data);
+  EXPECT_EQ(bytes, "ab");
+  ::close(fds[1]);
+  EXPECT_EQ(source.wait_read(bytes, -1), Status::End);
+  EXPECT_EQ(source.wait_read(bytes, -1), Status::End);
+  ::close(fds[0]);
+}
+
+TEST(FdInputSource, SignalWakesTheWait) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  signals::install();
+  FdInputSource source(fds[0]);
+  signals::request_break();
+  std::string bytes;
+  EXPECT_EQ(source.wait_read(bytes, -1), Status::Woken);
+  EXPECT_TRUE(signals::take_break_request());
+  EXPECT_EQ(source.wait_read(bytes, 0), Status::Timeout);  // the wake-up was used up
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+}  // namespace
+}  // namespace velotrak
