@@ -439,5 +439,25 @@ TEST(Renderer, ColorModeFromEnvironment) {
   unsetenv("COLORTERM");
 }
 
+// The model's own output, every byte value included, reaches the terminal
+// as the model holds it.
+TEST(Renderer, ShowsTheTextScreenModel) {
+  TextScreen screen;
+  screen.set_text_window();
+  screen.set_color(20);
+  screen.print_text("Blinking red", true);
+  screen.set_color(7);
+  for (int byte = 0; byte < 256; ++byte) screen.output_glyph(static_cast<std::uint8_t>(byte));
+  screen.locate(25, 75);
+  screen.print_text("corner", false);
+  screen.set_cursor_mark(CursorMark::Underline);
+  Renderer renderer;
+  Vt vt(false);
+  std::string bytes = renderer.frame(screen);
+  EXPECT_TRUE(only_composed_sequences(bytes));
+  vt.feed(bytes);
+  expect_shows(vt, ScreenImage::of(screen), ColorMode::Standard16);
+}
+
 }  // namespace
 }  // namespace velotrak
