@@ -1,12 +1,521 @@
 #include "data/ride_file.h"
-// STUB
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "data/file_names.h"
+#include "devices/run_time_error.h"
+
 namespace velotrak {
-RideFile::~RideFile() {}
-void RideFile::open_file(std::string_view, OpenMode) {}
-void RideFile::close_file() {}
-bool RideFile::is_open() const { return false; }
-bool RideFile::at_end() { return true; }
-void RideFile::write_record(const RideRecord&) {}
-RideRecord RideFile::read_record() { return {}; }
-std::string RideFile::read_line() { return {}; }
+
+namespace {
+
+constexpr std::size_t kBufferSize = std::size_t{64} << 10;
+constexpr char kEndOfData = 0x1A;
+
+// The message for a failed open. For reading, a missing file is "File not
+// found" unless a directory of its path is missing.
+ErrorCode open_failure(int err, OpenMode mode, const std::string& path) {
+  switch (err) {
+    case ENOENT:
+      if (mode == OpenMode::read) {
+        const std::string dir = directory_of(path);
+        struct stat st;
+        if (dir.empty() || (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+          return ErrorCode::FileNotFound;
+        }
+      }
+      return ErrorCode::PathNotFound;
+    case ENOTDIR:
+      return ErrorCode::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return ErrorCode::PathFileAccessError;
+    case EROFS:
+      return ErrorCode::PermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+      // Only a creation can fail this way: no room for a new entry.
+      return mode == OpenMode::append ? ErrorCode::TooManyFiles : ErrorCode::FileNotFound;
+    case EMFILE:
+    case ENFILE:
+      return ErrorCode::TooManyFiles;
+    case EIO:
+      return ErrorCode::DeviceIOError;
+    case ENAMETOOLONG:
+      return ErrorCode::BadFileName;
+    default:
+      return mode == OpenMode::append ? ErrorCode::PathFileAccessError : ErrorCode::FileNotFound;
+  }
+}
+
+// The message for a failed read, write, cut or sync of an open file.
+ErrorCode io_failure(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:  // the process's file size limit: as good as a full disk
+      return ErrorCode::DiskFull;
+    case EIO:
+      return ErrorCode::DeviceIOError;
+    case EROFS:
+      return ErrorCode::PermissionDenied;
+    default:
+      return ErrorCode::PathFileAccessError;
+  }
+}
+
+// The first of `stop`, 0x1A and 0x00 in [first, last), or `last`.
+const char* find_stop(const char* first, const char* last, char stop) {
+  const auto span = [first](const char* end) { return static_cast<std::size_t>(end - first); };
+  const void* hit = std::memchr(first, stop, span(last));
+  if (hit != nullptr) last = static_cast<const char*>(hit);
+  hit = std::memchr(first, kEndOfData, span(last));
+  if (hit != nullptr) last = static_cast<const char*>(hit);
+  hit = std::memchr(first, '\0', span(last));
+  if (hit != nullptr) last = static_cast<const char*>(hit);
+  return last;
+}
+
+// A text field as written: the format has no escape, so a double quote
+// would end the field early and 0x1A would end the data on reading. They
+// are stored as an apostrophe and a blank.
+void append_text_field(std::string& line, const std::string& text) {
+  line += '"';
+  for (char c : text) {
+    if (c == '"') {
+      line += '\'';
+    } else if (c == kEndOfData) {
+      line += ' ';
+    } else {
+      line += c;
+    }
+  }
+  line += '"';
+}
+
+// Holds an advisory exclusive lock on the file while a record is placed,
+// so that two instances appending to one file never mix their lines.
+class AppendLock {
+ public:
+  explicit AppendLock(int fd) : fd_(fd) {
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) fatal_error(ErrorCode::PathFileAccessError);
+    }
+  }
+  ~AppendLock() { ::flock(fd_, LOCK_UN); }
+  AppendLock(const AppendLock&) = delete;
+  AppendLock& operator=(const AppendLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+RideFile::~RideFile() {
+  try {
+    close_file();
+  } catch (const FatalError&) {
+    // A destructor cannot report; the end sequence closes the file first.
+  }
+}
+
+void RideFile::open_file(std::string_view name, OpenMode mode) {
+  if (name.empty()) fatal_error(ErrorCode::BadFileNameOrNumber);
+  if (!is_valid_file_name(name)) fatal_error(ErrorCode::BadFileName);
+  if (fd_ >= 0) fatal_error(ErrorCode::FileAlreadyOpen);
+
+  const std::string path = resolve_file_name(name);
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is
+  // cleared at once, so reading and writing block as usual.
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  flags |= mode == OpenMode::read ? O_RDONLY : (O_RDWR | O_CREAT);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) fatal_error(open_failure(errno, mode, path));
+
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    fatal_error(io_failure(err));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    fatal_error(ErrorCode::PathFileAccessError);
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    fatal_error(ErrorCode::PathFileAccessError);
+  }
+
+  fd_ = fd;
+  mode_ = mode;
+  regular_ = S_ISREG(st.st_mode);
+  end_seen_ = false;
+  buffer_ = std::make_unique<char[]>(kBufferSize);
+  buffer_pos_ = 0;
+  buffer_len_ = 0;
+}
+
+void RideFile::close_file() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  const bool sync = mode_ == OpenMode::append && regular_;
+  fd_ = -1;
+  buffer_.reset();
+  buffer_pos_ = buffer_len_ = 0;
+  end_seen_ = false;
+
+  // Every record is already written whole; fsync makes sure it is on disk.
+  int err = 0;
+  if (sync && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  if (err != 0) fatal_error(io_failure(err));
+}
+
+bool RideFile::is_open() const { return fd_ >= 0; }
+
+bool RideFile::fill_buffer() {
+  if (end_seen_) return false;
+  ssize_t n;
+  do {
+    n = ::read(fd_, buffer_.get(), kBufferSize);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) fatal_error(io_failure(errno));
+  buffer_pos_ = 0;
+  buffer_len_ = static_cast<std::size_t>(n);
+  if (n == 0) {
+    end_seen_ = true;
+    return false;
+  }
+  return true;
+}
+
+inline int RideFile::peek_byte() {
+  for (;;) {
+    if (end_seen_) return no_byte;
+    if (buffer_pos_ < buffer_len_) {
+      const auto c = static_cast<unsigned char>(buffer_[buffer_pos_]);
+      if (c == 0) {
+        ++buffer_pos_;
+        continue;
+      }
+      if (c == kEndOfData) {
+        end_seen_ = true;
+        return no_byte;
+      }
+      return c;
+    }
+    if (!fill_buffer()) return no_byte;
+  }
+}
+
+inline int RideFile::next_byte() {
+  const int c = peek_byte();
+  if (c != no_byte) ++buffer_pos_;
+  return c;
+}
+
+void RideFile::expect_readable() {
+  if (fd_ < 0) fatal_error(ErrorCode::BadFileNameOrNumber);
+  if (mode_ != OpenMode::read) fatal_error(ErrorCode::InputPastEndOfFile);
+}
+
+void RideFile::append_text(std::string& text, const char* first, const char* last) {
+  const auto count = static_cast<std::size_t>(last - first);
+  if (count > max_text_size - text.size()) fatal_error(ErrorCode::OutOfStringSpace);
+  text.append(first, count);
+}
+
+bool RideFile::at_end() {
+  if (fd_ < 0) fatal_error(ErrorCode::BadFileNameOrNumber);
+  if (mode_ != OpenMode::read) fatal_error(ErrorCode::BadFileMode);
+  if (end_seen_) return true;
+  if (buffer_pos_ == buffer_len_ && !fill_buffer()) return true;
+  // The next byte itself, not skipping 0x00: a file holding only 0x00 is
+  // not at its end.
+  if (buffer_[buffer_pos_] == kEndOfData) end_seen_ = true;
+  return end_seen_;
+}
+
+void RideFile::skip_spaces() {
+  while (peek_byte() == ' ') ++buffer_pos_;
+}
+
+void RideFile::consume_line_end_after_cr() {
+  if (peek_byte() == '\n') ++buffer_pos_;
+}
+
+// After a quoted text or a number ended by a space: blanks, then a comma,
+// or CR with the LF after it; any other byte begins the next field.
+void RideFile::finish_after_value() {
+  skip_spaces();
+  const int c = peek_byte();
+  if (c == ',') {
+    ++buffer_pos_;
+  } else if (c == '\r') {
+    ++buffer_pos_;
+    consume_line_end_after_cr();
+  }
+}
+
+std::string RideFile::read_line() {
+  expect_readable();
+  if (peek_byte() == no_byte) fatal_error(ErrorCode::InputPastEndOfFile);
+  std::string line;
+  bool after_lf = false;  // a CR right after LF belongs to the line
+  for (;;) {
+    if (end_seen_) break;
+    if (buffer_pos_ == buffer_len_ && !fill_buffer()) break;
+    const char* first = buffer_.get() + buffer_pos_;
+    const char* last = buffer_.get() + buffer_len_;
+    const char* stop = find_stop(first, last, '\r');
+    if (stop != first) {
+      append_text(line, first, stop);
+      after_lf = stop[-1] == '\n';
+    }
+    buffer_pos_ = static_cast<std::size_t>(stop - buffer_.get());
+    if (stop == last) continue;
+    if (*stop == '\0') {
+      ++buffer_pos_;
+      continue;
+    }
+    if (*stop == kEndOfData) {
+      end_seen_ = true;
+      break;
+    }
+    ++buffer_pos_;  // the CR
+    if (after_lf) {
+      append_text(line, stop, stop + 1);
+      after_lf = false;
+      continue;
+    }
+    consume_line_end_after_cr();
+    break;
+  }
+  return line;
+}
+
+std::string RideFile::read_quoted_text() {
+  ++buffer_pos_;  // the opening quote
+  std::string text;
+  for (;;) {
+    if (end_seen_) break;
+    if (buffer_pos_ == buffer_len_ && !fill_buffer()) break;
+    const char* first = buffer_.get() + buffer_pos_;
+    const char* last = buffer_.get() + buffer_len_;
+    const char* stop = find_stop(first, last, '"');
+    append_text(text, first, stop);
+    buffer_pos_ = static_cast<std::size_t>(stop - buffer_.get());
+    if (stop == last) continue;
+    if (*stop == '\0') {
+      ++buffer_pos_;
+      continue;
+    }
+    if (*stop == kEndOfData) {
+      end_seen_ = true;
+      break;
+    }
+    ++buffer_pos_;  // the closing quote
+    finish_after_value();
+    break;
+  }
+  return text;
+}
+
+std::string RideFile::read_unquoted_text() {
+  std::string text;
+  bool after_lf = false;
+  for (;;) {
+    const int c = peek_byte();
+    if (c == no_byte) break;
+    ++buffer_pos_;
+    if (c == ',') break;
+    if (c == '\n') {
+      after_lf = true;
+      continue;
+    }
+    if (c == '\r') {
+      if (after_lf) {
+        after_lf = false;
+        continue;
+      }
+      consume_line_end_after_cr();
+      break;
+    }
+    after_lf = false;
+    if (text.size() >= max_text_size) fatal_error(ErrorCode::OutOfStringSpace);
+    text += static_cast<char>(c);
+  }
+  const std::size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return {};
+  const std::size_t end = text.find_last_not_of(' ');
+  text = text.substr(begin, end + 1 - begin);
+  if (text.front() == '"') {
+    const std::size_t close = text.find('"', 1);
+    text = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+  }
+  return text;
+}
+
+Single RideFile::read_number_field() {
+  std::string text;
+  bool after_lf = false;
+  for (;;) {
+    const int c = peek_byte();
+    if (c == no_byte) break;
+    if (c == ' ') {
+      finish_after_value();
+      break;
+    }
+    ++buffer_pos_;
+    if (c == ',') break;
+    if (c == '\r') {
+      if (after_lf) {
+        after_lf = false;
+        continue;
+      }
+      consume_line_end_after_cr();
+      break;
+    }
+    after_lf = c == '\n';
+    if (text.size() >= max_text_size) fatal_error(ErrorCode::OutOfStringSpace);
+    text += static_cast<char>(c);
+  }
+  return parse_number(text).value;
+}
+
+RideRecord RideFile::read_record() {
+  expect_readable();
+  // Each field: blanks skipped, then its first byte must be there.
+  const auto start_field = [this] {
+    skip_spaces();
+    const int c = peek_byte();
+    if (c == no_byte) fatal_error(ErrorCode::InputPastEndOfFile);
+    return c;
+  };
+  const auto text_field = [&] {
+    return start_field() == '"' ? read_quoted_text() : read_unquoted_text();
+  };
+  const auto number_field = [&] {
+    start_field();
+    return read_number_field();
+  };
+  RideRecord record;
+  record.date = text_field();
+  record.max_speed = number_field();
+  record.odometer = number_field();
+  record.trip_distance = number_field();
+  record.average_speed = number_field();
+  record.total_time = number_field();
+  record.comments = text_field();
+  return record;
+}
+
+// The end of the data: the first 0x1A in the file, or its physical end.
+std::size_t RideFile::find_write_position() {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) fatal_error(io_failure(errno));
+  const auto size = static_cast<std::size_t>(st.st_size);
+  std::size_t pos = 0;
+  while (pos < size) {
+    const std::size_t want = std::min(kBufferSize, size - pos);
+    const ssize_t n = ::pread(fd_, buffer_.get(), want, static_cast<off_t>(pos));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fatal_error(io_failure(errno));
+    }
+    if (n == 0) break;  // cut meanwhile by another program
+    const void* hit = std::memchr(buffer_.get(), kEndOfData, static_cast<std::size_t>(n));
+    if (hit != nullptr) return pos + static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.get());
+    pos += static_cast<std::size_t>(n);
+  }
+  return pos;
+}
+
+// Writes one record line whole or not at all: on a failed or short write
+// the file is cut back to where the line began before the failure is
+// reported, so no half line is ever left behind.
+void RideFile::write_line(const std::string& line) {
+  const char* data = line.data();
+  std::size_t left = line.size();
+  if (!regular_) {
+    // A device or pipe: no position to find and nothing to cut.
+    while (left > 0) {
+      const ssize_t n = ::write(fd_, data, left);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fatal_error(io_failure(errno));
+      }
+      if (n == 0) fatal_error(ErrorCode::DiskFull);
+      data += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    return;
+  }
+
+  AppendLock lock(fd_);
+  const std::size_t start = find_write_position();
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) fatal_error(io_failure(errno));
+  // Anything from the end of the data on would hide or follow the new line.
+  if (static_cast<std::size_t>(st.st_size) > start &&
+      ::ftruncate(fd_, static_cast<off_t>(start)) != 0) {
+    fatal_error(io_failure(errno));
+  }
+  std::size_t pos = start;
+  int err = 0;
+  while (left > 0) {
+    const ssize_t n = ::pwrite(fd_, data, left, static_cast<off_t>(pos));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    if (n == 0) {
+      err = ENOSPC;
+      break;
+    }
+    data += n;
+    pos += static_cast<std::size_t>(n);
+    left -= static_cast<std::size_t>(n);
+  }
+  if (err != 0) {
+    if (pos > start) {
+      while (::ftruncate(fd_, static_cast<off_t>(start)) != 0 && errno == EINTR) {
+      }
+    }
+    fatal_error(io_failure(err));
+  }
+}
+
+void RideFile::write_record(const RideRecord& record) {
+  if (fd_ < 0) fatal_error(ErrorCode::BadFileNameOrNumber);
+  if (mode_ != OpenMode::append) fatal_error(ErrorCode::BadFileMode);
+  std::string line;
+  line.reserve(record.date.size() + record.comments.size() + 80);
+  append_text_field(line, record.date);
+  for (const Single value : {record.max_speed, record.odometer, record.trip_distance,
+                             record.average_speed, record.total_time}) {
+    line += ',';
+    line += file_form(value);
+  }
+  line += ',';
+  append_text_field(line, record.comments);
+  line += "\r\n";
+  write_line(line);
+}
+
 }  // namespace velotrak

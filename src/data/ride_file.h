@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,7 +28,36 @@ class RideFile {
   RideRecord read_record();
   std::string read_line();
 
-  // (private state chosen by the implementation)
+  // The longest field or line read before "Out of string space".
+  static constexpr std::size_t max_text_size = std::size_t{64} << 20;
+
+ private:
+  static constexpr int no_byte = -1;  // the end of the data
+
+  // The byte source of the readers: 0x00 is passed over, 0x1A or the
+  // physical end ends the data and sets end_seen_.
+  int peek_byte();
+  int next_byte();
+  bool fill_buffer();
+  void expect_readable();
+  void append_text(std::string& text, const char* first, const char* last);
+  std::string read_quoted_text();
+  std::string read_unquoted_text();
+  Single read_number_field();
+  void skip_spaces();
+  void consume_line_end_after_cr();
+  void finish_after_value();
+
+  std::size_t find_write_position();
+  void write_line(const std::string& line);
+
+  int fd_ = -1;
+  OpenMode mode_ = OpenMode::read;
+  bool regular_ = true;     // a regular file (positioned, may be cut)
+  bool end_seen_ = false;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffer_pos_ = 0;
+  std::size_t buffer_len_ = 0;
 };
 
 }  // namespace velotrak
