@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "app/session.h"
 
 namespace velotrak {
@@ -12,5 +14,9 @@ void print_rides(Session& session);
 void search_rides(Session& session);
 void change_file(Session& session);
 void count_rides(Session& session);
+
+// The name typed at C and T: empty gives "Rideinfo.dat", anything else is
+// upper-cased and trimmed of blanks at both ends.
+void normalise_file_name(std::string& name);
 
 }  // namespace velotrak

@@ -1,8 +1,145 @@
 #include "app/ride_options.h"
+#include "app/screens.h"
 
 namespace velotrak {
 
-// Not built yet: the menu returns at once.
-void search_rides(Session&) {}
+namespace {
+
+constexpr const char* kCategoryLines[] = {
+    "      1) Date",           "      2) Maximum Speed", "      3) Odometer Reading",
+    "      4) Trip Distance",  "      5) Average Speed", "      6) Total Time",
+};
+
+// The number a category compares: 2 maximum speed ... 6 total time.
+Single category_field(const RideRecord& ride, int category) {
+  switch (category) {
+    case 2: return ride.max_speed;
+    case 3: return ride.odometer;
+    case 4: return ride.trip_distance;
+    case 5: return ride.average_speed;
+    default: return ride.total_time;
+  }
+}
+
+void number_line(TextScreen& screen, const char* label, Single value) {
+  screen.print_text(label, false);
+  screen.print_number(value, true);
+}
+
+void date_match(TextScreen& screen, const RideRecord& ride) {
+  screen.set_color(2);
+  screen.print_text("Date:              ", false);
+  screen.print_text(ride.date, true);
+  screen.set_color(7);
+  number_line(screen, "Maximum Speed:     ", ride.max_speed);
+  number_line(screen, "Odometer Reading:  ", ride.odometer);
+  number_line(screen, "Trip Distance:     ", ride.trip_distance);
+  number_line(screen, "Average Speed:     ", ride.average_speed);
+  number_line(screen, "Total Time:        ", ride.total_time);
+  screen.print_text("Comment:            ", false);
+  screen.print_text(ride.comments, true);
+}
+
+// The number match block; the searched field's line stands in colour 2.
+void number_match(TextScreen& screen, const RideRecord& ride, int category) {
+  screen.print_text("Date:               ", false);
+  screen.print_text(ride.date, true);
+  const std::pair<const char*, Single> lines[] = {
+      {"Maximum Speed:     ", ride.max_speed},
+      {"Odometer Reading:  ", ride.odometer},
+      {"Trip Distance:     ", ride.trip_distance},
+      {"Average Speed:     ", ride.average_speed},
+      {"Total Time:        ", ride.total_time},
+  };
+  for (int i = 0; i < 5; ++i) {
+    const bool searched = (i + 2 == category);
+    if (searched) screen.set_color(2);
+    number_line(screen, lines[i].first, lines[i].second);
+    if (searched) screen.set_color(7);
+  }
+  screen.print_text("Comment:            ", false);
+  screen.print_text(ride.comments, true);
+  screen.print_text("", true);
+  screen.print_text("Press any key to continue...", true);
+}
+
+}  // namespace
+
+void search_rides(Session& session) {
+  TextScreen& screen = session.screen;
+  Keyboard& keyboard = session.keyboard;
+  LineInput& input = session.line_input;
+  RideFile& file = session.ride_file;
+  int category = 0;
+  bool found = false;
+  draw_header(session);
+  keyboard.check_events();
+  screen.print_text("", true);
+  screen.print_text("Select a category to search:", true);
+  screen.print_text("", true);
+  screen.print_text("   Search by:", true);
+  for (const char* line : kCategoryLines) screen.print_text(line, true);
+  screen.print_text("", true);
+  keyboard.check_events();
+  while (category < 1 || category > 6) {
+    keyboard.check_events();
+    category = input.input_integer("Category (1-6):");
+    keyboard.check_events();
+  }
+  std::string search_date;
+  Single search_value = 0;
+  keyboard.check_events();
+  screen.print_text("", true);
+  if (category == 1) {
+    search_date = input.input_text("Enter date to search for:");
+  } else {
+    search_value = input.input_number("Enter the number to search for:");
+  }
+  keyboard.check_events();
+  screen.print_text("", true);
+  screen.print_text("Search results:", true);
+  screen.print_text("", true);
+  keyboard.check_events();
+  file.open_file(session.current_file, OpenMode::read);
+  keyboard.check_events();
+  while (!file.at_end()) {
+    keyboard.check_events();
+    const RideRecord ride = file.read_record();
+    keyboard.check_events();
+    if (category == 1) {
+      if (ride.date == search_date) {
+        found = true;
+        date_match(screen, ride);
+      }
+    } else if (search_value == category_field(ride, category)) {
+      found = true;
+      number_match(screen, ride, category);
+      wait_for_key(session);
+      keyboard.check_events();
+      screen.clear_screen(ClearMode::WindowOnly);
+    }
+    keyboard.check_events();
+  }
+  file.close_file();
+  keyboard.check_events();
+  if (!found) {
+    screen.set_color(2);
+    if (category == 1) {
+      screen.print_text(search_date, false);
+    } else {
+      screen.print_number(search_value, false);
+    }
+    screen.set_color(7);
+    screen.print_text(" not found in ", false);
+    screen.print_text(session.current_file, false);
+    screen.print_text(" file.", true);
+  }
+  keyboard.check_events();
+  screen.locate(25, 1);
+  screen.print_text("Press any key to return to main menu...", true);
+  wait_for_key(session);
+  keyboard.check_events();
+  screen.clear_screen(ClearMode::WindowOnly);
+}
 
 }  // namespace velotrak
