@@ -1,0 +1,473 @@
+#include "data/ride_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "devices/run_time_error.h"
+
+namespace velotrak {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// Each test runs in a fresh temporary directory, which is also the current
+// directory, so that names are given as the program gives them.
+class RideFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ride_file_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    old_dir_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    file_.close_file();
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+
+  static void put(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary);
+    out << bytes;
+  }
+  static std::string get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  fs::path dir_;
+  fs::path old_dir_;
+  RideFile file_;
+};
+
+// Runs `action` and returns the code of the FatalError it raises.
+ErrorCode failure_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FatalError& e) {
+    return e.code();
+  }
+  ADD_FAILURE() << "no failure raised";
+  return ErrorCode::IllegalFunctionCall;
+}
+
+RideRecord ride(std::string date, Single a, Single b, Single c, Single d, Single e,
+                std::string comments) {
+  return RideRecord{std::move(date), a, b, c, d, e, std::move(comments)};
+}
+
+const std::string kExampleLine = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
+
+TEST_F(RideFileTest, ExampleRideIsWrittenAsThe46ByteLineAndReadBack) {
+  const RideRecord example = ride("6-12-91", 25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, "Sunny");
+  file_.open_file("RideInfo.dat", OpenMode::append);
+  file_.write_record(example);
+  file_.close_file();
+  ASSERT_EQ(kExampleLine.size(), 46u);
+  EXPECT_EQ(get("RideInfo.dat"), kExampleLine);
+
+  file_.open_file("RideInfo.dat", OpenMode::read);
+  ASSERT_FALSE(file_.at_end());
+  EXPECT_EQ(file_.read_record(), example);
+  EXPECT_TRUE(file_.at_end());
+}
+
+TEST_F(RideFileTest, NumbersAreStoredWithSevenDigitsAndReadBackRounded) {
+  file_.open_file("r.dat", OpenMode::append);
+  file_.write_record(ride("d", 1.0f / 3.0f, -3.0f, 0.0f, 12345678.0f, 0.0123456789f, ""));
+  file_.close_file();
+  EXPECT_EQ(get("r.dat"), "\"d\",.3333333,-3,0,1.234568E+07,1.234568E-02,\"\"\r\n");
+  file_.open_file("r.dat", OpenMode::read);
+  const RideRecord back = file_.read_record();
+  EXPECT_EQ(back.max_speed, 0.3333333f);
+  EXPECT_EQ(back.average_speed, 12345680.0f);
+}
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  std::vector<RideRecord> records;
+  bool then_past_end = false;  // the next read_record fails
+};
+
+const RideRecord kDC = ride("d", 1, 2, 3, 4, 5, "c");
+
+class ReadRecordTest : public RideFileTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadRecordTest, ReadsTheRecords) {
+  const ReadCase& c = GetParam();
+  put("r.dat", c.bytes);
+  file_.open_file("r.dat", OpenMode::read);
+  for (const RideRecord& expected : c.records) {
+    ASSERT_FALSE(file_.at_end());
+    EXPECT_EQ(file_.read_record(), expected);
+  }
+  if (c.then_past_end) {
+    ASSERT_FALSE(file_.at_end());
+    EXPECT_EQ(failure_of([&] { file_.read_record(); }), ErrorCode::InputPastEndOfFile);
+  } else {
+    EXPECT_TRUE(file_.at_end());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReadRecordTest,
+    ::testing::Values(
+        ReadCase{"BlanksAfterCommas", "\"d\", 1 , 2,  3,4,5 ,  \"c\"  \r\n", {kDC}},
+        ReadCase{"UnquotedTexts", "d,1,2,3,4,5,c\r\n", {kDC}},
+        ReadCase{"UnquotedTextsLoseTabsAndSpaces", " \t d x  ,1,2,3,4,5,\tc\t\r\n",
+                 {ride("d x", 1, 2, 3, 4, 5, "c\t")}},
+        ReadCase{"UnquotedTextStartingWithQuote", "\t\"d\" x,1,2,3,4,5,c\r\n", {kDC}},
+        ReadCase{"LastLineWithoutLineEnd", "\"d\",1,2,3,4,5,\"c\"", {kDC}},
+        ReadCase{"QuotedTextKeepsCommasAndLineEnds", "\"a,b\r\nc\",1,2,3,4,5,\"\"\r\n",
+                 {ride("a,b\r\nc", 1, 2, 3, 4, 5, "")}},
+        ReadCase{"NumberFieldTakesTheLeadingNumber", "\"d\",12abc,,3,4,5,\"c\"\r\n",
+                 {ride("d", 12, 0, 3, 4, 5, "c")}},
+        ReadCase{"SpaceSplitsANumberField", "\"d\",1 2,3,4,5,\"c\"\r\n", {kDC}},
+        ReadCase{"EndByteAfterLastLine", "\"d\",1,2,3,4,5,\"c\"\r\n\x1a", {kDC}},
+        ReadCase{"EndByteInTheMiddleHidesTheRest",
+                 "\"d\",1,2,3,4,5,\"c\"\r\n\x1a\"e\",1,2,3,4,5,\"f\"\r\n", {kDC}},
+        ReadCase{"EndByteInsideAQuotedText", "\"d\",1,2,3,4,5,\"c\x1a\"\r\n", {kDC}},
+        ReadCase{"ZeroBytesArePassedOver", "\"\0d\"\0,1\0,2,3,4,\0\0005,\"c\0\"\r\0\n"s,
+                 {kDC}},
+        // at_end sees the 0x00 itself, so one more record is attempted.
+        ReadCase{"ZeroByteAfterLastLine", "\"d\",1,2,3,4,5,\"c\"\r\n\0"s, {kDC}, true},
+        // The LF after a quoted text stays and is dropped from the next
+        // (unquoted) date, so the lines read right; the final LF then
+        // begins a record that meets the end.
+        ReadCase{"LineFeedOnlyFile", "\"d\",1,2,3,4,5,\"c\"\n\"e\",1,2,3,4,5,\"c\"\n",
+                 {kDC, ride("e", 1, 2, 3, 4, 5, "c")}, true},
+        ReadCase{"TooFewFields", "\"d\",1,2\r\n", {}, true},
+        ReadCase{"TooManyFieldsShiftTheNextLine", "\"d\",1,2,3,4,5,\"c\",9\r\nx,1,2,3,4,5,y\r\n",
+                 {kDC, ride("9", 0, 1, 2, 3, 4, "5")}, true},
+        ReadCase{"QuoteInsideATextShiftsTheFields", "\"a\"b\",1,2,3,4,5,\"c\"\r\n",
+                 {ride("a", 0, 1, 2, 3, 4, "5")}, true},
+        ReadCase{"TrailingEmptyLine", "\"d\",1,2,3,4,5,\"c\"\r\n\r\n", {kDC}, true},
+        ReadCase{"FieldsLongerThan255Bytes",
+                 "\"" + std::string(70000, 'x') + "\",1,2,3,4,5," + std::string(300, 'y') + "\r\n",
+                 {ride(std::string(70000, 'x'), 1, 2, 3, 4, 5, std::string(300, 'y'))}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RideFileTest, NumberTooLargeEndsWithOverflow) {
+  put("r.dat", "\"d\",1E+39,2,3,4,5,\"c\"\r\n");
+  file_.open_file("r.dat", OpenMode::read);
+  EXPECT_EQ(failure_of([&] { file_.read_record(); }), ErrorCode::Overflow);
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+class ReadLineTest : public RideFileTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(ReadLineTest, ReadsTheLines) {
+  const LineCase& c = GetParam();
+  put("r.dat", c.bytes);
+  file_.open_file("r.dat", OpenMode::read);
+  std::vector<std::string> lines;
+  while (!file_.at_end()) lines.push_back(file_.read_line());
+  EXPECT_EQ(lines, c.lines);
+  EXPECT_EQ(failure_of([&] { file_.read_line(); }), ErrorCode::InputPastEndOfFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadLineTest,
+    ::testing::Values(
+        LineCase{"Empty", "", {}},
+        LineCase{"CrLfLines", "a,\"b\"\r\n c \r\n", {"a,\"b\"", " c "}},
+        LineCase{"LastLineWithoutLineEnd", "a\r\nb", {"a", "b"}},
+        LineCase{"LineFeedOnlyIsOneLine", "a\nb\nc\n", {"a\nb\nc\n"}},
+        LineCase{"LineFeedOnlyUpToFirstCr", "a\nb\r\nc", {"a\nb", "c"}},
+        LineCase{"CrAfterLineFeedBelongsToTheLine", "a\n\r\nb\r\n", {"a\n\r\nb"}},
+        LineCase{"LoneCrEndsALine", "a\rb\r\r\n", {"a", "b", ""}},
+        LineCase{"TrailingEmptyLine", "a\r\n\r\n", {"a", ""}},
+        LineCase{"EndByteAfterLastLine", "a\r\n\x1a", {"a"}},
+        LineCase{"EndByteInTheMiddle", "a\r\nb\x1a\r\nc\r\n", {"a", "b"}},
+        LineCase{"ZeroBytesArePassedOver", "a\0b\r\0\n\0c"s, {"ab", "c"}},
+        LineCase{"LineEndAcrossTheBufferEdge",
+                 std::string(65535, 'x') + "\r\n" + std::string(70000, 'y'),
+                 {std::string(65535, 'x'), std::string(70000, 'y')}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RideFileTest, FileOfZeroBytesIsNotAtEndButHoldsNoLine) {
+  // at_end looks at the next byte itself; the readers pass over 0x00.
+  put("r.dat", "\0\0"s);
+  file_.open_file("r.dat", OpenMode::read);
+  EXPECT_FALSE(file_.at_end());
+  EXPECT_EQ(failure_of([&] { file_.read_line(); }), ErrorCode::InputPastEndOfFile);
+  EXPECT_TRUE(file_.at_end());
+}
+
+TEST_F(RideFileTest, LineOverTheTextLimitIsOutOfStringSpace) {
+  put("r.dat", std::string(RideFile::max_text_size + 1, 'x'));
+  file_.open_file("r.dat", OpenMode::read);
+  EXPECT_EQ(failure_of([&] { file_.read_line(); }), ErrorCode::OutOfStringSpace);
+}
+
+TEST_F(RideFileTest, AppendCreatesAnEmptyFileAndLeavesAnExistingOneAlone) {
+  file_.open_file("new.dat", OpenMode::append);
+  file_.close_file();
+  EXPECT_EQ(get("new.dat"), "");
+  file_.open_file("new.dat", OpenMode::read);
+  EXPECT_TRUE(file_.at_end());
+  file_.close_file();
+
+  put("old.dat", "x\x1ay");
+  file_.open_file("old.dat", OpenMode::append);
+  file_.close_file();
+  EXPECT_EQ(get("old.dat"), "x\x1ay");
+}
+
+struct AppendCase {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
+class AppendTest : public RideFileTest, public ::testing::WithParamInterface<AppendCase> {};
+
+TEST_P(AppendTest, WritesAtTheEndOfTheData) {
+  const AppendCase& c = GetParam();
+  put("r.dat", c.before);
+  file_.open_file("r.dat", OpenMode::append);
+  file_.write_record(ride("6-12-91", 25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, "Sunny"));
+  file_.close_file();
+  EXPECT_EQ(get("r.dat"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AppendTest,
+    ::testing::Values(
+        AppendCase{"Empty", "", kExampleLine},
+        AppendCase{"AfterLastLine", "a\r\n", "a\r\n" + kExampleLine},
+        AppendCase{"OverTheEndByte", "a\r\n\x1a", "a\r\n" + kExampleLine},
+        AppendCase{"CutsAtAnEndByteInTheMiddle", "a\r\n\x1a" + std::string(300, 'b') + "\r\n",
+                   "a\r\n" + kExampleLine},
+        AppendCase{"AfterAHalfLine", "a", "a" + kExampleLine}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RideFileTest, QuoteAndEndByteInTextsAreStoredSafely) {
+  file_.open_file("r.dat", OpenMode::append);
+  file_.write_record(ride("6\"12", 1, 2, 3, 4, 5, "a\x1a\"b\""));
+  file_.write_record(ride("x", 1, 2, 3, 4, 5, "y"));
+  file_.close_file();
+  EXPECT_EQ(get("r.dat"),
+            "\"6'12\",1,2,3,4,5,\"a 'b'\"\r\n"
+            "\"x\",1,2,3,4,5,\"y\"\r\n");
+  file_.open_file("r.dat", OpenMode::read);
+  EXPECT_EQ(file_.read_record(), ride("6'12", 1, 2, 3, 4, 5, "a 'b'"));
+  EXPECT_EQ(file_.read_record(), ride("x", 1, 2, 3, 4, 5, "y"));
+  EXPECT_TRUE(file_.at_end());
+}
+
+TEST_F(RideFileTest, OpenFailures) {
+  fs::create_directory("rides");
+  put("ok.dat", "");
+  struct Row {
+    const char* name;
+    OpenMode mode;
+    ErrorCode code;
+  };
+  const Row rows[] = {
+      {"", OpenMode::read, ErrorCode::BadFileNameOrNumber},
+      {"", OpenMode::append, ErrorCode::BadFileNameOrNumber},
+      {"missing.dat", OpenMode::read, ErrorCode::FileNotFound},
+      {"rides/missing.dat", OpenMode::read, ErrorCode::FileNotFound},
+      {"nodir/x.dat", OpenMode::read, ErrorCode::PathNotFound},
+      {"nodir/x.dat", OpenMode::append, ErrorCode::PathNotFound},
+      {"ok.dat/x.dat", OpenMode::read, ErrorCode::PathNotFound},
+      {"rides", OpenMode::read, ErrorCode::PathFileAccessError},
+      {"rides", OpenMode::append, ErrorCode::PathFileAccessError},
+      {"a+b.dat", OpenMode::append, ErrorCode::BadFileName},
+      {"a.b.dat", OpenMode::read, ErrorCode::BadFileName},
+      {"ride*.dat", OpenMode::read, ErrorCode::BadFileName},
+      {"ab:c.dat", OpenMode::append, ErrorCode::BadFileName},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(failure_of([&] { file_.open_file(row.name, row.mode); }), row.code);
+    EXPECT_FALSE(file_.is_open());
+  }
+  EXPECT_FALSE(fs::exists("a+b.dat"));
+  EXPECT_FALSE(fs::exists("ab:c.dat"));
+}
+
+TEST_F(RideFileTest, SecondOpenIsRefusedAfterTheNameChecks) {
+  put("r.dat", "");
+  file_.open_file("r.dat", OpenMode::read);
+  EXPECT_EQ(failure_of([&] { file_.open_file("r.dat", OpenMode::read); }),
+            ErrorCode::FileAlreadyOpen);
+  EXPECT_EQ(failure_of([&] { file_.open_file("r|.dat", OpenMode::read); }),
+            ErrorCode::BadFileName);
+  EXPECT_EQ(failure_of([&] { file_.open_file("", OpenMode::read); }),
+            ErrorCode::BadFileNameOrNumber);
+  EXPECT_TRUE(file_.is_open());
+}
+
+TEST_F(RideFileTest, OperationsAgainstTheMode) {
+  const RideRecord r = ride("d", 1, 2, 3, 4, 5, "c");
+  // No file open.
+  EXPECT_EQ(failure_of([&] { file_.at_end(); }), ErrorCode::BadFileNameOrNumber);
+  EXPECT_EQ(failure_of([&] { file_.read_record(); }), ErrorCode::BadFileNameOrNumber);
+  EXPECT_EQ(failure_of([&] { file_.read_line(); }), ErrorCode::BadFileNameOrNumber);
+  EXPECT_EQ(failure_of([&] { file_.write_record(r); }), ErrorCode::BadFileNameOrNumber);
+  file_.close_file();  // nothing open: does nothing
+
+  file_.open_file("r.dat", OpenMode::append);
+  EXPECT_EQ(failure_of([&] { file_.at_end(); }), ErrorCode::BadFileMode);
+  EXPECT_EQ(failure_of([&] { file_.read_record(); }), ErrorCode::InputPastEndOfFile);
+  EXPECT_EQ(failure_of([&] { file_.read_line(); }), ErrorCode::InputPastEndOfFile);
+  file_.close_file();
+
+  file_.open_file("r.dat", OpenMode::read);
+  EXPECT_EQ(failure_of([&] { file_.write_record(r); }), ErrorCode::BadFileMode);
+  file_.close_file();
+  EXPECT_EQ(get("r.dat"), "");
+}
+
+TEST_F(RideFileTest, NamesAreMatchedWithoutRegardToCase) {
+  put("RideInfo.dat", kExampleLine);
+  for (const char* name : {"Rideinfo.dat", "RIDEINFO.DAT", "rideinfo.dat"}) {
+    SCOPED_TRACE(name);
+    file_.open_file(name, OpenMode::read);
+    EXPECT_EQ(file_.read_line(), kExampleLine.substr(0, 44));
+    file_.close_file();
+  }
+  file_.open_file("RIDEINFO.DAT", OpenMode::append);
+  file_.write_record(ride("x", 1, 2, 3, 4, 5, "y"));
+  file_.close_file();
+  EXPECT_EQ(get("RideInfo.dat"), kExampleLine + "\"x\",1,2,3,4,5,\"y\"\r\n");
+
+  file_.open_file("NewRides.DAT", OpenMode::append);
+  file_.close_file();
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"NewRides.DAT", "RideInfo.dat"}));
+}
+
+// Runs `body` in a child process and returns its exit status (or -1 when
+// it died of a signal).
+int in_child(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int status = 99;
+    try {
+      status = body();
+    } catch (...) {
+      status = 98;
+    }
+    ::_exit(status);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(RideFileTest, ReadOnlyFileCannotBeAppendedTo) {
+  put("ro.dat", "a\r\n");
+  fs::permissions("ro.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(".", fs::perms::all);
+  const int status = in_child([] {
+    // Root may write to any file: try as an ordinary user instead.
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
+    RideFile file;
+    try {
+      file.open_file("ro.dat", OpenMode::append);
+    } catch (const FatalError& e) {
+      return e.code() == ErrorCode::PathFileAccessError ? 0 : 3;
+    }
+    return 4;
+  });
+  if (status == 2) GTEST_SKIP() << "cannot leave root to test a read-only file";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(get("ro.dat"), "a\r\n");
+}
+
+TEST_F(RideFileTest, FullDiskLeavesNoHalfLine) {
+  const std::string before = kExampleLine + "\x1a" + "old";
+  put("r.dat", before);
+  const int status = in_child([] {
+    // The size limit lets the cut file grow by 20 bytes: the line is
+    // written in part, then the write fails.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kExampleLine.size() + 20, kExampleLine.size() + 20};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    RideFile file;
+    file.open_file("r.dat", OpenMode::append);
+    try {
+      file.write_record(ride("6-12-91", 25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, "Sunny"));
+    } catch (const FatalError& e) {
+      return e.code() == ErrorCode::DiskFull ? 0 : 3;
+    }
+    return 4;
+  });
+  EXPECT_EQ(status, 0);
+  // Cut at the end of the data, and the half-written line taken back.
+  EXPECT_EQ(get("r.dat"), kExampleLine);
+}
+
+TEST_F(RideFileTest, WriteToAFullDeviceIsDiskFull) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  file_.open_file("/dev/full", OpenMode::append);
+  EXPECT_EQ(failure_of([&] { file_.write_record(ride("d", 1, 2, 3, 4, 5, "c")); }),
+            ErrorCode::DiskFull);
+}
+
+TEST_F(RideFileTest, TwoWritersAppendingAtOnceNeverMixTheirLines) {
+  put("r.dat", "");
+  constexpr int kRides = 300;
+  const auto writer = [](char tag) {
+    return [tag] {
+      RideFile file;
+      for (int i = 0; i < kRides; ++i) {
+        file.open_file("r.dat", OpenMode::append);
+        file.write_record(ride(std::string(1, tag), static_cast<Single>(i), 2, 3, 4, 5,
+                               std::string(200, tag)));
+        file.close_file();
+      }
+      return 0;
+    };
+  };
+  const pid_t a = ::fork();
+  if (a == 0) ::_exit(in_child(writer('a')));
+  EXPECT_EQ(in_child(writer('b')), 0);
+  int status = 0;
+  ::waitpid(a, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  file_.open_file("r.dat", OpenMode::read);
+  int count[2] = {0, 0};
+  while (!file_.at_end()) {
+    const RideRecord r = file_.read_record();
+    ASSERT_TRUE(r.date == "a" || r.date == "b") << r.date;
+    const int which = r.date == "a" ? 0 : 1;
+    EXPECT_EQ(r.max_speed, static_cast<Single>(count[which]));
+    EXPECT_EQ(r.comments, std::string(200, r.date[0]));
+    ++count[which];
+  }
+  EXPECT_EQ(count[0], kRides);
+  EXPECT_EQ(count[1], kRides);
+}
+
+}  // namespace
+}  // namespace velotrak
