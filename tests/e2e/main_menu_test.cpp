@@ -1,0 +1,208 @@
+// The title screen, the header band, the menu, the help screen and the
+// command shell option, seen through a real terminal.
+
+#include <termios.h>
+
+#include "harness/velotrak_screens.h"
+
+namespace velotrak::e2e {
+namespace {
+
+std::string spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+TEST_F(VelotrakTest, TitleScreenShowsNameAndVersionAlone) {
+  start_at_title();
+  ASSERT_TRUE(s.settle());
+  for (int row = 1; row <= 25; ++row) {
+    std::string expected = row == 11 ? spaces(34) + "Velotrak"
+                           : row == 13 ? spaces(33) + "Version 1.0"
+                                       : "";
+    EXPECT_TRUE(s.row_is(row, expected));
+  }
+  EXPECT_EQ(s.cell(11, 35).fg, 7);
+  EXPECT_EQ(s.cell(13, 34).fg, 7);
+  EXPECT_TRUE(s.alt_screen());
+  EXPECT_FALSE(s.cursor_visible());
+}
+
+TEST_F(VelotrakTest, TitleScreenEndsByItselfAndTheMenuWaits) {
+  start_at_title();
+  // The title stands for about ten seconds when no key is pressed.
+  auto menu = s.wait_until([&] { return s.text(22, 1, 8) == "Choice?:"; }, Millis(30000), "menu");
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(s.settle());
+  EXPECT_TRUE(menu_shown(s));
+  EXPECT_TRUE(s.running());
+}
+
+TEST_F(VelotrakTest, KeyOnTitleScreenIsTheFirstMenuChoice) {
+  start_at_title();
+  s.send("h");
+  ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1));
+}
+
+TEST_F(VelotrakTest, QuitOnTitleScreenEndsTheProgram) {
+  start_at_title();
+  s.send("Q");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
+}
+
+TEST_F(VelotrakTest, HeaderBandAndMenuAsDrawn) {
+  std::string before = today_utc();
+  start_at_menu();
+  std::string after = today_utc();
+  EXPECT_TRUE(header_shown(s));
+  std::string date = s.text(3, 70, 10);
+  EXPECT_TRUE(date == before || date == after) << "date shown: " << date << "\n" << s.dump();
+  EXPECT_TRUE(menu_shown(s));
+
+  struct Colour {
+    int row, col, fg;
+  };
+  const Colour colours[] = {
+      {8, 15, 7},   {8, 31, 7},                        // SELECT an option:
+      {10, 20, 14}, {10, 21, 7},                       // A
+      {11, 20, 5},  {11, 21, 7},                       // V
+      {12, 20, 2},  {12, 21, 7},                       // P
+      {13, 20, 11}, {13, 21, 7},                       // S
+      {14, 20, 10}, {14, 21, 7},                       // C
+      {15, 20, 7},  {15, 23, 7}, {15, 24, 13}, {15, 26, 7},  // COUNT
+      {16, 20, 12}, {16, 21, 7},                       // E
+      {17, 20, 3},  {17, 21, 7},                       // H
+      {19, 20, 4},  {19, 21, 7},                       // Q
+      {22, 1, 7},   {25, 1, 7},  {25, 31, 7},
+  };
+  for (const Colour& c : colours) {
+    Cell cell = s.cell(c.row, c.col);
+    EXPECT_EQ(cell.fg, c.fg) << "cell " << c.row << "," << c.col << " \"" << cell.glyph << "\"";
+    EXPECT_FALSE(cell.blink) << "cell " << c.row << "," << c.col;
+  }
+  EXPECT_FALSE(s.cursor_visible());
+  EXPECT_TRUE(s.alt_screen());
+}
+
+class HelpKey : public VelotrakTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HelpKey, HelpScreenThenAnyKeyBackToTheMenu) {
+  start_at_menu();
+  s.send(GetParam());
+  ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1));
+  ASSERT_TRUE(s.settle());
+  EXPECT_TRUE(header_shown(s));
+  for (const auto& [row, text] : help_rows()) EXPECT_TRUE(s.row_is(row, text));
+  EXPECT_FALSE(s.cursor_visible());
+
+  s.send(" ");
+  ASSERT_TRUE(wait_for_menu());
+  EXPECT_TRUE(header_shown(s));
+  s.send("q");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherCase, HelpKey, ::testing::Values("H", "h"));
+
+TEST_F(VelotrakTest, FunctionKeyEndsTheHelpPause) {
+  start_at_menu();
+  s.send("H");
+  ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1));
+  s.send(Key::F1);
+  ASSERT_TRUE(wait_for_menu());
+}
+
+// Keys that are no option: the menu stands as before, and nothing of a key
+// sequence leaks out as further choices (ESC O P read as bytes would be P).
+struct NoOption {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const NoOption& key, std::ostream* os) { *os << key.name; }
+
+class NoOptionKey : public VelotrakTest, public ::testing::WithParamInterface<NoOption> {};
+
+TEST_P(NoOptionKey, OnlyRedrawsTheMenu) {
+  start_at_menu();
+  s.send(GetParam().bytes);
+  ASSERT_TRUE(s.settle());
+  EXPECT_TRUE(header_shown(s));
+  EXPECT_TRUE(menu_shown(s));
+  s.send("q");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, NoOptionKey,
+    ::testing::Values(NoOption{"Digit", "1"}, NoOption{"Space", " "}, NoOption{"Enter", "\r"},
+                      NoOption{"Esc", key_bytes(Key::Esc)}, NoOption{"F1", key_bytes(Key::F1)},
+                      NoOption{"F5", key_bytes(Key::F5)}, NoOption{"Up", key_bytes(Key::Up)},
+                      NoOption{"Delete", key_bytes(Key::Del)},
+                      NoOption{"ShiftTab", key_bytes(Key::ShiftTab)},
+                      NoOption{"CtrlS", "\x13"}, NoOption{"CtrlZ", "\x1a"},
+                      NoOption{"CtrlBackslash", "\x1c"}),
+    [](const ::testing::TestParamInfo<NoOption>& info) { return std::string(info.param.name); });
+
+// The command shell runs on the normal screen in the terminal's own mode;
+// exit brings the program back with its header and menu.
+struct ShellSetup {
+  const char* name;
+  const char* comspec;  // nullptr: not set
+  const char* shell;    // nullptr: not set
+};
+
+void PrintTo(const ShellSetup& setup, std::ostream* os) { *os << setup.name; }
+
+class CommandShell : public VelotrakTest, public ::testing::WithParamInterface<ShellSetup> {};
+
+TEST_P(CommandShell, RunsOnTheNormalScreenAndExitReturns) {
+  if (GetParam().comspec) {
+    s.set_env("COMSPEC", GetParam().comspec);
+  } else {
+    s.unset_env("COMSPEC");
+  }
+  if (GetParam().shell) {
+    s.set_env("SHELL", GetParam().shell);
+  } else {
+    s.unset_env("SHELL");
+  }
+  s.set_env("PS1", "velo-sh$ ");
+  start_at_menu();
+  s.send("e");
+  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen() && s.row_text(s.cursor_row()).find("velo-sh$ ") != std::string::npos; },
+                           kDefaultTimeout, "the shell's prompt on the normal screen"));
+  // The program's screen was cleared before the shell started.
+  EXPECT_TRUE(left_alternate_screen_blank(s));
+  EXPECT_TRUE(s.cursor_visible());
+  auto during = s.terminal_settings();
+  ASSERT_TRUE(during);
+  EXPECT_TRUE(same_terminal_settings(s.initial_settings(), *during));
+
+  s.send("echo marker-$((6*7))\r");
+  ASSERT_TRUE(s.wait_until([&] {
+    for (int row = 1; row <= 25; ++row) {
+      if (s.row_text(row).rfind("marker-42", 0) == 0) return true;
+    }
+    return false;
+  }, kDefaultTimeout, "the shell's output"));
+
+  s.send("exit\r");
+  ASSERT_TRUE(wait_for_menu());
+  EXPECT_TRUE(s.alt_screen());
+  EXPECT_TRUE(header_shown(s));
+  EXPECT_FALSE(s.cursor_visible());
+  auto after = s.terminal_settings();
+  ASSERT_TRUE(after);
+  EXPECT_FALSE(after->c_lflag & (ECHO | ICANON)) << "raw mode again after the shell";
+
+  s.send("q");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interpreter, CommandShell,
+    ::testing::Values(ShellSetup{"Comspec", "/bin/sh", "/bin/false"},
+                      ShellSetup{"ShellWithoutComspec", nullptr, "/bin/sh"},
+                      ShellSetup{"NeitherSet", nullptr, nullptr}),
+    [](const ::testing::TestParamInfo<ShellSetup>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velotrak::e2e

@@ -1,0 +1,232 @@
+// How a run begins with its data file and how it ends: quit, break, the
+// fatal error report, signals and runs without a terminal.
+
+#include <signal.h>
+
+#include <regex>
+
+#include "harness/velotrak_screens.h"
+
+namespace velotrak::e2e {
+namespace {
+
+const char kPrompt[] = "Hit any key to return to system";
+
+// The row that begins with text, searched from the bottom; 0 when none.
+int row_starting_with(const TerminalSession& s, const std::string& text) {
+  for (int row = s.rows(); row >= 1; --row) {
+    if (s.row_text(row).rfind(text, 0) == 0) return row;
+  }
+  return 0;
+}
+
+::testing::AssertionResult terminal_given_back(TerminalSession& s) {
+  if (s.alt_screen()) return ::testing::AssertionFailure() << "still on the alternate screen";
+  if (!s.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden";
+  auto after = s.terminal_settings();
+  if (!after) return ::testing::AssertionFailure() << "no terminal settings";
+  return same_terminal_settings(s.initial_settings(), *after);
+}
+
+// Waits for the closing prompt and returns its row (0 when it never came).
+int wait_for_closing_prompt(TerminalSession& s) {
+  EXPECT_TRUE(s.wait_until([&] { return !s.alt_screen() && row_starting_with(s, kPrompt) > 0; },
+                           kDefaultTimeout, "the closing prompt on the normal screen"));
+  EXPECT_TRUE(s.settle());
+  return row_starting_with(s, kPrompt);
+}
+
+const std::regex kReportLine(
+    "(.+) in line No line number in module VELODATA at address [0-9A-F]{4}:[0-9A-F]{4}");
+
+class Quit : public VelotrakTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Quit, ClearsTheScreenAndGivesTheTerminalBack) {
+  start_at_menu();
+  s.send(GetParam());
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
+  // What stood on the program's screen last: nothing, row 25 included.
+  EXPECT_TRUE(left_alternate_screen_blank(s));
+  EXPECT_TRUE(s.screen_blank()) << "no message after quitting\n" << s.dump();
+  EXPECT_TRUE(terminal_given_back(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherCase, Quit, ::testing::Values("Q", "q"));
+
+TEST_F(VelotrakTest, BreakAtTheMenuActsAtTheNextKey) {
+  start_at_menu();
+  s.kill(SIGINT);
+  ASSERT_TRUE(s.settle());
+  EXPECT_TRUE(menu_shown(s)) << "nothing visible until a key ends the wait";
+  EXPECT_TRUE(s.running());
+
+  s.send("x");
+  int prompt = wait_for_closing_prompt(s);
+  ASSERT_GT(prompt, 1) << s.dump();
+  EXPECT_TRUE(s.row_is(prompt, kPrompt));
+  // "*Break*" stands at the cursor, which waited at row 23, column 1.
+  EXPECT_TRUE(s.row_is(prompt - 1, "*Break*"));
+  EXPECT_GT(row_starting_with(s, "Choice?:"), 0) << "the last screen stays readable\n" << s.dump();
+  EXPECT_TRUE(s.running()) << "the prompt waits for a key";
+
+  s.send("y");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
+  EXPECT_TRUE(terminal_given_back(s));
+}
+
+TEST_F(VelotrakTest, BreakOnTheTitleScreenEndsAtOnce) {
+  start_at_title();
+  s.kill(SIGINT);
+  int prompt = wait_for_closing_prompt(s);
+  ASSERT_GT(prompt, 1) << s.dump();
+  // The cursor stood below the version line.
+  EXPECT_TRUE(s.row_is(prompt - 1, "*Break*"));
+  EXPECT_GT(row_starting_with(s, std::string(34, ' ') + "Velotrak"), 0) << s.dump();
+  s.send(" ");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
+  EXPECT_TRUE(terminal_given_back(s));
+}
+
+TEST_F(VelotrakTest, ShellThatCannotStartEndsWithTheReport) {
+  s.set_env("COMSPEC", (s.dir().path() / "no-such-shell").string());
+  start_at_menu();
+  s.send("E");
+  int prompt = wait_for_closing_prompt(s);
+  ASSERT_GT(prompt, 2) << s.dump();
+  EXPECT_TRUE(s.row_is(prompt, kPrompt));
+  EXPECT_TRUE(s.row_is(prompt - 1, ""));
+  std::string report = report_text_above(s, prompt - 1);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(report, match, kReportLine)) << s.dump();
+  EXPECT_EQ(match[1], "Illegal function call");
+  EXPECT_TRUE(s.running());
+
+  s.send("k");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1)) << s.dump();
+  EXPECT_TRUE(terminal_given_back(s));
+}
+
+TEST_F(VelotrakTest, DataFileCreatedEmptyWhenMissing) {
+  ASSERT_FALSE(s.dir().exists("RideInfo.dat"));
+  start_at_menu();
+  EXPECT_EQ(s.dir().read_file("RideInfo.dat"), "");
+  s.send("q");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
+  EXPECT_EQ(s.dir().read_file("RideInfo.dat"), "");
+}
+
+struct ExistingFile {
+  const char* name;
+  const char* file_name;
+  std::string bytes;
+};
+
+void PrintTo(const ExistingFile& f, std::ostream* os) { *os << f.name; }
+
+class ExistingDataFile : public VelotrakTest, public ::testing::WithParamInterface<ExistingFile> {};
+
+TEST_P(ExistingDataFile, IsLeftAsItWas) {
+  const ExistingFile& f = GetParam();
+  s.dir().write_file(f.file_name, f.bytes);
+  start_at_menu();
+  s.send("q");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
+  EXPECT_EQ(s.dir().read_file(f.file_name), f.bytes);
+  // A name that differs only in case is the same file: no second one.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.dir().path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ExistingDataFile,
+    ::testing::Values(
+        ExistingFile{"Rides", "RideInfo.dat",
+                     "\"03-07-1991\",31.5,1204.7,22.25,14.6,1.5,\"windy\"\r\n"
+                     "\"03-09-1991\",28,1226.9,22.2,15.1,1.47,\"\"\r\n"},
+        ExistingFile{"EndMarkAndNoFinalLineEnd", "RideInfo.dat",
+                     std::string("\"x\",1,2,3,4,5,\"y\"\x1a\"z\",1", 26)},
+        ExistingFile{"OtherCase", "rideinfo.DAT", "\"a\",1,2,3,4,5,\"b\"\r\n"}),
+    [](const ::testing::TestParamInfo<ExistingFile>& info) { return std::string(info.param.name); });
+
+// A directory where the data file should be: it cannot be opened for
+// appending (also not by root, unlike a write-protected directory).
+TEST_F(VelotrakTest, DataFileThatCannotBeOpenedEndsBeforeTheMenu) {
+  std::filesystem::create_directory(s.dir() / "RideInfo.dat");
+  start_at_title();
+  s.send("x");
+  int prompt = wait_for_closing_prompt(s);
+  ASSERT_GT(prompt, 2) << s.dump();
+  EXPECT_TRUE(s.row_is(prompt - 1, ""));
+  std::smatch match;
+  std::string report = report_text_above(s, prompt - 1);
+  ASSERT_TRUE(std::regex_match(report, match, kReportLine)) << s.dump();
+  EXPECT_EQ(match[1], "Path/File access error");
+  EXPECT_EQ(row_starting_with(s, "Choice?:"), 0) << "no menu\n" << s.dump();
+  s.send("k");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1));
+  EXPECT_TRUE(terminal_given_back(s));
+}
+
+class EndSignal : public VelotrakTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndSignal, EndsNormallyWithTheTerminalRestored) {
+  s.dir().write_file("RideInfo.dat", "\"d\",1,2,3,4,5,\"c\"\r\n");
+  start_at_menu();
+  s.kill(GetParam());
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
+  EXPECT_TRUE(terminal_given_back(s));
+  EXPECT_EQ(s.dir().read_file("RideInfo.dat"), "\"d\",1,2,3,4,5,\"c\"\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "Term" : "Hangup");
+                         });
+
+// Without a terminal: stdin a pipe, stdout a file, no controlling terminal.
+struct HeadlessInput {
+  const char* name;
+  std::string input;
+};
+
+void PrintTo(const HeadlessInput& input, std::ostream* os) { *os << input.name; }
+
+class Headless : public ::testing::TestWithParam<HeadlessInput> {};
+
+TEST_P(Headless, EndsNormallyWithNothingWritten) {
+  ScratchDir dir;
+  Environment env;
+  env.set("TZ", "UTC");
+  HeadlessResult result = run_headless(dir, GetParam().input, env);
+  ASSERT_TRUE(result.status) << "timed out";
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, Headless,
+    ::testing::Values(HeadlessInput{"Quit", "q"}, HeadlessInput{"NoInputAtAll", ""},
+                      HeadlessInput{"OtherKeysThenQuit", "x1\r\nq"},
+                      HeadlessInput{"HelpThenInputEnds", "h"},
+                      HeadlessInput{"HelpKeyThenQuit", "H q"}),
+    [](const ::testing::TestParamInfo<HeadlessInput>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(HeadlessReport, GoesToStandardOutputWithoutWaiting) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "RideInfo.dat");
+  HeadlessResult result = run_headless(dir, "x", Environment());
+  ASSERT_TRUE(result.status) << "timed out: the program waited";
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+  const std::regex report(
+      "\r?\nPath/File access error in line No line number in module VELODATA at address "
+      "[0-9A-F]{4}:[0-9A-F]{4}\r?\n");
+  EXPECT_TRUE(std::regex_match(result.out, report)) << "stdout: [" << result.out << "]";
+  EXPECT_EQ(result.out.find(kPrompt), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velotrak::e2e
