@@ -22,9 +22,9 @@ std::uint16_t module_number(std::string_view path) {
 
 }  // namespace
 
-ErrorLocation ErrorLocation::from(const std::source_location& where) {
-  return ErrorLocation{module_number(where.file_name()),
-                       static_cast<std::uint16_t>(where.line() & 0xFFFFu)};
+ErrorLocation ErrorLocation::from(const SourceLocation& where) {
+  return ErrorLocation{module_number(where.file),
+                       static_cast<std::uint16_t>(where.line & 0xFFFFu)};
 }
 
 const char* FatalError::what() const noexcept { return error_message(code_).data(); }
@@ -33,7 +33,7 @@ const char* ProgramEnd::what() const noexcept {
   return kind_ == Kind::Break ? "*Break*" : "normal end";
 }
 
-void fatal_error(ErrorCode code, std::source_location where) {
+void fatal_error(ErrorCode code, SourceLocation where) {
   throw FatalError(code, ErrorLocation::from(where));
 }
 

@@ -2,12 +2,24 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string>
 
 #include "devices/error_code.h"
 
 namespace velotrak {
+
+// The file and line of a call, taken where the call is written (as a default
+// argument). Built on the compiler builtins, which both GCC and clang have,
+// so the fuzz builds with clang need no std::source_location.
+struct SourceLocation {
+  const char* file = "";
+  unsigned line = 0;
+
+  static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                          unsigned line = __builtin_LINE()) {
+    return SourceLocation{file, line};
+  }
+};
 
 // Where a failure happened: a fixed number for the source file and the
 // source line. Shown in the report as two groups of four hex digits.
@@ -15,7 +27,7 @@ struct ErrorLocation {
   std::uint16_t module = 0;
   std::uint16_t line = 0;
 
-  static ErrorLocation from(const std::source_location& where);
+  static ErrorLocation from(const SourceLocation& where);
 };
 
 // The one exception type that carries a failure to start_up, which writes
@@ -47,7 +59,7 @@ class ProgramEnd : public std::exception {
 
 // Ends the run with the fatal error report for `code`. Does not return.
 [[noreturn]] void fatal_error(ErrorCode code,
-                              std::source_location where = std::source_location::current());
+                              SourceLocation where = SourceLocation::current());
 
 // Ends the run with "*Break*". Does not return.
 [[noreturn]] void end_after_break();

@@ -116,7 +116,7 @@ int start_up() {
       closing_prompt = true;
     }
   } catch (const std::bad_alloc&) {
-    report(FatalError(ErrorCode::OutOfMemory, ErrorLocation::from(std::source_location::current())));
+    report(FatalError(ErrorCode::OutOfMemory, ErrorLocation::from(SourceLocation::current())));
   }
 
   // The end sequence. First the data file: closing it writes out what is

@@ -14,7 +14,7 @@ TEST(RunTimeError, ReportNamesTheMessageAndTheLocation) {
 }
 
 TEST(RunTimeError, FatalErrorCarriesCodeAndThisFilesLine) {
-  const auto line = std::source_location::current().line() + 2;
+  const auto line = SourceLocation::current().line + 2;
   try {
     fatal_error(ErrorCode::DiskFull);
     FAIL() << "fatal_error returned";
@@ -23,7 +23,7 @@ TEST(RunTimeError, FatalErrorCarriesCodeAndThisFilesLine) {
     EXPECT_EQ(error.where().line, line);
     // The same file always gets the same module number.
     EXPECT_EQ(error.where().module,
-              ErrorLocation::from(std::source_location::current()).module);
+              ErrorLocation::from(SourceLocation::current()).module);
     EXPECT_TRUE(std::regex_match(fatal_report_text(error),
                                  std::regex("Disk full in line No line number in module VELODATA "
                                             "at address [0-9A-F]{4}:[0-9A-F]{4}")));
