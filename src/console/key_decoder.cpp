@@ -287,7 +287,10 @@ Step decode_plain(std::string_view s, bool at_end) {
     code_point = (code_point << 6) | (c & 0x3F);
   }
   const std::optional<std::uint8_t> byte = unicode_to_cp437(code_point);
-  if (!byte || *byte == 0 || *byte == 253) return done(length);
+  // A glyph that stands for a control byte (a pasted arrow or note) is not
+  // taken as that control key: pasted text must never act as Enter, Esc or
+  // another editing key. Those bytes are typed with their Ctrl keys.
+  if (!byte || *byte < 0x20 || *byte == 253) return done(length);
   return done(length, Key::character(*byte));
 }
 

@@ -140,6 +140,10 @@ const std::vector<Row>& rows() {
       {"UTF-8 identical-to passes as 240", "\xe2\x89\xa1", {C(240)}},
       {"UTF-8 superscript two (253) is discarded", "\xc2\xb2", {}},
       {"UTF-8 euro has no glyph", "\xe2\x82\xac", {}},
+      // Pasted glyphs of control bytes must not act as Enter or Esc.
+      {"UTF-8 eighth note (glyph of 13) is not Enter", "\xe2\x99\xaa", {}},
+      {"UTF-8 left arrow (glyph of 27) is not Esc", "\xe2\x86\x90", {}},
+      {"UTF-8 smiling face (glyph of 1) is discarded", "\xe2\x98\xba", {}},
       {"UTF-8 overlong slash", "\xc0\xaf", {}},
       {"UTF-8 surrogate", "\xed\xa0\x80", {}},
       {"UTF-8 broken by a letter", "\xc3z", {C('z')}},
