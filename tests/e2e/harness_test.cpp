@@ -111,6 +111,17 @@ TEST(Harness, RunsInItsOwnDirectoryWithAControlledEnvironment) {
   }
 }
 
+TEST(Harness, ResizeReachesTheProgram) {
+  TerminalSession s;
+  s.set_size(20, 60);
+  shell(s, "trap 'printf \"\\033[H$(stty size)\"' WINCH; stty size; while :; do sleep 0.05; done");
+  ASSERT_TRUE(s.wait_for_text(1, "20 60", 1));
+  s.resize(25, 80);
+  ASSERT_TRUE(s.wait_for_text(1, "25 80", 1));
+  EXPECT_EQ(s.rows(), 25);
+  EXPECT_EQ(s.row_text(1).size(), 80u);
+}
+
 TEST(Harness, ReportsExitCodesAndSignals) {
   {
     TerminalSession s;

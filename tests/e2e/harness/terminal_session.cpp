@@ -363,6 +363,19 @@ void TerminalSession::start() {
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
+void TerminalSession::resize(int rows, int cols) {
+  pump();
+  rows_ = rows;
+  cols_ = cols;
+  if (vt_) vterm_set_size(vt_, rows, cols);
+  if (master_ >= 0) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+}
+
 bool TerminalSession::running() {
   reap_if_exited();
   return pid_ > 0 && !exit_status_;

@@ -121,6 +121,10 @@ class TerminalSession {
   bool running();
   pid_t pid() const { return pid_; }
 
+  // Changes the terminal's size while the program runs (the program gets
+  // SIGWINCH); the screen keeps what fits.
+  void resize(int rows, int cols);
+
   // Input.
   void send(const std::string& bytes);
   void send(Key key) { send(key_bytes(key)); }
