@@ -122,14 +122,20 @@ ListingPattern parse_listing_pattern(std::string_view pattern) {
   }
   ListingPattern result;
   const std::size_t separator = path.rfind('/');
+  // Strings are built with assign(): GCC 12 at -O3 gives a false -Wrestrict
+  // warning for the assignment of a literal here.
   if (separator == std::string::npos) {
-    result.directory = ".";
+    result.directory.assign(1, '.');
     result.name = path;
   } else {
-    result.directory = separator == 0 ? "/" : path.substr(0, separator);
+    if (separator == 0) {
+      result.directory.assign(1, '/');
+    } else {
+      result.directory = path.substr(0, separator);
+    }
     result.name = path.substr(separator + 1);
   }
-  if (result.name.empty()) result.name = "*.*";
+  if (result.name.empty()) result.name.assign("*.*", 3);
   const std::size_t dot = result.name.find('.');
   if (dot != std::string::npos && result.name.find('.', dot + 1) != std::string::npos) {
     fatal_error(ErrorCode::BadFileName);
@@ -174,7 +180,10 @@ void list_files(TextScreen& screen, std::string_view pattern, DirectoryHost& hos
   const std::uint64_t free = host.free_bytes(search.directory);
   const auto shown = static_cast<std::int64_t>(
       std::min<std::uint64_t>(free, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
-  screen.print_text(format_integer(shown) + " ", false);
+  // The figure and one blank, as one item.
+  std::string figure = format_integer(shown);
+  figure.push_back(' ');
+  screen.print_text(figure, false);
   show(screen, "Bytes free");
   screen.end_line();
 }
