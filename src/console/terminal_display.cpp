@@ -136,6 +136,9 @@ void TerminalDisplay::present() {
 
 void TerminalDisplay::suspend() {
   if (finished_) return;
+  // The last frame first: the screen the program leaves (for example the
+  // cleared one before the command shell) is what the alternate screen keeps.
+  if (fd_ >= 0 && started_ && !suspended_) present();
   if (fd_ >= 0 && started_ && !suspended_) write_all(kGiveBack);
   suspended_ = true;
   if (mode_ != nullptr) mode_->restore();
@@ -156,6 +159,9 @@ void TerminalDisplay::resume() {
 
 void TerminalDisplay::finish(bool keep_screen_text) {
   if (finished_) return;
+  // The last frame first, so that the alternate screen (and a terminal that
+  // has none) ends showing what the program drew last.
+  if (fd_ >= 0 && started_ && !suspended_) present();
   finished_ = true;
   if (fd_ < 0 || !started_) return;
   std::string out;
