@@ -201,6 +201,7 @@ Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit)
   // that places the last of them.
   char digits[kMaxSignificant + 16];
   int count = 0;
+  std::int64_t mantissa = 0;  // the same digits as an integer (at most 18)
   int scale = 0;
   bool any_digit = false;
   bool seen_point = false;
@@ -222,6 +223,7 @@ Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit)
         if (seen_point) --scale;
       } else if (count < kMaxSignificant) {
         digits[count++] = c;
+        mantissa = mantissa * 10 + (c - '0');
         if (seen_point) --scale;
       } else if (!seen_point) {
         ++scale;  // a dropped digit still counts for the magnitude
@@ -263,8 +265,21 @@ Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit)
     s.value = 0.0;  // no digit, or only zeros: never -0
     return s;
   }
-  // "<digits>e<power>" on the stack, read back with correct rounding.
   const int power = scale + exponent;
+  // Up to 15 digits are an exact integer in a double, and 10^0 to 10^22 are
+  // exact doubles, so one multiplication or division rounds the decimal
+  // value to the nearest double, exactly as the general conversion below.
+  // This covers every number the data file normally holds.
+  if (count <= 15 && power >= -22 && power <= 22) {
+    static constexpr double kPowersOfTen[] = {
+        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const auto m = static_cast<double>(mantissa);
+    const double value = power >= 0 ? m * kPowersOfTen[power] : m / kPowersOfTen[-power];
+    s.value = negative ? -value : value;
+    return s;
+  }
+  // "<digits>e<power>" on the stack, read back with correct rounding.
   digits[count] = 'e';
   const auto res = std::to_chars(digits + count + 1, digits + sizeof digits, power);
   double value = 0.0;

@@ -84,6 +84,12 @@ const char* find_stop(const char* first, const char* last, char stop) {
   return last;
 }
 
+// The bytes that end a number field's text, or that the byte-by-byte
+// reader must handle itself (LF rules, 0x00 passed over, 0x1A the end).
+inline bool is_number_field_stop(char c) {
+  return c == ',' || c == ' ' || c == '\r' || c == '\n' || c == '\0' || c == kEndOfData;
+}
+
 // A text field as written: the format has no escape, so a double quote
 // would end the field early and 0x1A would end the data on reading. They
 // are stored as an apostrophe and a blank.
@@ -371,6 +377,28 @@ std::string RideFile::read_unquoted_text() {
 }
 
 Single RideFile::read_number_field() {
+  // Fast path: the field lies whole in the buffer, ends at a comma, space or
+  // CR and holds none of LF, 0x00 and 0x1A, so its bytes are the field's
+  // text as they stand and are converted where they are.
+  {
+    const char* first = buffer_.get() + buffer_pos_;
+    const char* last = buffer_.get() + buffer_len_;
+    const char* stop = first;
+    while (stop != last && !is_number_field_stop(*stop)) ++stop;
+    if (stop != last && (*stop == ',' || *stop == ' ' || *stop == '\r')) {
+      const Single value =
+          parse_number(std::string_view(first, static_cast<std::size_t>(stop - first))).value;
+      buffer_pos_ = static_cast<std::size_t>(stop - buffer_.get());
+      if (*stop == ' ') {
+        finish_after_value();
+      } else {
+        ++buffer_pos_;
+        if (*stop == '\r') consume_line_end_after_cr();
+      }
+      return value;
+    }
+  }
+  // General path, byte by byte.
   std::string text;
   bool after_lf = false;
   for (;;) {
