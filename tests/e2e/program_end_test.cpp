@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"03-07-1991\",31.5,1204.7,22.25,14.6,1.5,\"windy\"\r\n"
                      "\"03-09-1991\",28,1226.9,22.2,15.1,1.47,\"\"\r\n"},
         ExistingFile{"EndMarkAndNoFinalLineEnd", "RideInfo.dat",
-                     std::string("\"x\",1,2,3,4,5,\"y\"\x1a\"z\",1", 26)},
+                     std::string("\"x\",1,2,3,4,5,\"y\"\x1a\"z\",1")},
         ExistingFile{"OtherCase", "rideinfo.DAT", "\"a\",1,2,3,4,5,\"b\"\r\n"}),
     [](const ::testing::TestParamInfo<ExistingFile>& info) { return std::string(info.param.name); });
 
