@@ -15,10 +15,7 @@
 namespace {
 
 const std::string& file_name() {
-  static const std::string name = [] {
-    std::atexit([] { std::remove(file_name().c_str()); });
-    return "/tmp/ride_file_fuzz_" + std::to_string(::getpid()) + ".dat";
-  }();
+  static const std::string name = "/tmp/ride_file_fuzz_" + std::to_string(::getpid()) + ".dat";
   return name;
 }
 
@@ -39,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velotrak::RideFile file;
   try {
     file.open_file(file_name(), velotrak::OpenMode::read);
+    std::remove(file_name().c_str());  // the open channel keeps the bytes
     std::size_t reads = 0;
     while (!file.at_end()) {
       // Every read consumes at least one byte, so the count is bounded.
