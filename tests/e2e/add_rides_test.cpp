@@ -1,0 +1,486 @@
+// Adding rides through a real terminal: the form as it stands while a ride
+// is typed, refused numbers, the END date, long comments, the break key, a
+// killed program and hostile pasted input. The data file is compared byte
+// for byte.
+
+#include <signal.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "console/cp437.h"
+#include "harness/velotrak_screens.h"
+
+namespace velotrak::e2e {
+namespace {
+
+const char kFile[] = "RideInfo.dat";
+const char kHint[] = "Enter ride information.  Type END for date to quit...";
+const char kBarGlyph[] = "\xE2\x96\x93";  // U+2593, code 178 on the screen
+const char kCtrlC[] = "\x03";
+
+// A ride as the file holds it, each line ending in CR LF.
+const char kExistingRide[] = "\"1-2-91\",30,1000,10,15,.6666667,\"Old\"\r\n";
+const char kSunnyRide[] = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
+
+std::string bar(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += kBarGlyph;
+  return out;
+}
+
+// The screen text of stored bytes: each byte's code page 437 glyph.
+std::string glyphs(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) append_glyph_utf8(out, static_cast<std::uint8_t>(c));
+  return out;
+}
+
+// The date, the five numbers and the comment as typed, each ended by Enter.
+struct TypedRide {
+  std::string date, max_speed, odometer, trip, average, time, comment;
+  std::string numbers() const {
+    return max_speed + "\r" + odometer + "\r" + trip + "\r" + average + "\r" + time + "\r";
+  }
+  std::string up_to_comment() const { return date + "\r" + numbers(); }
+  std::string all() const { return up_to_comment() + comment + "\r"; }
+};
+
+const TypedRide kSunny{"6-12-91", "25.5", "1234.5", "20.25", "12.5", "1.5", "Sunny"};
+
+// Everything the program sends outside its own escape sequences is UTF-8
+// text without C0 or C1 controls, and each escape sequence is a plain CSI
+// sequence of the renderer (cursor moves, colours, erase, modes, cursor
+// shape) or a BEL: nothing typed or stored reaches the terminal raw.
+::testing::AssertionResult only_renderer_sequences(const std::string& out) {
+  auto fail = [&](size_t at, const char* why) {
+    std::string context;
+    for (size_t j = at > 16 ? at - 16 : 0; j < std::min(out.size(), at + 16); ++j) {
+      unsigned char d = static_cast<unsigned char>(out[j]);
+      char hex[8];
+      std::snprintf(hex, sizeof hex, d >= 0x20 && d < 0x7f ? "%c" : "\\x%02X", d);
+      context += hex;
+    }
+    return ::testing::AssertionFailure() << why << " at byte " << at << ": " << context;
+  };
+  size_t i = 0;
+  while (i < out.size()) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c == 0x1b) {
+      if (i + 1 >= out.size() || out[i + 1] != '[') return fail(i, "escape other than CSI");
+      size_t j = i + 2;
+      while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) ||
+                                out[j] == ';' || out[j] == '?'))
+        ++j;
+      if (j < out.size() && out[j] == ' ') ++j;  // DECSCUSR: CSI n SP q
+      if (j >= out.size() || !std::isalpha(static_cast<unsigned char>(out[j])))
+        return fail(i, "unfinished or unusual CSI sequence");
+      i = j + 1;
+    } else if (c == '\r' || c == '\n' || c == 0x07 || c == '\b') {
+      ++i;
+    } else if (c < 0x20 || c == 0x7f) {
+      return fail(i, "raw control byte");
+    } else if (c < 0x80) {
+      ++i;
+    } else {
+      size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+      if (length == 0 || i + length > out.size()) return fail(i, "byte that is not UTF-8");
+      char32_t cp = c & (0x7f >> length);
+      for (size_t k = 1; k < length; ++k) {
+        unsigned char d = static_cast<unsigned char>(out[i + k]);
+        if ((d & 0xC0) != 0x80) return fail(i, "broken UTF-8");
+        cp = (cp << 6) | (d & 0x3f);
+      }
+      if (cp >= 0x80 && cp <= 0x9f) return fail(i, "C1 control");
+      i += length;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class AddRides : public VelotrakTest {
+ protected:
+  // Starts with the data file holding `contents` and chooses A.
+  void start_form(const std::string& contents = "") {
+    s.dir().write_file(kFile, contents);
+    start_at_menu();
+    s.send("a");
+    ASSERT_TRUE(wait_row(8, "Date of Ride:? "));
+  }
+
+  ::testing::AssertionResult wait_row(int row, const std::string& text) {
+    auto shown = s.wait_until([&] { return s.row_is(row, text); }, kDefaultTimeout,
+                              "row " + std::to_string(row) + " |" + text + "|");
+    if (!shown) return shown << "\n" << s.dump();
+    return s.settle();
+  }
+
+  // Waits for the empty form that asks for the next date.
+  ::testing::AssertionResult wait_for_empty_form() {
+    auto shown = s.wait_until(
+        [&] {
+          return s.row_is(8, "Date of Ride:? ") && s.row_is(9, "") && s.row_is(15, "") &&
+                 s.row_is(24, kHint);
+        },
+        kDefaultTimeout, "the empty form");
+    if (!shown) return shown << "\n" << s.dump();
+    return s.settle();
+  }
+
+  // Waits until the comment prompt stands over the bar.
+  ::testing::AssertionResult wait_for_comment_prompt() {
+    return wait_row(15, "Comments:? " + bar(68));
+  }
+
+  std::string file() const { return s.dir().read_file(kFile).value_or("<missing>"); }
+
+  // Ends the option with END and waits for the menu.
+  void leave() {
+    s.send("END\r");
+    ASSERT_TRUE(wait_for_menu());
+  }
+};
+
+TEST_F(AddRides, TwoRidesInOneVisitAppendedAfterTheRidesThere) {
+  start_form(kExistingRide);
+  s.send(kSunny.up_to_comment());
+  ASSERT_TRUE(wait_for_comment_prompt());
+  EXPECT_EQ(s.cursor_row(), 15);
+  EXPECT_EQ(s.cursor_col(), 12) << "typing starts over the bar's second cell";
+  EXPECT_EQ(file(), kExistingRide) << "nothing written before the comment";
+
+  s.send(kSunny.comment);
+  ASSERT_TRUE(wait_row(15, "Comments:? Sunny" + bar(63)));
+  const std::vector<std::pair<int, std::string>> form = {
+      {5, ""},
+      {6, "Enter new ride information (without commas)"},
+      {7, ""},
+      {8, "Date of Ride:? 6-12-91"},
+      {9, "Maximum Speed:? 25.5"},
+      {10, "Odometer Reading:? 1234.5"},
+      {11, "Trip Distance:? 20.25"},
+      {12, "Average Speed:? 12.5"},
+      {13, "Time:? 1.5"},
+      {14, ""},
+      {15, "Comments:? Sunny" + bar(63)},
+      {16, ""}, {17, ""}, {18, ""}, {19, ""}, {20, ""}, {21, ""}, {22, ""}, {23, ""},
+      {24, kHint},
+      {25, ""},
+  };
+  EXPECT_TRUE(header_shown(s));
+  for (const auto& [row, text] : form) EXPECT_TRUE(s.row_is(row, text));
+  EXPECT_EQ(s.cursor_row(), 15);
+  EXPECT_EQ(s.cursor_col(), 17);
+  for (int col = 17; col <= 79; ++col) {
+    EXPECT_EQ(s.cell(15, col).fg, 7) << "bar cell " << col;
+  }
+  EXPECT_EQ(s.cell(15, 80).glyph, " ") << "the bar ends in column 79";
+
+  s.send("\r");
+  ASSERT_TRUE(wait_for_empty_form());
+  EXPECT_EQ(file(), std::string(kExistingRide) + kSunnyRide);
+
+  // The second ride: number forms that differ from what was typed, and a
+  // quoted comment that keeps its comma.
+  const TypedRide second{"7/4/91", "-3", "12345678", "1 234", ".50", "0", "\"Rain, wind\""};
+  s.send(second.all());
+  ASSERT_TRUE(wait_for_empty_form());
+  leave();
+  EXPECT_EQ(file(), std::string(kExistingRide) + kSunnyRide +
+                        "\"7/4/91\",-3,1.234568E+07,1234,.5,0,\"Rain, wind\"\r\n");
+}
+
+TEST_F(AddRides, EmptyEntriesMakeARideOfZerosAndEmptyTexts) {
+  start_form();
+  s.send("\r\r\r\r\r\r");
+  ASSERT_TRUE(wait_for_comment_prompt());
+  s.send("\r");
+  ASSERT_TRUE(wait_for_empty_form());
+  EXPECT_EQ(file(), "\"\",0,0,0,0,0,\"\"\r\n");
+}
+
+// A refused number leaves an empty row, the messages, and the prompt again on
+// the row after "Redo from start"; the value typed next is the one stored.
+struct RefusedNumber {
+  const char* typed;
+  std::vector<std::string> rows_after;  // rows 10 onward
+};
+
+void PrintTo(const RefusedNumber& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+
+class RefusedNumberTest : public AddRides, public ::testing::WithParamInterface<RefusedNumber> {};
+
+TEST_P(RefusedNumberTest, AsksAgainBelowTheMessages) {
+  const RefusedNumber& c = GetParam();
+  start_form();
+  s.send("6-12-91\r" + std::string(c.typed) + "\r");
+  int row = 10;
+  for (const std::string& text : c.rows_after) {
+    ASSERT_TRUE(wait_row(row, text)) << "typed " << c.typed;
+    ++row;
+  }
+  EXPECT_TRUE(s.row_is(9, std::string("Maximum Speed:? ") + c.typed));
+  EXPECT_EQ(s.cursor_row(), row - 1);
+  EXPECT_EQ(s.cursor_col(), 17);
+
+  s.send("25.5\r1234.5\r20.25\r12.5\r1.5\rSunny\r");
+  ASSERT_TRUE(wait_for_empty_form());
+  EXPECT_EQ(file(), kSunnyRide);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, RefusedNumberTest,
+    ::testing::Values(
+        RefusedNumber{"abc", {"", "Redo from start", "Maximum Speed:? "}},
+        RefusedNumber{"25mph", {"", "Redo from start", "Maximum Speed:? "}},
+        RefusedNumber{"25,5", {"", "Redo from start", "Maximum Speed:? "}},
+        RefusedNumber{"1E39", {"", "Overflow", "Redo from start", "Maximum Speed:? "}}));
+
+TEST_F(AddRides, CommaInATextIsRefusedUnlessQuoted) {
+  start_form();
+  s.send("June 12, 1991\r");
+  ASSERT_TRUE(wait_row(11, "Date of Ride:? "));
+  EXPECT_TRUE(s.row_is(8, "Date of Ride:? June 12, 1991"));
+  EXPECT_TRUE(s.row_is(9, ""));
+  EXPECT_TRUE(s.row_is(10, "Redo from start"));
+  s.send("\"June 12, 1991\"\r");
+  ASSERT_TRUE(wait_row(12, "Maximum Speed:? "));
+}
+
+class EndDate : public AddRides, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EndDate, LeavesTheFileAsItWas) {
+  const std::string contents = std::string(kExistingRide) + "\x1a" + "tail";
+  start_form(contents);
+  s.send(std::string(GetParam()) + "\r");
+  ASSERT_TRUE(wait_for_menu());
+  EXPECT_TRUE(header_shown(s));
+  EXPECT_EQ(file(), contents);
+}
+
+TEST_P(EndDate, DoesNotOpenTheFile) {
+  start_form();
+  // Opening the missing file for appending would create it again.
+  std::filesystem::remove(s.dir() / kFile);
+  s.send(std::string(GetParam()) + "\r");
+  ASSERT_TRUE(wait_for_menu());
+  EXPECT_FALSE(s.dir().exists(kFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(AnyCase, EndDate, ::testing::Values("END", "end", "eNd", "  End  "));
+
+class OrdinaryDate : public AddRides, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OrdinaryDate, StartsARideAndOpensTheFileAtOnce) {
+  start_form();
+  std::filesystem::remove(s.dir() / kFile);
+  s.send(std::string(GetParam()) + "\r");
+  ASSERT_TRUE(wait_row(9, "Maximum Speed:? "));
+  EXPECT_EQ(s.dir().read_file(kFile), "") << "created empty when the date was accepted";
+  s.send(kSunny.numbers() + "x\r");
+  ASSERT_TRUE(wait_for_empty_form());
+  EXPECT_EQ(file(), "\"" + std::string(GetParam()) + "\",25.5,1234.5,20.25,12.5,1.5,\"x\"\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(NotEnd, OrdinaryDate, ::testing::Values("ENDS", "END.", "EN"));
+
+struct CommentLength {
+  int typed;
+  int stored;
+};
+
+void PrintTo(const CommentLength& c, std::ostream* os) {
+  *os << c.typed << " typed, " << c.stored << " stored";
+}
+
+class CommentLengthTest : public AddRides, public ::testing::WithParamInterface<CommentLength> {};
+
+TEST_P(CommentLengthTest, StoresAtMost69Characters) {
+  const CommentLength c = GetParam();
+  std::string comment;
+  for (int i = 0; i < c.typed; ++i) comment += static_cast<char>('A' + i % 26);
+  start_form();
+  s.send(kSunny.up_to_comment());
+  ASSERT_TRUE(wait_for_comment_prompt());
+  s.send(comment + "\r");
+  ASSERT_TRUE(wait_for_empty_form());
+  EXPECT_EQ(file(), "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"" +
+                        comment.substr(0, static_cast<size_t>(c.stored)) + "\"\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, CommentLengthTest,
+                         ::testing::Values(CommentLength{68, 68}, CommentLength{69, 69},
+                                           CommentLength{70, 69}, CommentLength{200, 69}));
+
+TEST_F(AddRides, CtrlCInACommentEndsWithBreakAfterTheRidesWritten) {
+  start_form(kExistingRide);
+  s.send(kSunny.all());
+  ASSERT_TRUE(wait_for_empty_form());
+  s.send(kSunny.up_to_comment());
+  ASSERT_TRUE(wait_for_comment_prompt());
+  // Home puts the edit position at the start; Ctrl+C moves it back to the
+  // end of the typed text before "*Break*" is written there.
+  s.send("Half");
+  s.send(Key::Home);
+  ASSERT_TRUE(wait_row(15, "Comments:? Half" + bar(64)));
+  ASSERT_EQ(s.cursor_col(), 12);
+  s.send(kCtrlC);
+  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen(); }, kDefaultTimeout, "the normal screen"));
+  ASSERT_TRUE(s.settle());
+  int row = 0;
+  for (int r = 1; r <= s.rows(); ++r) {
+    if (s.row_text(r).rfind("Comments:? Half", 0) == 0) row = r;
+  }
+  ASSERT_GT(row, 0) << s.dump();
+  EXPECT_EQ(s.text(row, 1, 22), "Comments:? Half*Break*") << s.dump();
+  ASSERT_LT(row, s.rows());
+  EXPECT_TRUE(s.row_is(row + 1, "Hit any key to return to system"));
+  EXPECT_TRUE(s.running()) << "the closing prompt waits for a key";
+  s.send("y");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
+  EXPECT_EQ(file(), std::string(kExistingRide) + kSunnyRide);
+}
+
+TEST_F(AddRides, BreakKeyInACommentWritesBreakAtTheEditPosition) {
+  start_form();
+  s.send(kSunny.up_to_comment());
+  ASSERT_TRUE(wait_for_comment_prompt());
+  s.send("Half");
+  s.send(Key::Left);
+  ASSERT_TRUE(wait_row(15, "Comments:? Half" + bar(64)));
+  s.kill(SIGINT);
+  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen(); }, kDefaultTimeout, "the normal screen"));
+  ASSERT_TRUE(s.settle());
+  int row = 0;
+  for (int r = 1; r <= s.rows(); ++r) {
+    if (s.row_text(r).rfind("Comments:? Hal", 0) == 0) row = r;
+  }
+  ASSERT_GT(row, 0) << s.dump();
+  EXPECT_EQ(s.text(row, 1, 21), "Comments:? Hal*Break*") << s.dump();
+  s.send("y");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
+  EXPECT_EQ(file(), "");
+}
+
+TEST_F(AddRides, KilledWhileACommentIsTypedKeepsEveryCompletedRide) {
+  start_form(kExistingRide);
+  s.send(kSunny.all());
+  ASSERT_TRUE(wait_for_empty_form());
+  s.send(kSunny.all());
+  ASSERT_TRUE(wait_for_empty_form());
+  s.send(kSunny.up_to_comment() + "half a comm");
+  ASSERT_TRUE(wait_row(15, "Comments:? half a comm" + bar(57)));
+  s.kill(SIGKILL);
+  EXPECT_EQ(s.wait_exit(), ExitStatus::killed_by(SIGKILL));
+  EXPECT_EQ(file(), std::string(kExistingRide) + kSunnyRide + kSunnyRide);
+}
+
+TEST_F(AddRides, PastedUtf8EscapesAndC1BytesInACommentAreStoredAsShown) {
+  start_form();
+  s.send(kSunny.up_to_comment());
+  ASSERT_TRUE(wait_for_comment_prompt());
+  // é and ü have code page 437 bytes; € and the emoji have none and are
+  // dropped; a colour sequence, a title string, a bracketed-paste marker,
+  // C1 bytes raw and UTF-8 encoded, and a lone continuation byte are not
+  // text. A typed double quote is kept on the screen and stored as an
+  // apostrophe, and Ctrl+A types its byte.
+  s.send(
+      "Caf\xC3\xA9 \x1b[31mred\x1b[0m \xE2\x82\xAC\xF0\x9F\x9A\xB2 \x1b]0;title\x07"
+      "\x1b[200~\x9b" "2J\xC2\x9b\xC2\x85\x85 \"\xC3\xBC\" \x01!");
+  const std::string typed = "Caf\x82 red  2J \"\x81\" \x01!";
+  ASSERT_TRUE(wait_row(15, "Comments:? " + glyphs(typed) + bar(68 - static_cast<int>(typed.size()))));
+  s.send("\r");
+  ASSERT_TRUE(wait_for_empty_form());
+  EXPECT_EQ(file(), "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Caf\x82 red  2J '\x81' \x01!\"\r\n");
+  EXPECT_TRUE(only_renderer_sequences(s.raw_output()));
+}
+
+// A flood of mixed pasted bytes into the date (stored whole) and the comment:
+// the line never holds more than 255 bytes, the program survives, the file
+// gets one whole line, and the stored date is what the screen showed.
+TEST_F(AddRides, FloodOfHostilePasteStaysOneWholeLine) {
+  const std::vector<std::string> pieces = {
+      "ab", "Z9", " ", "\xC3\xA9", "\xE2\x96\x93", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x9b",
+      "\x85", "\xC2\x9b", "\xFF", "\xC3", "\x1b[31m", "\x1b[2J", "\x1b]2;x\x07", "\x1bP1$r\x1b\\",
+      "\"", "\x1a", "\x01", "~", "\x1b[1;5C", "\x1b[D",
+  };
+  std::string paste;
+  unsigned seed = 12345;
+  while (paste.size() < 1500) {
+    seed = seed * 1103515245u + 12345u;
+    paste += pieces[(seed >> 16) % pieces.size()];
+  }
+  start_form();
+  s.send("X" + paste);
+  // The date line starts in column 16; 255 bytes end in column 30 of row 11.
+  ASSERT_TRUE(s.wait_until([&] { return s.bells() > 0; }, kDefaultTimeout, "the bell of a full line"));
+  ASSERT_TRUE(s.settle());
+  s.send(Key::End);
+  ASSERT_TRUE(s.settle());
+  EXPECT_EQ(s.cursor_row(), 11) << s.dump();
+  EXPECT_EQ(s.cursor_col(), 31);
+  std::vector<std::string> shown;  // the cells of the date line, in order
+  for (int i = 0; i < 255; ++i) shown.push_back(s.text(8 + (15 + i) / 80, (15 + i) % 80 + 1, 1));
+  s.send("\r" + kSunny.numbers());
+  // The numbers stand on rows 12 to 16, so the bar covers the fourth.
+  ASSERT_TRUE(wait_row(16, "Time:? 1.5"));
+  ASSERT_TRUE(wait_row(15, "Comments:? " + bar(68)));
+  s.send("X" + paste + "\r");
+  ASSERT_TRUE(wait_for_empty_form());
+  ASSERT_TRUE(s.running());
+
+  std::string data = file();
+  ASSERT_GE(data.size(), 2u);
+  EXPECT_EQ(data.substr(data.size() - 2), "\r\n");
+  EXPECT_EQ(data.find("\r\n"), data.size() - 2) << "one line";
+  ASSERT_EQ(data[0], '"');
+  size_t date_end = data.find('"', 1);
+  ASSERT_NE(date_end, std::string::npos);
+  std::string date = data.substr(1, date_end - 1);
+  EXPECT_EQ(date.size(), 255u);
+  EXPECT_EQ(date.find('\x1a'), std::string::npos);
+  EXPECT_EQ(date[0], 'X');
+  // Each stored byte is the one shown in its cell, except that a typed
+  // double quote is stored as an apostrophe and Ctrl+Z as a blank.
+  for (size_t i = 0; i < date.size(); ++i) {
+    const std::string& cell = shown[i];
+    const bool same = cell == glyphs(date.substr(i, 1)) ||
+                      (date[i] == '\'' && cell == "\"") ||
+                      (date[i] == ' ' && cell == glyphs("\x1a"));
+    EXPECT_TRUE(same) << "byte " << i << " stored as " << int(static_cast<unsigned char>(date[i]))
+                      << ", shown as " << cell;
+  }
+  std::string rest = data.substr(date_end);
+  std::string numbers = "\",25.5,1234.5,20.25,12.5,1.5,\"";
+  ASSERT_EQ(rest.substr(0, numbers.size()), numbers);
+  std::string comment = rest.substr(numbers.size(), rest.size() - numbers.size() - 3);
+  EXPECT_EQ(rest.substr(rest.size() - 3), "\"\r\n");
+  EXPECT_EQ(comment.size(), 69u);
+  EXPECT_EQ(comment.find('"'), std::string::npos);
+  EXPECT_EQ(comment.find('\x1a'), std::string::npos);
+  EXPECT_TRUE(only_renderer_sequences(s.raw_output()));
+}
+
+// Bytes sent for one typed key at the end of a comment: one glyph and what
+// the cursor needs. A frame that repaints the row or the screen is a fault.
+TEST_F(AddRides, TypingAtTheEndOfALineSendsLittle) {
+  start_form();
+  s.send(kSunny.up_to_comment() + "Sunny and warm");
+  ASSERT_TRUE(wait_row(15, "Comments:? Sunny and warm" + bar(54)));
+  const int keys = 20;
+  size_t before = s.raw_output().size();
+  for (int i = 0; i < keys; ++i) {
+    s.send("k");
+    ASSERT_TRUE(s.wait_until([&] { return s.cursor_col() == 26 + i + 1; }, kDefaultTimeout,
+                             "the cursor after a key"));
+    ASSERT_TRUE(s.settle(Millis(100)));
+  }
+  double per_key = static_cast<double>(s.raw_output().size() - before) / keys;
+  std::printf("bytes sent per typed key at the end of a line: %.1f\n", per_key);
+  RecordProperty("bytes_per_key", std::to_string(per_key));
+  EXPECT_LT(per_key, 200.0);
+}
+
+}  // namespace
+}  // namespace velotrak::e2e
