@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -157,6 +158,9 @@ struct Scanned {
   double value = 0.0;
   bool whole = true;
   bool out_of_range = false;  // no double holds the decimal value
+  // Set when the decimal's Single is not simply the double rounded again.
+  bool has_single = false;
+  Single single = 0.0f;
 };
 
 // &H / &O / & integers. `pos` stands on the ampersand.
@@ -290,6 +294,22 @@ Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit)
       s.out_of_range = true;
     }
     value = 0.0;
+  } else if (value < kSingleOverflow) {
+    // A double that lies exactly halfway between two Singles would round to
+    // the even one, while the decimal itself lies to one side of that tie:
+    // then the Single is rounded from the decimal directly, so that a value
+    // always reads back as the Single nearest to its digits.
+    const Single rounded = static_cast<Single>(value);
+    if (static_cast<double>(rounded) != value) {
+      const Single other = std::nextafter(rounded, value > rounded ? FLT_MAX : 0.0f);
+      if (std::fabs(value - rounded) == std::fabs(static_cast<double>(other) - value)) {
+        Single direct = 0.0f;
+        const auto single =
+            std::from_chars(digits, res.ptr, direct, std::chars_format::scientific);
+        s.has_single = true;
+        s.single = single.ec == std::errc{} ? (negative ? -direct : direct) : 0.0f;
+      }
+    }
   }
   s.value = negative ? -value : value;
   return s;
@@ -331,7 +351,7 @@ ParsedNumber parse_number(std::string_view text, std::size_t start) {
 
   ParsedNumber result;
   result.exact = s.value == 0.0 ? 0.0 : s.value;
-  result.value = static_cast<Single>(result.exact);
+  result.value = s.has_single ? s.single : static_cast<Single>(result.exact);
   if (result.value == 0.0f) result.value = 0.0f;  // a value too small for a Single: +0
   result.next = pos;
   return result;

@@ -138,7 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Rounding to a Single, a tie going to the even neighbour.
         ParseCase{"123456789", 123456792.0f, 9}, ParseCase{"16777217", 16777216.0f, 8},
         ParseCase{"16777219", 16777220.0f, 8}, ParseCase{"9999999.5", 1e7f, 9},
-        ParseCase{".01", 0.01f, 3}, ParseCase{"0000000000000000000000025.3", 25.3f, 27}));
+        ParseCase{".01", 0.01f, 3},
+        // The nearest double is a tie between two Singles; the decimal lies
+        // below it, so the lower one is nearest.
+        ParseCase{"7.038531E-26", std::bit_cast<Single>(0x15ae43fdu), 12},
+        ParseCase{"-7.038531E-26", std::bit_cast<Single>(0x95ae43fdu), 13}, ParseCase{"0000000000000000000000025.3", 25.3f, 27}));
 
 // Expects parse_number(text) to raise `code`.
 void expect_error(const std::string& text, ErrorCode code) {
@@ -210,6 +214,16 @@ TEST(ParseNumber, StartsAtStartAndExaminesAtMost255Bytes) {
   EXPECT_EQ(offset.next, 257u);
 }
 
+// Seven digits are one more than a Single always holds: the Single nearest
+// to these two texts lies below the power of ten and prints with nines. They
+// are the only texts of all Singles for which printing the value read back
+// changes the text.
+TEST(NumberTextRoundTrip, PowersOfTenWithoutANearbySingle) {
+  EXPECT_EQ(format_number(parse_number("1E+28").value), " 9.999999E+27");
+  EXPECT_EQ(format_number(parse_number("1E-38").value), " 9.999999E-39");
+  EXPECT_EQ(format_number(std::bit_cast<Single>(0x6e013f3bu)), " 1E+28");
+}
+
 // Every finite Single printed and read back gives the Single nearest to the
 // seven printed digits, and printing that gives the same text again.
 TEST(NumberTextRoundTrip, RandomSingles) {
@@ -226,6 +240,7 @@ TEST(NumberTextRoundTrip, RandomSingles) {
     ASSERT_EQ(std::bit_cast<std::uint32_t>(back.value), std::bit_cast<std::uint32_t>(nearest))
         << "text \"" << text << "\"";
     ASSERT_EQ(back.next, text.size());
+    if (text == " 1E+28" || text == " 1E-38") continue;
     ASSERT_EQ(format_number(back.value), text);
   }
 }
