@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -52,22 +53,29 @@ ErrorCode printer_error_code(int error_number) {
 
 // --- a device or file path ---
 
-FilePrinterDevice::FilePrinterDevice(std::string path) : path_(std::move(path)) {}
+FilePrinterDevice::FilePrinterDevice(std::string path, bool device_only)
+    : path_(std::move(path)), device_only_(device_only) {}
 
 FilePrinterDevice::~FilePrinterDevice() {
   if (fd_ >= 0) ::close(fd_);
 }
 
 void FilePrinterDevice::open() {
+  const int create = device_only_ ? 0 : O_CREAT;
   int fd;
   do {
-    fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | create | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   // Whatever keeps the path from being opened for writing means there is no
   // printer to write to, except the failures that name a printer state.
   if (fd < 0) {
     const ErrorCode code = printer_error_code(errno);
     fatal_error(code == ErrorCode::DeviceIOError ? ErrorCode::DeviceUnavailable : code);
+  }
+  struct stat info {};
+  if (device_only_ && (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode))) {
+    ::close(fd);
+    fatal_error(ErrorCode::DeviceUnavailable);
   }
   fd_ = fd;
 }
@@ -251,7 +259,7 @@ void PipePrinterDevice::close() {
 std::unique_ptr<PrinterDevice> printer_device_from_environment() {
   const char* setting = std::getenv("VELOTRAK_PRINTER");
   std::string_view value = setting ? setting : "";
-  if (value.empty()) return std::make_unique<FilePrinterDevice>("/dev/lp0");
+  if (value.empty()) return std::make_unique<FilePrinterDevice>("/dev/lp0", true);
   if (value.front() == '|') return std::make_unique<PipePrinterDevice>(std::string(value.substr(1)));
   return std::make_unique<FilePrinterDevice>(std::string(value));
 }

@@ -27,10 +27,13 @@ class PrinterDevice {
 // paper, not ready, the spooler gone, anything else.
 ErrorCode printer_error_code(int error_number);
 
-// A device or file path, opened for appending (created when missing).
+// A device or file path, opened for appending (created when missing). With
+// device_only (the parallel port) the path must already be a character
+// device: a missing port is not created as a file, and anything else there
+// is no printer.
 class FilePrinterDevice : public PrinterDevice {
  public:
-  explicit FilePrinterDevice(std::string path);
+  explicit FilePrinterDevice(std::string path, bool device_only = false);
   ~FilePrinterDevice() override;
   void open() override;
   void write(std::string_view bytes) override;
@@ -38,6 +41,7 @@ class FilePrinterDevice : public PrinterDevice {
 
  private:
   std::string path_;
+  bool device_only_ = false;
   int fd_ = -1;
 };
 
