@@ -462,6 +462,62 @@ TEST_F(AddRides, FloodOfHostilePasteStaysOneWholeLine) {
   EXPECT_TRUE(only_renderer_sequences(s.raw_output()));
 }
 
+TEST_F(AddRides, EnterInsideATwoRowDateLeavesItsSecondRowUnderTheNextPrompt) {
+  std::string date;
+  for (int i = 0; i < 100; ++i) date += static_cast<char>('a' + i % 26);
+  start_form();
+  s.send(date);
+  s.send(Key::Home);
+  ASSERT_TRUE(wait_row(9, date.substr(65)));
+  s.send("\r");
+  // The line ends at the edit position on row 8: the next prompt is written
+  // over the date's second row and the rest of it stays.
+  ASSERT_TRUE(wait_row(9, "Maximum Speed:? " + date.substr(65 + 16)));
+  EXPECT_EQ(s.cursor_col(), 17);
+  s.send("1\r2\r3\r4\r5\rok\r");
+  ASSERT_TRUE(wait_for_empty_form());
+  EXPECT_EQ(file(), "\"" + date + "\",1,2,3,4,5,\"ok\"\r\n");
+}
+
+TEST_F(AddRides, CursorMarkFollowsTheInsertFlag) {
+  start_form();
+  EXPECT_TRUE(s.cursor_visible());
+  EXPECT_EQ(s.cursor_shape(), 2) << "underline while replacing";
+  s.send(Key::Ins);
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_shape() == 1; }, kDefaultTimeout,
+                           "a block while inserting"));
+  s.send("b");
+  s.send(Key::Home);
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_shape() == 2; }, kDefaultTimeout,
+                           "Home switches back to replacing"));
+  s.send("a\r");
+  ASSERT_TRUE(wait_row(9, "Maximum Speed:? "));
+  EXPECT_TRUE(s.row_is(8, "Date of Ride:? a"));
+}
+
+// A directory in place of the data file cannot be opened for appending, not
+// even by root: the report follows the date, before the first number.
+TEST_F(AddRides, DataFileThatCannotBeOpenedEndsWithTheReportAfterTheDate) {
+  start_form(kExistingRide);
+  s.send(kSunny.all());
+  ASSERT_TRUE(wait_for_empty_form());
+  std::filesystem::rename(s.dir() / kFile, s.dir() / "saved.dat");
+  std::filesystem::create_directory(s.dir() / kFile);
+  s.send("7-1-91\r");
+  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen(); }, kDefaultTimeout, "the normal screen"));
+  ASSERT_TRUE(s.settle());
+  int prompt = 0;
+  for (int r = 1; r <= s.rows(); ++r) {
+    if (s.row_text(r).rfind("Hit any key to return to system", 0) == 0) prompt = r;
+  }
+  ASSERT_GT(prompt, 2) << s.dump();
+  EXPECT_EQ(report_text_above(s, prompt - 1).rfind("Path/File access error in line ", 0), 0u)
+      << s.dump();
+  s.send("k");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1));
+  EXPECT_EQ(s.dir().read_file("saved.dat"), std::string(kExistingRide) + kSunnyRide);
+}
+
 // Bytes sent for one typed key at the end of a comment: one glyph and what
 // the cursor needs. A frame that repaints the row or the screen is a fault.
 TEST_F(AddRides, TypingAtTheEndOfALineSendsLittle) {
