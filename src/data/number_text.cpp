@@ -197,6 +197,17 @@ Scanned scan_radix(std::string_view text, std::size_t& pos, std::size_t limit) {
   return s;
 }
 
+// True when the positive value lies exactly halfway between two Singles
+// (and is none itself), so that rounding it again to a Single is not the
+// same as rounding its decimal to a Single.
+bool halfway_between_singles(double value) {
+  if (!(value < kSingleOverflow)) return false;
+  const Single rounded = static_cast<Single>(value);
+  if (static_cast<double>(rounded) == value) return false;
+  const Single other = std::nextafter(rounded, value > rounded ? FLT_MAX : 0.0f);
+  return std::fabs(value - rounded) == std::fabs(static_cast<double>(other) - value);
+}
+
 // Decimal numbers, blanks inside ignored. `pos` stands on the first byte.
 Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit) {
   Scanned s;
@@ -280,8 +291,12 @@ Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit)
         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const auto m = static_cast<double>(mantissa);
     const double value = power >= 0 ? m * kPowersOfTen[power] : m / kPowersOfTen[-power];
-    s.value = negative ? -value : value;
-    return s;
+    // A double halfway between two Singles takes the general route, which
+    // rounds such a decimal to its Single directly.
+    if (!halfway_between_singles(value)) {
+      s.value = negative ? -value : value;
+      return s;
+    }
   }
   // "<digits>e<power>" on the stack, read back with correct rounding.
   digits[count] = 'e';

@@ -22,10 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-// The decimal value of digits and power rounded once to the nearest double.
-double reference_value(const std::string& digits, int power) {
+// The decimal value of digits and power rounded once to the nearest double,
+// or to the nearest Single.
+template <typename T>
+T reference_value(const std::string& digits, int power) {
   const std::string text = digits + "e" + std::to_string(power);
-  double value = 0.0;
+  T value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific);
   return value;
 }
@@ -45,11 +47,13 @@ TEST(NumberReadPath, ShortDecimalsRoundLikeTheGeneralConversion) {
     const std::string text = digits.substr(0, static_cast<std::size_t>(point)) + "." +
                              digits.substr(static_cast<std::size_t>(point)) + "E" +
                              std::to_string(exponent);
-    const double expected = reference_value(digits, exponent - (length - point));
+    const int power = exponent - (length - point);
+    const double expected = reference_value<double>(digits, power);
+    const Single single = reference_value<Single>(digits, power);
     const ParsedNumber parsed = parse_number(text);
     ASSERT_EQ(parsed.exact, expected) << text;
-    ASSERT_EQ(parsed.value, static_cast<Single>(expected)) << text;
-    ASSERT_EQ(parse_number("-" + text).exact, -expected) << text;
+    ASSERT_EQ(parsed.value, single) << text;
+    ASSERT_EQ(parse_number("-" + text).value, -single) << text;
   }
 }
 
@@ -74,6 +78,26 @@ TEST(NumberReadPath, ValuesAtTheLimitsOfTheQuickRoute) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse_number(c.text).exact, c.exact) << c.text;
+  }
+}
+
+// Short decimals whose nearest double lies exactly halfway between two
+// Singles: the Single is the one nearest to the decimal itself.
+TEST(NumberReadPath, DoubleHalfwayBetweenSinglesRoundsFromTheDecimal) {
+  const struct {
+    const char* text;
+    const char* digits;
+    int power;
+  } cases[] = {
+      {".00916866259649396", "916866259649396", -17},
+      {".0540915597230196", "540915597230196", -16},
+      {"-.0431250836700201", "431250836700201", -16},
+  };
+  for (const auto& c : cases) {
+    const Single nearest = reference_value<Single>(c.digits, c.power);
+    const ParsedNumber parsed = parse_number(c.text);
+    EXPECT_EQ(parsed.value, c.text[0] == '-' ? -nearest : nearest) << c.text;
+    EXPECT_NE(parsed.value, static_cast<Single>(parsed.exact)) << c.text << " is no tie";
   }
 }
 
