@@ -72,22 +72,16 @@ ErrorCode io_failure(int err) {
   }
 }
 
-// The first of `stop`, 0x1A and 0x00 in [first, last), or `last`.
-const char* find_stop(const char* first, const char* last, char stop) {
-  const auto span = [first](const char* end) { return static_cast<std::size_t>(end - first); };
-  const void* hit = std::memchr(first, stop, span(last));
-  if (hit != nullptr) last = static_cast<const char*>(hit);
-  hit = std::memchr(first, kEndOfData, span(last));
-  if (hit != nullptr) last = static_cast<const char*>(hit);
-  hit = std::memchr(first, '\0', span(last));
-  if (hit != nullptr) last = static_cast<const char*>(hit);
-  return last;
+// The first `stop` byte in [first, last), or `last`.
+const char* find_byte(const char* first, const char* last, char stop) {
+  const void* hit = std::memchr(first, stop, static_cast<std::size_t>(last - first));
+  return hit != nullptr ? static_cast<const char*>(hit) : last;
 }
 
 // The bytes that end a number field's text, or that the byte-by-byte
-// reader must handle itself (LF rules, 0x00 passed over, 0x1A the end).
+// reader must handle itself (the LF rules).
 inline bool is_number_field_stop(char c) {
-  return c == ',' || c == ' ' || c == '\r' || c == '\n' || c == '\0' || c == kEndOfData;
+  return c == ',' || c == ' ' || c == '\r' || c == '\n';
 }
 
 // A text field as written: the format has no escape, so a double quote
@@ -173,6 +167,8 @@ void RideFile::open_file(std::string_view name, OpenMode mode) {
   buffer_ = std::make_unique<char[]>(kBufferSize);
   buffer_pos_ = 0;
   buffer_len_ = 0;
+  nul_pos_ = 0;
+  end_byte_ = false;
 }
 
 void RideFile::close_file() {
@@ -181,7 +177,8 @@ void RideFile::close_file() {
   const bool sync = mode_ == OpenMode::append && regular_;
   fd_ = -1;
   buffer_.reset();
-  buffer_pos_ = buffer_len_ = 0;
+  buffer_pos_ = buffer_len_ = nul_pos_ = 0;
+  end_byte_ = false;
   end_seen_ = false;
 
   // Every record is already written whole; fsync makes sure it is on disk.
@@ -193,45 +190,51 @@ void RideFile::close_file() {
 
 bool RideFile::is_open() const { return fd_ >= 0; }
 
+// Reads the next block. The data of the block ends at its first 0x1A, if
+// any (then nothing more is ever read), and the first 0x00 in it is noted so
+// that the readers can take whole runs of bytes up to it.
 bool RideFile::fill_buffer() {
   if (end_seen_) return false;
+  if (end_byte_) {
+    end_seen_ = true;
+    return false;
+  }
   ssize_t n;
   do {
     n = ::read(fd_, buffer_.get(), kBufferSize);
   } while (n < 0 && errno == EINTR);
   if (n < 0) fatal_error(io_failure(errno));
+  const char* first = buffer_.get();
+  const char* last = first + n;
+  const char* end_byte = find_byte(first, last, kEndOfData);
+  end_byte_ = end_byte != last;
   buffer_pos_ = 0;
-  buffer_len_ = static_cast<std::size_t>(n);
-  if (n == 0) {
+  buffer_len_ = static_cast<std::size_t>(end_byte - first);
+  nul_pos_ = static_cast<std::size_t>(find_byte(first, end_byte, '\0') - first);
+  if (buffer_len_ == 0) {
     end_seen_ = true;
     return false;
   }
   return true;
 }
 
+// Passes over the 0x00 at the read position and notes the next one.
+void RideFile::skip_nul() {
+  ++buffer_pos_;
+  const char* first = buffer_.get();
+  nul_pos_ = static_cast<std::size_t>(
+      find_byte(first + buffer_pos_, first + buffer_len_, '\0') - first);
+}
+
 inline int RideFile::peek_byte() {
   for (;;) {
-    if (end_seen_) return no_byte;
     if (buffer_pos_ < buffer_len_) {
-      const auto c = static_cast<unsigned char>(buffer_[buffer_pos_]);
-      if (c == 0) {
-        ++buffer_pos_;
-        continue;
-      }
-      if (c == kEndOfData) {
-        end_seen_ = true;
-        return no_byte;
-      }
-      return c;
+      if (buffer_pos_ != nul_pos_) return static_cast<unsigned char>(buffer_[buffer_pos_]);
+      skip_nul();
+      continue;
     }
     if (!fill_buffer()) return no_byte;
   }
-}
-
-inline int RideFile::next_byte() {
-  const int c = peek_byte();
-  if (c != no_byte) ++buffer_pos_;
-  return c;
 }
 
 void RideFile::expect_readable() {
@@ -249,11 +252,9 @@ bool RideFile::at_end() {
   if (fd_ < 0) fatal_error(ErrorCode::BadFileNameOrNumber);
   if (mode_ != OpenMode::read) fatal_error(ErrorCode::BadFileMode);
   if (end_seen_) return true;
-  if (buffer_pos_ == buffer_len_ && !fill_buffer()) return true;
   // The next byte itself, not skipping 0x00: a file holding only 0x00 is
-  // not at its end.
-  if (buffer_[buffer_pos_] == kEndOfData) end_seen_ = true;
-  return end_seen_;
+  // not at its end. A 0x1A never lies before buffer_len_.
+  return buffer_pos_ == buffer_len_ && !fill_buffer();
 }
 
 void RideFile::skip_spaces() {
@@ -280,28 +281,34 @@ void RideFile::finish_after_value() {
 std::string RideFile::read_line() {
   expect_readable();
   if (peek_byte() == no_byte) fatal_error(ErrorCode::InputPastEndOfFile);
+  {
+    // Fast path: the whole line and its CR LF lie in the buffer before the
+    // next 0x00, and no LF stands right before the CR.
+    const char* first = buffer_.get() + buffer_pos_;
+    const char* last = buffer_.get() + nul_pos_;
+    const char* cr = find_byte(first, last, '\r');
+    if (cr + 1 < last && cr[1] == '\n' && (cr == first || cr[-1] != '\n')) {
+      buffer_pos_ = static_cast<std::size_t>(cr + 2 - buffer_.get());
+      return std::string(first, cr);
+    }
+  }
   std::string line;
   bool after_lf = false;  // a CR right after LF belongs to the line
   for (;;) {
-    if (end_seen_) break;
     if (buffer_pos_ == buffer_len_ && !fill_buffer()) break;
+    if (buffer_pos_ == nul_pos_) {
+      skip_nul();
+      continue;
+    }
     const char* first = buffer_.get() + buffer_pos_;
-    const char* last = buffer_.get() + buffer_len_;
-    const char* stop = find_stop(first, last, '\r');
+    const char* last = buffer_.get() + nul_pos_;
+    const char* stop = find_byte(first, last, '\r');
     if (stop != first) {
       append_text(line, first, stop);
       after_lf = stop[-1] == '\n';
     }
     buffer_pos_ = static_cast<std::size_t>(stop - buffer_.get());
     if (stop == last) continue;
-    if (*stop == '\0') {
-      ++buffer_pos_;
-      continue;
-    }
-    if (*stop == kEndOfData) {
-      end_seen_ = true;
-      break;
-    }
     ++buffer_pos_;  // the CR
     if (after_lf) {
       append_text(line, stop, stop + 1);
@@ -318,22 +325,17 @@ std::string RideFile::read_quoted_text() {
   ++buffer_pos_;  // the opening quote
   std::string text;
   for (;;) {
-    if (end_seen_) break;
     if (buffer_pos_ == buffer_len_ && !fill_buffer()) break;
+    if (buffer_pos_ == nul_pos_) {
+      skip_nul();
+      continue;
+    }
     const char* first = buffer_.get() + buffer_pos_;
-    const char* last = buffer_.get() + buffer_len_;
-    const char* stop = find_stop(first, last, '"');
+    const char* last = buffer_.get() + nul_pos_;
+    const char* stop = find_byte(first, last, '"');
     append_text(text, first, stop);
     buffer_pos_ = static_cast<std::size_t>(stop - buffer_.get());
     if (stop == last) continue;
-    if (*stop == '\0') {
-      ++buffer_pos_;
-      continue;
-    }
-    if (*stop == kEndOfData) {
-      end_seen_ = true;
-      break;
-    }
     ++buffer_pos_;  // the closing quote
     finish_after_value();
     break;
@@ -377,12 +379,12 @@ std::string RideFile::read_unquoted_text() {
 }
 
 Single RideFile::read_number_field() {
-  // Fast path: the field lies whole in the buffer, ends at a comma, space or
-  // CR and holds none of LF, 0x00 and 0x1A, so its bytes are the field's
-  // text as they stand and are converted where they are.
+  // Fast path: the field lies whole in the buffer before the next 0x00,
+  // ends at a comma, space or CR and holds no LF, so its bytes are the
+  // field's text as they stand and are converted where they are.
   {
     const char* first = buffer_.get() + buffer_pos_;
-    const char* last = buffer_.get() + buffer_len_;
+    const char* last = buffer_.get() + nul_pos_;
     const char* stop = first;
     while (stop != last && !is_number_field_stop(*stop)) ++stop;
     if (stop != last && (*stop == ',' || *stop == ' ' || *stop == '\r')) {

@@ -37,8 +37,8 @@ class RideFile {
   // The byte source of the readers: 0x00 is passed over, 0x1A or the
   // physical end ends the data and sets end_seen_.
   int peek_byte();
-  int next_byte();
   bool fill_buffer();
+  void skip_nul();
   void expect_readable();
   void append_text(std::string& text, const char* first, const char* last);
   std::string read_quoted_text();
@@ -57,7 +57,9 @@ class RideFile {
   bool end_seen_ = false;
   std::unique_ptr<char[]> buffer_;
   std::size_t buffer_pos_ = 0;
-  std::size_t buffer_len_ = 0;
+  std::size_t buffer_len_ = 0;  // data in the buffer, up to any 0x1A
+  std::size_t nul_pos_ = 0;     // the next 0x00 at or after buffer_pos_
+  bool end_byte_ = false;       // the buffer's data ends at a 0x1A
 };
 
 }  // namespace velotrak

@@ -205,6 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ZeroBytesArePassedOver", "a\0b\r\0\n\0c"s, {"ab", "c"}},
         LineCase{"LineEndAcrossTheBufferEdge",
                  std::string(65535, 'x') + "\r\n" + std::string(70000, 'y'),
+                 {std::string(65535, 'x'), std::string(70000, 'y')}},
+        LineCase{"ZeroAndEndByteInALaterBlock",
+                 std::string(65535, 'x') + "\0\r\0\n"s + std::string(70000, 'y') + "\0\x1az\r\n"s,
                  {std::string(65535, 'x'), std::string(70000, 'y')}}),
     [](const auto& info) { return std::string(info.param.name); });
 
