@@ -120,6 +120,7 @@ void search_rides(Session& session) {
     }
     keyboard.check_events();
   }
+  keyboard.check_events();
   file.close_file();
   keyboard.check_events();
   if (!found) {
