@@ -309,22 +309,15 @@ Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit)
       s.out_of_range = true;
     }
     value = 0.0;
-  } else if (value < kSingleOverflow) {
-    // A double that lies exactly halfway between two Singles would round to
-    // the even one, while the decimal itself lies to one side of that tie:
-    // then the Single is rounded from the decimal directly, so that a value
-    // always reads back as the Single nearest to its digits.
-    const Single rounded = static_cast<Single>(value);
-    if (static_cast<double>(rounded) != value) {
-      const Single other = std::nextafter(rounded, value > rounded ? FLT_MAX : 0.0f);
-      if (std::fabs(value - rounded) == std::fabs(static_cast<double>(other) - value)) {
-        Single direct = 0.0f;
-        const auto single =
-            std::from_chars(digits, res.ptr, direct, std::chars_format::scientific);
-        s.has_single = true;
-        s.single = single.ec == std::errc{} ? (negative ? -direct : direct) : 0.0f;
-      }
-    }
+  } else if (halfway_between_singles(value)) {
+    // The double would round to the even Single, while the decimal itself
+    // lies to one side of that tie: the Single is rounded from the decimal
+    // directly, so that a value always reads back as the Single nearest to
+    // its digits.
+    Single direct = 0.0f;
+    const auto single = std::from_chars(digits, res.ptr, direct, std::chars_format::scientific);
+    s.has_single = true;
+    s.single = single.ec == std::errc{} ? (negative ? -direct : direct) : 0.0f;
   }
   s.value = negative ? -value : value;
   return s;
