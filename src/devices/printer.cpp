@@ -32,8 +32,13 @@ void Printer::print_item(std::string_view item, bool end_line) {
     send_line_end();
   }
   for (char c : item) send_byte(static_cast<std::uint8_t>(c));
-  if (end_line) send_line_end();
-  flush();
+  // A print statement ends with its line end: the whole line then goes to
+  // the device in one write, so a failure is reported after the lines
+  // before it have reached the device.
+  if (end_line) {
+    send_line_end();
+    flush();
+  }
 }
 
 // The byte output rule. The column counts printed characters only; every 13
@@ -72,13 +77,16 @@ void Printer::send_line_end() {
 
 void Printer::flush() {
   if (pending_.empty()) return;
-  std::string bytes = std::exchange(pending_, std::string());
+  // Cleared before the write, so that a failing write is not tried again by
+  // the close at the end of the run.
+  const std::string bytes = std::exchange(pending_, std::string());
   device_->write(bytes);
 }
 
 void Printer::close() {
-  pending_.clear();
   if (!open_) return;
+  // Items of an unfinished statement still reach the device.
+  flush();
   open_ = false;
   column_ = 0;
   last_cr_ = false;
