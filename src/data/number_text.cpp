@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -202,6 +203,12 @@ Scanned scan_radix(std::string_view text, std::size_t& pos, std::size_t limit) {
 // same as rounding its decimal to a Single.
 bool halfway_between_singles(double value) {
   if (!(value < kSingleOverflow)) return false;
+  if (value >= 0x1p-126) {
+    // A normal Single keeps 24 of the double's 53 significant bits; the
+    // value is halfway when the 29 dropped bits are 1 followed by zeros.
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    return (bits & 0x1FFFFFFFu) == 0x10000000u;
+  }
   const Single rounded = static_cast<Single>(value);
   if (static_cast<double>(rounded) == value) return false;
   const Single other = std::nextafter(rounded, value > rounded ? FLT_MAX : 0.0f);
