@@ -63,6 +63,9 @@ void install() {
   set_handler(SIGWINCH, on_signal);
   // A closed terminal or spooler pipe shows up as EPIPE from write().
   set_handler(SIGPIPE, SIG_IGN);
+  // A file size limit shows up as EFBIG from write(), reported as a full
+  // disk, instead of killing the program in the middle of a ride.
+  set_handler(SIGXFSZ, SIG_IGN);
 }
 
 int wake_fd() { return g_wake_read; }
