@@ -34,7 +34,8 @@ class TmuxRun {
                                  "set -g escape-time 0\n"
                                  "set -g status off\n");
     const std::string script = "stty -g > tty.before; '" + velotrak_binary() +
-                               "'; echo $? > exit.status; stty -g > tty.after; exec sleep 120";
+                               "'; s=$?; stty -g > tty.after; echo $s > status.tmp; mv status.tmp exit.status; "
+                               "exec sleep 120";
     ToolResult r = tmux({"-f", (dir_ / "tmux.conf").string(), "new-session", "-d", "-x", "80", "-y",
                          "25", "-c", dir_.path().string(), script});
     started_ = r.code == 0;
@@ -154,7 +155,7 @@ TEST_P(InsideTmux, MenuEditingKeysAndQuit) {
   EXPECT_EQ(t.dir().read_file(kFile), "\"YACDX\",129457,2,3,4,5,\"in tmux\"\r\n");
 
   t.type("q");
-  ASSERT_TRUE(t.wait_until([&] { return t.dir().exists("tty.after"); }, "the program's end"));
+  ASSERT_TRUE(t.wait_until([&] { return t.dir().exists("exit.status"); }, "the program's end"));
   EXPECT_EQ(t.dir().read_file("exit.status"), "0\n");
   EXPECT_EQ(t.dir().read_file("tty.after"), t.dir().read_file("tty.before"))
       << "terminal settings given back";
