@@ -29,7 +29,7 @@ class SpawnAttributes {
     if (error_ != 0) return error_;
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGPIPE, SIGTERM, SIGHUP, SIGWINCH, SIGQUIT}) sigaddset(&defaults, s);
+    for (int s : {SIGINT, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP, SIGWINCH, SIGQUIT}) sigaddset(&defaults, s);
     sigset_t none;
     sigemptyset(&none);
     if (int e = posix_spawnattr_setsigdefault(&attr_, &defaults)) return e;
