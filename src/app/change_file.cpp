@@ -9,6 +9,8 @@ void normalise_file_name(std::string& name) {
   if (name.empty()) {
     name = "Rideinfo.dat";
   } else {
+    // Not checked again for emptiness: a quoted entry of blanks becomes the
+    // empty name, which the open then reports.
     name = trim_left(trim_right(to_upper(name)));
   }
 }
@@ -16,27 +18,35 @@ void normalise_file_name(std::string& name) {
 void change_file(Session& session) {
   TextScreen& screen = session.screen;
   Keyboard& keyboard = session.keyboard;
+  // A break request is honoured before every step, as everywhere else.
+  const auto line = [&](const char* text, bool end_line = true) {
+    keyboard.check_events();
+    screen.print_text(text, end_line);
+  };
+
   draw_header(session);
-  keyboard.check_events();
-  screen.print_text("", true);
-  screen.print_text("Use this option to create a new Bike database file or open ", false);
-  screen.print_text("an existing one.", true);
-  screen.print_text("", true);
-  screen.print_text("The current directory contains the following files:", true);
-  screen.print_text("", true);
+  line("");
+  line("Use this option to create a new Bike database file or open ", false);
+  line("an existing one.");
+  line("");
+  line("The current directory contains the following files:");
+  line("");
   keyboard.check_events();
   list_files(screen, "*.*");
+  line("");
+  line("What Bike data file would you like to work with?");
+  line("(Press enter for default database file Rideinfo.dat)");
+  line("");
   keyboard.check_events();
-  screen.print_text("", true);
-  screen.print_text("What Bike data file would you like to work with?", true);
-  screen.print_text("(Press enter for default database file Rideinfo.dat)", true);
-  screen.print_text("", true);
-  keyboard.check_events();
+  // No question mark: the typed name follows the colon directly.
   session.current_file = session.line_input.input_text("Filename:", false);
   keyboard.check_events();
   normalise_file_name(session.current_file);
+  // Opened for appending and closed at once: an existing file stays as it
+  // is, a missing one is created empty.
   keyboard.check_events();
   session.ride_file.open_file(session.current_file, OpenMode::append);
+  keyboard.check_events();
   session.ride_file.close_file();
   keyboard.check_events();
   screen.clear_screen(ClearMode::WindowOnly);

@@ -9,40 +9,52 @@ void count_rides(Session& session) {
   TextScreen& screen = session.screen;
   Keyboard& keyboard = session.keyboard;
   RideFile& file = session.ride_file;
+  // A break request is honoured before every step, as everywhere else.
+  const auto print = [&](const std::string& text, bool end_line) {
+    keyboard.check_events();
+    screen.print_text(text, end_line);
+  };
+
   draw_header(session);
-  keyboard.check_events();
-  screen.print_text("The number of records recorded in the specified file", true);
-  screen.print_text("will be counted.  If no filename is given, RideInfo.dat", true);
-  screen.print_text("will be assumed.", true);
-  screen.print_text("", true);
-  screen.print_text("", true);
+  print("The number of records recorded in the specified file", true);
+  print("will be counted.  If no filename is given, RideInfo.dat", true);
+  print("will be assumed.", true);
+  print("", true);
+  print("", true);
   keyboard.check_events();
   session.current_file = session.line_input.input_text("Enter the name of the file:");
   keyboard.check_events();
   normalise_file_name(session.current_file);
+  // The name typed is the current file from here on, even when the open
+  // fails and ends the program.
   keyboard.check_events();
   file.open_file(session.current_file, OpenMode::read);
   keyboard.check_events();
   screen.clear_screen(ClearMode::WindowOnly);
-  // Counted in a whole number: a Single stops growing at 16,777,216.
+
+  // Counted in a whole number: a Single stops growing at 16,777,216, so
+  // adding 1 to a Single counter would stop counting there.
   std::uint64_t ride_count = 0;
-  keyboard.check_events();
-  while (!file.at_end()) {
+  std::string line_text;  // the content of each line is not used
+  for (;;) {
     keyboard.check_events();
-    file.read_line();
+    if (file.at_end()) break;
+    keyboard.check_events();
+    file.read_line(line_text);
     ++ride_count;
   }
   keyboard.check_events();
   file.close_file();
+
+  print("There are ", false);
   keyboard.check_events();
-  screen.print_text("There are ", false);
   screen.print_number(static_cast<Single>(ride_count), false);
-  screen.print_text(" rides recorded in ", false);
-  screen.print_text(session.current_file, false);
-  screen.print_text(".", true);
-  screen.print_text("", true);
-  screen.print_text("", true);
-  screen.print_text("Press any key to continue...", true);
+  print(" rides recorded in ", false);
+  print(session.current_file, false);
+  print(".", true);
+  print("", true);
+  print("", true);
+  print("Press any key to continue...", true);
   wait_for_key(session);
   keyboard.check_events();
   screen.clear_screen(ClearMode::WindowOnly);
