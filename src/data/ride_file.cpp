@@ -279,6 +279,12 @@ void RideFile::finish_after_value() {
 }
 
 std::string RideFile::read_line() {
+  std::string line;
+  read_line(line);
+  return line;
+}
+
+void RideFile::read_line(std::string& line) {
   expect_readable();
   if (peek_byte() == no_byte) fatal_error(ErrorCode::InputPastEndOfFile);
   {
@@ -289,10 +295,11 @@ std::string RideFile::read_line() {
     const char* cr = find_byte(first, last, '\r');
     if (cr + 1 < last && cr[1] == '\n' && (cr == first || cr[-1] != '\n')) {
       buffer_pos_ = static_cast<std::size_t>(cr + 2 - buffer_.get());
-      return std::string(first, cr);
+      line.assign(first, cr);
+      return;
     }
   }
-  std::string line;
+  line.clear();
   bool after_lf = false;  // a CR right after LF belongs to the line
   for (;;) {
     if (buffer_pos_ == buffer_len_ && !fill_buffer()) break;
@@ -318,7 +325,6 @@ std::string RideFile::read_line() {
     consume_line_end_after_cr();
     break;
   }
-  return line;
 }
 
 std::string RideFile::read_quoted_text() {

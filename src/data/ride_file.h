@@ -27,6 +27,9 @@ class RideFile {
   void write_record(const RideRecord& record);
   RideRecord read_record();
   std::string read_line();
+  // The same into the caller's string, whose storage is reused: a loop
+  // over many lines then allocates nothing per line.
+  void read_line(std::string& line);
 
   // The longest field or line read before "Out of string space".
   static constexpr std::size_t max_text_size = std::size_t{64} << 20;
