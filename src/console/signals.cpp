@@ -82,7 +82,11 @@ void request_break() {
   wake();
 }
 
-bool take_break_request() { return g_break.exchange(false); }
+// A plain load first: the check runs before every step of the program, and
+// the exchange, a locked instruction, is only needed once a request is there.
+bool take_break_request() {
+  return g_break.load(std::memory_order_relaxed) && g_break.exchange(false);
+}
 bool break_requested() { return g_break.load(); }
 
 bool terminate_requested() { return g_terminate.load(); }
