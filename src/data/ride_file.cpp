@@ -164,6 +164,7 @@ void RideFile::open_file(std::string_view name, OpenMode mode) {
   mode_ = mode;
   regular_ = S_ISREG(st.st_mode);
   end_seen_ = false;
+  written_ = false;
   buffer_ = std::make_unique<char[]>(kBufferSize);
   buffer_pos_ = 0;
   buffer_len_ = 0;
@@ -174,7 +175,10 @@ void RideFile::open_file(std::string_view name, OpenMode mode) {
 void RideFile::close_file() {
   if (fd_ < 0) return;
   const int fd = fd_;
-  const bool sync = mode_ == OpenMode::append && regular_;
+  // Only a file that was written to needs fsync: opening for appending and
+  // closing at once (as at start and in option C) leaves nothing to flush,
+  // and fsync would still wait for the disk's cache to be flushed.
+  const bool sync = mode_ == OpenMode::append && regular_ && written_;
   fd_ = -1;
   buffer_.reset();
   buffer_pos_ = buffer_len_ = nul_pos_ = 0;
@@ -540,6 +544,7 @@ void RideFile::write_line(const std::string& line) {
 void RideFile::write_record(const RideRecord& record) {
   if (fd_ < 0) fatal_error(ErrorCode::BadFileNameOrNumber);
   if (mode_ != OpenMode::append) fatal_error(ErrorCode::BadFileMode);
+  written_ = true;
   std::string line;
   line.reserve(record.date.size() + record.comments.size() + 80);
   append_text_field(line, record.date);

@@ -58,6 +58,7 @@ class RideFile {
   OpenMode mode_ = OpenMode::read;
   bool regular_ = true;     // a regular file (positioned, may be cut)
   bool end_seen_ = false;
+  bool written_ = false;   // a record was written since the open
   std::unique_ptr<char[]> buffer_;
   std::size_t buffer_pos_ = 0;
   std::size_t buffer_len_ = 0;  // data in the buffer, up to any 0x1A
