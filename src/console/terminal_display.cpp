@@ -22,6 +22,40 @@ constexpr std::string_view kTakeOver = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[
 // screen back.
 constexpr std::string_view kGiveBack = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 constexpr std::string_view kClear = "\x1b[0m\x1b[H\x1b[2J";
+// How long the last output of an ending program waits for the terminal.
+constexpr int kEndingWriteWaitMs = 1000;
+
+// Writes bytes to the terminal of fd through a non-blocking description of
+// its own (the flags of the shared one stay as they are), waiting at most a
+// second for room each time. False when the terminal did not take them.
+bool write_while_ending(int fd, std::string_view bytes, std::size_t& total) {
+  char name[256];
+  int out = -1;
+  if (::ttyname_r(fd, name, sizeof name) == 0) {
+    out = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }
+  const bool own = out >= 0;
+  if (!own) out = fd;  // not a named terminal: write as before
+  bool ok = true;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(out, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      total += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{out, POLLOUT, 0};
+      const int ready = ::poll(&p, 1, kEndingWriteWaitMs);
+      if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
+    }
+    ok = false;
+    break;
+  }
+  if (own) ::close(out);
+  return ok;
+}
 
 }  // namespace
 
@@ -43,6 +77,13 @@ TerminalDisplay::~TerminalDisplay() {
 
 void TerminalDisplay::write_all(std::string_view bytes) {
   while (!bytes.empty() && !gone_) {
+    // Once the program is ending, a terminal that takes no output (a stalled
+    // connection) must not hold it up for ever: the rest goes out with a
+    // bounded wait. Checked again after every interrupted or short write.
+    if (signals::terminate_requested()) {
+      if (!write_while_ending(fd_, bytes, total_bytes_)) gone_ = true;
+      return;
+    }
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));

@@ -32,7 +32,10 @@ void TerminalMode::enter_raw() {
 
 void TerminalMode::restore() {
   if (!saved_valid_ || !raw_) return;
-  ::tcsetattr(fd_, TCSADRAIN, &saved_);
+  // At once, not after the output drains: a terminal that has stopped
+  // reading would never let the program end. The bytes already written were
+  // processed under the raw settings when they were written.
+  ::tcsetattr(fd_, TCSANOW, &saved_);
   raw_ = false;
 }
 

@@ -149,6 +149,18 @@ class BarePtyRun {
     }
   }
 
+  // The terminal stops taking output (a stalled connection, a frozen
+  // window): from now on nothing more is read from the program.
+  void stop_reading() { reading_ = false; }
+
+  // A new window size (the program gets SIGWINCH and repaints in full).
+  void resize(int rows, int cols) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);
+  }
+
   // The terminal goes away: the window is closed, the connection dropped.
   void close_terminal() {
     if (master_ >= 0) close(master_);
@@ -174,6 +186,17 @@ class BarePtyRun {
       }
     }
     return status_;
+  }
+
+  // The number of the system call the child waits in (1 is write on
+  // x86-64 and 64 on arm64), -1 when it runs or cannot be read.
+  long current_syscall() const {
+    FILE* f = fopen(("/proc/" + std::to_string(pid_) + "/syscall").c_str(), "r");
+    if (!f) return -1;
+    long number = -1;
+    if (fscanf(f, "%ld", &number) != 1) number = -1;
+    fclose(f);
+    return number;
   }
 
   // CPU time the child used so far in clock ticks (utime + stime), from
@@ -205,7 +228,10 @@ class BarePtyRun {
 
  private:
   bool read_some(int wait_ms) {
-    if (master_ < 0) return false;
+    if (master_ < 0 || !reading_) {
+      std::this_thread::sleep_for(Millis(wait_ms));
+      return false;
+    }
     pollfd p{master_, POLLIN, 0};
     if (poll(&p, 1, wait_ms) <= 0) return false;
     char buffer[65536];
@@ -219,6 +245,7 @@ class BarePtyRun {
   }
 
   int master_ = -1;
+  bool reading_ = true;
   pid_t pid_ = -1;
   std::optional<ExitStatus> status_;
   std::string out_;

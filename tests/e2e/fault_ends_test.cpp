@@ -202,5 +202,49 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(info.param) ? "HangupBlocked" : "Hangup");
     });
 
+// A terminal that no longer takes output (a stalled connection) leaves the
+// program blocked in a write; an end request must still end it, with the
+// data file whole.
+class StalledTerminal : public ::testing::TestWithParam<int> {};
+
+TEST_P(StalledTerminal, EndRequestEndsTheRun) {
+  ScratchDir dir;
+  dir.write_file(kFile, kOldRide);
+  BarePtyRun run(dir);
+  reach_menu(run);
+  if (::testing::Test::HasFatalFailure()) return;
+  run.stop_reading();
+  // Each new size is a full repaint: soon more output than the terminal's
+  // buffer holds, and the program waits in write().
+#if defined(__x86_64__)
+  const long kWrite = 1;
+#elif defined(__aarch64__)
+  const long kWrite = 64;
+#else
+  GTEST_SKIP() << "the system call number of write is not known here";
+#endif
+  bool blocked = false;
+  for (int i = 0; i < 4000 && !blocked; ++i) {
+    run.resize(i % 2 ? 26 : 25, 80);
+    std::this_thread::sleep_for(Millis(2));
+    blocked = run.current_syscall() == kWrite;
+  }
+  for (int i = 0; i < 100 && blocked; ++i) {  // still there a while later
+    std::this_thread::sleep_for(Millis(2));
+    blocked = run.current_syscall() == kWrite;
+  }
+  ASSERT_TRUE(blocked) << "the program never waited in its output";
+  ::kill(run.pid(), GetParam());
+  auto status = run.wait_exit();
+  ASSERT_TRUE(status) << "still running (CPU ticks used: " << run.cpu_ticks() << ", in system call " << run.current_syscall() << ")";
+  EXPECT_EQ(*status, ExitStatus::exit_code(0));
+  EXPECT_EQ(dir.read_file(kFile), kOldRide);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return signal_name(info.param);
+                         });
+
 }  // namespace
 }  // namespace velotrak::e2e
