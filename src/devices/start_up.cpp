@@ -36,7 +36,9 @@ void write_all(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0) {
-      if (errno == EINTR) continue;
+      // An end request while a stalled terminal blocks the write: give up,
+      // the run is ending anyway.
+      if (errno == EINTR && !signals::terminate_requested()) continue;
       return;
     }
     text.remove_prefix(static_cast<std::size_t>(n));
