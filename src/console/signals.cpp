@@ -13,6 +13,7 @@ namespace {
 std::atomic<bool> g_break{false};
 std::atomic<bool> g_terminate{false};
 std::atomic<bool> g_resize{false};
+std::atomic<bool> g_stop{false};
 int g_wake_read = -1;
 int g_wake_write = -1;
 
@@ -34,6 +35,7 @@ extern "C" void on_signal(int signal_number) {
     case SIGTERM:
     case SIGHUP: g_terminate.store(true); break;
     case SIGWINCH: g_resize.store(true); break;
+    case SIGTSTP: g_stop.store(true); break;
     default: break;
   }
   wake();
@@ -61,6 +63,7 @@ void install() {
   set_handler(SIGTERM, on_signal);
   set_handler(SIGHUP, on_signal);
   set_handler(SIGWINCH, on_signal);
+  set_handler(SIGTSTP, on_signal);
   // A closed terminal or spooler pipe shows up as EPIPE from write().
   set_handler(SIGPIPE, SIG_IGN);
   // A file size limit shows up as EFBIG from write(), reported as a full
@@ -96,6 +99,8 @@ void request_terminate() {
 }
 
 bool take_resize() { return g_resize.exchange(false); }
+
+bool take_stop_request() { return g_stop.load() && g_stop.exchange(false); }
 
 void ignore_interrupts(bool ignore) {
   if (ignore) {

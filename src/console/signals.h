@@ -7,6 +7,7 @@ namespace velotrak::signals {
 //   SIGINT           the break request (the host's Ctrl+Break)
 //   SIGTERM, SIGHUP  a request to end the program through the end sequence
 //   SIGWINCH         the terminal was resized: repaint
+//   SIGTSTP          a request to stop: the terminal is given back first
 void install();
 
 // The read end of the wake-up pipe, to be polled beside the input, or -1
@@ -23,6 +24,11 @@ bool terminate_requested();
 void request_terminate();
 
 bool take_resize();
+
+// SIGTSTP (kill -TSTP; Ctrl+Z itself is a key in raw mode): the display gives
+// the terminal back, stops the process, and takes the terminal again when
+// it continues.
+bool take_stop_request();
 
 // While a child program (the command shell) runs, SIGINT is ignored.
 void ignore_interrupts(bool ignore);

@@ -1,5 +1,7 @@
 #include "console/terminal_display.h"
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -142,6 +144,13 @@ void TerminalDisplay::present() {
   last_present_bytes_ = 0;
   if (fd_ < 0 || finished_ || suspended_) return;
   if (!started_) start();
+  if (signals::take_stop_request()) {
+    // Stopped from outside (kill -TSTP): the terminal goes back to the shell
+    // as it was, and is taken again, repainted in full, on SIGCONT.
+    suspend();
+    ::kill(::getpid(), SIGSTOP);
+    resume();
+  }
   std::size_t before = total_bytes_;
   if (signals::take_resize()) {
     read_size();
