@@ -1,33 +1,136 @@
-// Arbitrary text through parse_number: it never crashes, raises nothing but
-// Overflow and Type mismatch, keeps `next` inside the text, and every value
-// it returns prints in at most 13 bytes that read back whole and without an
-// error.
+// Arbitrary text through parse_number, and arbitrary Single bit patterns
+// through format_number.
+//
+// parse_number never crashes, raises nothing but Overflow and Type mismatch,
+// keeps `next` inside the text and returns only finite values. For a plain
+// decimal (sign, digits, one point, exponent; at most 18 significant digits)
+// its value must be the Single nearest to the decimal, as the C library
+// reads it, and Overflow must come exactly when the decimal's double is at
+// or beyond the Single range.
+//
+// format_number of every finite Single gives 2 to 13 bytes that read back
+// whole, as the Single nearest to them. Seven digits cannot tell every pair
+// of Singles apart, and next to a power of ten that no Single holds the
+// text may read back as the Single on the other side of it (1E+28 reads
+// as 9.999999E+27): the value read back must then lie within one unit of
+// the seventh digit, and its text must read back to itself.
+#include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "data/number_text.h"
 #include "devices/run_time_error.h"
 
+namespace {
+
+using velotrak::ErrorCode;
+using velotrak::FatalError;
+using velotrak::Single;
+
+// The smallest magnitude whose Single would exceed the largest Single.
+constexpr double kSingleOverflow = 0x1.ffffffp+127;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// True for [+-]digits[.digits][(e|E)[+-]digits] with at least one mantissa
+// digit, a bounded exponent and at most 18 significant digits: the texts
+// whose value the C library gives independently of parse_number.
+bool is_plain_decimal(std::string_view t) {
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  int digits = 0;
+  int significant = 0;
+  bool leading = true;
+  auto mantissa_digit = [&] {
+    ++digits;
+    if (t[i] != '0') leading = false;
+    if (!leading) ++significant;
+    ++i;
+  };
+  while (i < t.size() && is_digit(t[i])) mantissa_digit();
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    while (i < t.size() && is_digit(t[i])) mantissa_digit();
+  }
+  if (digits == 0 || significant > 18) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    const std::size_t first = i;
+    while (i < t.size() && is_digit(t[i])) ++i;
+    if (i == first || i - first > 4) return false;
+  }
+  return i == t.size();
+}
+
+void check_plain_decimal(std::string_view text) {
+  if (text.size() > 200 || !is_plain_decimal(text)) return;
+  const std::string c_text(text);
+  const double wide = std::strtod(c_text.c_str(), nullptr);
+  const bool overflow = std::isinf(wide) || std::fabs(wide) >= kSingleOverflow;
+  try {
+    const velotrak::ParsedNumber p = velotrak::parse_number(text);
+    if (overflow || p.next != text.size()) std::abort();
+    const float nearest = std::strtof(c_text.c_str(), nullptr);
+    if (p.value != nearest) std::abort();
+  } catch (const FatalError& e) {
+    if (!overflow || e.code() != ErrorCode::Overflow) std::abort();
+  }
+}
+
+void check_format(Single value) {
+  if (!std::isfinite(value)) return;
+  const std::string printed = velotrak::format_number(value);
+  if (printed.size() < 2 || printed.size() > 13) std::abort();
+  if (printed[0] != (std::signbit(value) && value != 0.0f ? '-' : ' ')) std::abort();
+  const velotrak::ParsedNumber again = velotrak::parse_number(printed);
+  if (again.next != printed.size()) std::abort();
+  if (again.value != std::strtof(printed.c_str(), nullptr)) std::abort();
+  const std::string second = velotrak::format_number(again.value);
+  if (second != printed) {
+    const double a = std::fabs(static_cast<double>(value));
+    if (std::fabs(static_cast<double>(again.value) - static_cast<double>(value)) > a * 1e-6) {
+      std::abort();
+    }
+    const velotrak::ParsedNumber third = velotrak::parse_number(second);
+    if (velotrak::format_number(third.value) != second) std::abort();
+  }
+  // The file form drops only the blank of the sign position.
+  const std::string file = velotrak::file_form(value);
+  if (file != (printed[0] == ' ' ? printed.substr(1) : printed)) std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace velotrak;
   if (size == 0) {
-    parse_number({});
+    velotrak::parse_number({});
     return 0;
   }
   // The first byte picks the start position, the rest is the text.
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::size_t start = text.empty() ? 0 : data[0] % (text.size() + 1);
   try {
-    const ParsedNumber p = parse_number(text, start);
+    const velotrak::ParsedNumber p = velotrak::parse_number(text, start);
     if (p.next < start || p.next > text.size()) std::abort();
-    const std::string printed = format_number(p.value);
-    if (printed.size() < 2 || printed.size() > 13) std::abort();
-    if (parse_number(printed).next != printed.size()) std::abort();
+    if (!std::isfinite(p.value) || !std::isfinite(p.exact)) std::abort();
+    check_format(p.value);
   } catch (const FatalError& e) {
     if (e.code() != ErrorCode::Overflow && e.code() != ErrorCode::TypeMismatch) std::abort();
+  }
+  check_plain_decimal(text);
+  // The first four bytes of the text as the bits of a Single.
+  if (text.size() >= 4) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, text.data(), sizeof bits);
+    Single value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    check_format(value);
   }
   return 0;
 }
