@@ -3,14 +3,28 @@
 
 #include <signal.h>
 
+#include <fstream>
+#include <string>
+
 #include "harness/velotrak_screens.h"
 
 namespace velotrak::e2e {
 namespace {
 
+// The process state letter of /proc/<pid>/stat ('T' when stopped).
+char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto paren = text.rfind(')');
+  return paren == std::string::npos || paren + 2 >= text.size() ? '?' : text[paren + 2];
+}
+
 TEST_F(VelotrakTest, StopGivesTheTerminalBackAndContinueRepaints) {
   start_at_menu();
   s.kill(SIGTSTP);
+  // The terminal is given back before the process stops itself.
+  ASSERT_TRUE(s.wait_until([&] { return process_state(s.pid()) == 'T'; }, kDefaultTimeout,
+                           "the process stopped"));
   ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen() && s.cursor_visible(); },
                            kDefaultTimeout, "the normal screen while stopped"));
   auto stopped = s.terminal_settings();
