@@ -1,9 +1,14 @@
 // Drives the text screen with arbitrary operations and bytes and checks that
 // the cursor always stays on the grid: its row inside the window or row 25,
-// its column 1 to 81. Refused arguments must leave the state unchanged.
+// its column 1 to 81. An operation is refused (with "Illegal function call"
+// and nothing changed) exactly when its arguments lie outside their ranges.
+// No operation changes a cell of a row outside the window other than row
+// 25, and moving the cursor, the colour or the window changes no cell.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "console/text_screen.h"
@@ -27,6 +32,47 @@ void check(const TextScreen& screen) {
   }
 }
 
+// Everything an operation may change.
+struct State {
+  std::array<std::array<velotrak::Cell, TextScreen::kColumns>, TextScreen::kRows> cells;
+  int row, column, top, bottom, foreground;
+  std::uint8_t attribute;
+
+  explicit State(const TextScreen& screen)
+      : row(screen.cursor_row()),
+        column(screen.cursor_column()),
+        top(screen.window_top()),
+        bottom(screen.window_bottom()),
+        foreground(screen.foreground()),
+        attribute(screen.attribute()) {
+    // A row's cells are one array, so each row is copied whole.
+    for (int r = 1; r <= TextScreen::kRows; ++r) {
+      std::memcpy(cells[r - 1].data(), &screen.cell(r, 1), sizeof cells[r - 1]);
+    }
+  }
+  bool same_row(const State& other, int r) const {
+    return std::memcmp(cells[r - 1].data(), other.cells[r - 1].data(), sizeof cells[r - 1]) == 0;
+  }
+  bool operator==(const State& other) const {
+    for (int r = 1; r <= TextScreen::kRows; ++r) {
+      if (!same_row(other, r)) return false;
+    }
+    return row == other.row && column == other.column && top == other.top &&
+           bottom == other.bottom && foreground == other.foreground &&
+           attribute == other.attribute;
+  }
+};
+
+// Only the window's rows and row 25 may change, and only when the
+// operation writes or clears.
+void check_rows(const State& before, const State& after, bool cells_may_change) {
+  for (int r = 1; r <= TextScreen::kRows; ++r) {
+    const bool inside = r == TextScreen::kBottomRow || (r >= before.top && r <= before.bottom);
+    if (cells_may_change && inside) continue;
+    if (!before.same_row(after, r)) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,25 +83,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto argument = [&]() -> int { return next() - 64; };
   while (i < size) {
     const int op = next() % 10;
+    const State before(screen);
+    bool valid = true;            // the arguments lie inside their ranges
+    bool cells_may_change = true;
     try {
       switch (op) {
         case 0: {
           const int row = argument();
-          screen.locate(row, argument());
+          const int column = argument();
+          valid = (row == 25 || (row >= before.top && row <= before.bottom)) && column >= 1 &&
+                  column <= 80;
+          cells_may_change = false;
+          screen.locate(row, column);
           break;
         }
-        case 1:
-          screen.set_color(argument());
+        case 1: {
+          const int colour = argument();
+          valid = colour >= 0 && colour <= 31;
+          cells_may_change = false;
+          screen.set_color(colour);
           break;
+        }
         case 2:
           screen.clear_screen(next() % 2 ? ClearMode::WindowOnly : ClearMode::WindowAndBottomRow);
           break;
         case 3: {
           const int top = argument();
-          screen.set_text_window(top, argument());
+          const int bottom = argument();
+          valid = top >= 1 && top <= bottom && bottom <= 25;
+          cells_may_change = false;
+          screen.set_text_window(top, bottom);
           break;
         }
         case 4:
+          cells_may_change = false;
           screen.set_text_window();
           break;
         case 5: {
@@ -80,10 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           screen.end_line();
           break;
       }
-    } catch (const FatalError&) {
-      // A refused argument: the state must still hold.
+      if (!valid) std::abort();  // accepted out of range
+    } catch (const FatalError& e) {
+      if (valid || e.code() != velotrak::ErrorCode::IllegalFunctionCall) std::abort();
+      if (!(State(screen) == before)) std::abort();
     }
     check(screen);
+    check_rows(before, State(screen), cells_may_change);
   }
   return 0;
 }
