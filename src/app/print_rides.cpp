@@ -1,22 +1,9 @@
+#include "app/labelled_lines.h"
 #include "app/ride_options.h"
 #include "app/screens.h"
 #include "console/text_ops.h"
 
 namespace velotrak {
-
-namespace {
-
-void number_line(Printer& printer, const char* label, Single value) {
-  printer.print_text(label, false);
-  printer.print_number(value, true);
-}
-
-void text_line(Printer& printer, const char* label, const std::string& text) {
-  printer.print_text(label, false);
-  printer.print_text(text, true);
-}
-
-}  // namespace
 
 void print_rides(Session& session) {
   TextScreen& screen = session.screen;
@@ -39,8 +26,8 @@ void print_rides(Session& session) {
     keyboard.check_events();
     printer.print_text("---------------------- VELOTRAK ----------------------", true);
     printer.print_text("", true);
-    text_line(printer, "Date printed:  ", keyboard.today_text());
-    text_line(printer, "Filename:      ", session.current_file);
+    labelled_text(printer, "Date printed:  ", keyboard.today_text());
+    labelled_text(printer, "Filename:      ", session.current_file);
     printer.print_text("", true);
     printer.print_text("Velotrak contents:", true);
     printer.print_text("", true);
@@ -49,13 +36,13 @@ void print_rides(Session& session) {
       keyboard.check_events();
       const RideRecord ride = file.read_record();
       keyboard.check_events();
-      text_line(printer, "Date:              ", ride.date);
-      number_line(printer, "Maximum Speed:    ", ride.max_speed);
-      number_line(printer, "Odometer Reading: ", ride.odometer);
-      number_line(printer, "Trip Distance:    ", ride.trip_distance);
-      number_line(printer, "Average Speed:    ", ride.average_speed);
-      number_line(printer, "Total Time:       ", ride.total_time);
-      text_line(printer, "Comments:          ", ride.comments);
+      labelled_text(printer, "Date:              ", ride.date);
+      labelled_number(printer, "Maximum Speed:    ", ride.max_speed);
+      labelled_number(printer, "Odometer Reading: ", ride.odometer);
+      labelled_number(printer, "Trip Distance:    ", ride.trip_distance);
+      labelled_number(printer, "Average Speed:    ", ride.average_speed);
+      labelled_number(printer, "Total Time:       ", ride.total_time);
+      labelled_text(printer, "Comments:          ", ride.comments);
       printer.print_text("", true);
       keyboard.check_events();
     }

@@ -1,3 +1,4 @@
+#include "app/labelled_lines.h"
 #include "app/ride_options.h"
 #include "app/screens.h"
 
@@ -21,21 +22,16 @@ Single category_field(const RideRecord& ride, int category) {
   }
 }
 
-void number_line(TextScreen& screen, const char* label, Single value) {
-  screen.print_text(label, false);
-  screen.print_number(value, true);
-}
-
 void date_match(TextScreen& screen, const RideRecord& ride) {
   screen.set_color(2);
   screen.print_text("Date:              ", false);
   screen.print_text(ride.date, true);
   screen.set_color(7);
-  number_line(screen, "Maximum Speed:     ", ride.max_speed);
-  number_line(screen, "Odometer Reading:  ", ride.odometer);
-  number_line(screen, "Trip Distance:     ", ride.trip_distance);
-  number_line(screen, "Average Speed:     ", ride.average_speed);
-  number_line(screen, "Total Time:        ", ride.total_time);
+  labelled_number(screen, "Maximum Speed:     ", ride.max_speed);
+  labelled_number(screen, "Odometer Reading:  ", ride.odometer);
+  labelled_number(screen, "Trip Distance:     ", ride.trip_distance);
+  labelled_number(screen, "Average Speed:     ", ride.average_speed);
+  labelled_number(screen, "Total Time:        ", ride.total_time);
   screen.print_text("Comment:            ", false);
   screen.print_text(ride.comments, true);
 }
@@ -54,7 +50,7 @@ void number_match(TextScreen& screen, const RideRecord& ride, int category) {
   for (int i = 0; i < 5; ++i) {
     const bool searched = (i + 2 == category);
     if (searched) screen.set_color(2);
-    number_line(screen, lines[i].first, lines[i].second);
+    labelled_number(screen, lines[i].first, lines[i].second);
     if (searched) screen.set_color(7);
   }
   screen.print_text("Comment:            ", false);

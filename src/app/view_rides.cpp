@@ -1,22 +1,8 @@
+#include "app/labelled_lines.h"
 #include "app/ride_options.h"
 #include "app/screens.h"
 
 namespace velotrak {
-
-namespace {
-
-// A label and a number in its display form, then the line end.
-void number_line(TextScreen& screen, const char* label, Single value) {
-  screen.print_text(label, false);
-  screen.print_number(value, true);
-}
-
-void text_line(TextScreen& screen, const char* label, const std::string& text) {
-  screen.print_text(label, false);
-  screen.print_text(text, true);
-}
-
-}  // namespace
 
 void view_rides(Session& session) {
   TextScreen& screen = session.screen;
@@ -36,13 +22,13 @@ void view_rides(Session& session) {
     screen.print_text("Record #", false);
     screen.print_number(record_number, true);
     screen.print_text("", true);
-    text_line(screen, "Date:               ", ride.date);
-    number_line(screen, "Maximum Speed:     ", ride.max_speed);
-    number_line(screen, "Odometer Reading:  ", ride.odometer);
-    number_line(screen, "Trip Distance:     ", ride.trip_distance);
-    number_line(screen, "Average Speed:     ", ride.average_speed);
-    number_line(screen, "Total Time:        ", ride.total_time);
-    text_line(screen, "Comments:           ", ride.comments);
+    labelled_text(screen, "Date:               ", ride.date);
+    labelled_number(screen, "Maximum Speed:     ", ride.max_speed);
+    labelled_number(screen, "Odometer Reading:  ", ride.odometer);
+    labelled_number(screen, "Trip Distance:     ", ride.trip_distance);
+    labelled_number(screen, "Average Speed:     ", ride.average_speed);
+    labelled_number(screen, "Total Time:        ", ride.total_time);
+    labelled_text(screen, "Comments:           ", ride.comments);
     screen.print_text("", true);
     screen.print_text("", true);
     screen.print_text("Press any key to continue...", true);
