@@ -1,55 +1,267 @@
-// Arbitrary file contents read with read_record or read_line until at_end.
-// Any outcome but a crash, a hang or a stray exception is fine: a FatalError
-// is how a bad file ends the program.
+// Arbitrary file contents read with read_record and read_line, mixed in an
+// arbitrary order, until at_end; optionally after a long run of one byte so
+// that the fields and lines of the rest cross the reader's block boundary.
+//
+// Every answer is compared with a plain byte-by-byte reading of the same
+// bytes by the file format's rules, written here on its own: at_end, each
+// line, each field of each record (numbers through parse_number) and the
+// error that ends the reading. Nothing else escapes, nothing crashes or
+// hangs, and every read consumes at least one byte.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 
+#include "data/number_text.h"
 #include "data/ride_file.h"
 #include "devices/run_time_error.h"
 
 namespace {
+
+using velotrak::ErrorCode;
+using velotrak::FatalError;
+using velotrak::RideRecord;
 
 const std::string& file_name() {
   static const std::string name = "/tmp/ride_file_fuzz_" + std::to_string(::getpid()) + ".dat";
   return name;
 }
 
-void write_file(const std::uint8_t* data, std::size_t size) {
+void write_file(const std::string& bytes) {
   std::FILE* out = std::fopen(file_name().c_str(), "wb");
   if (out == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, out) != size) std::abort();
-  std::fclose(out);
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+    std::abort();
+  }
+  if (std::fclose(out) != 0) std::abort();
+}
+
+struct Failed {
+  ErrorCode code;
+};
+
+// The reference reading. The data ends at the first 0x1A; 0x00 bytes are
+// passed over by every reader.
+class Model {
+ public:
+  explicit Model(std::string_view bytes) : data_(bytes.substr(0, bytes.find('\x1a'))) {}
+
+  enum class End { yes, no, either };
+  // Whether only 0x00 bytes are left: the data is at its end once a reader
+  // has passed over them, not before, so either answer is right then (and
+  // a read after "no" meets the end at once).
+  End at_end() const {
+    if (pos_ == data_.size()) return End::yes;
+    for (std::size_t i = pos_; i < data_.size(); ++i) {
+      if (data_[i] != '\0') return End::no;
+    }
+    return End::either;
+  }
+
+  std::string read_line() {
+    if (peek() < 0) throw Failed{ErrorCode::InputPastEndOfFile};
+    std::string line;
+    for (int c; (c = peek()) >= 0;) {
+      ++pos_;
+      if (c == '\r') {
+        if (!line.empty() && line.back() == '\n') {
+          line += '\r';  // a CR right after LF belongs to the line
+          continue;
+        }
+        if (peek() == '\n') ++pos_;
+        break;
+      }
+      line += static_cast<char>(c);
+    }
+    return line;
+  }
+
+  RideRecord read_record() {
+    RideRecord r;
+    r.date = text_field();
+    r.max_speed = number_field();
+    r.odometer = number_field();
+    r.trip_distance = number_field();
+    r.average_speed = number_field();
+    r.total_time = number_field();
+    r.comments = text_field();
+    return r;
+  }
+
+ private:
+  int peek() {
+    while (pos_ < data_.size() && data_[pos_] == '\0') ++pos_;
+    return pos_ < data_.size() ? static_cast<unsigned char>(data_[pos_]) : -1;
+  }
+  void skip_spaces() {
+    while (peek() == ' ') ++pos_;
+  }
+  int start_field() {
+    skip_spaces();
+    const int c = peek();
+    if (c < 0) throw Failed{ErrorCode::InputPastEndOfFile};
+    return c;
+  }
+  // Blanks, then a comma, or a CR with the LF right after it.
+  void finish_after_value() {
+    skip_spaces();
+    const int c = peek();
+    if (c == ',') {
+      ++pos_;
+    } else if (c == '\r') {
+      ++pos_;
+      if (peek() == '\n') ++pos_;
+    }
+  }
+  std::string text_field() {
+    std::string text;
+    if (start_field() == '"') {
+      ++pos_;
+      for (int c; (c = peek()) >= 0;) {
+        ++pos_;
+        if (c == '"') {
+          finish_after_value();
+          break;
+        }
+        text += static_cast<char>(c);
+      }
+      return text;
+    }
+    bool after_lf = false;
+    for (int c; (c = peek()) >= 0;) {
+      ++pos_;
+      if (c == ',') break;
+      if (c == '\n') {
+        after_lf = true;
+        continue;
+      }
+      if (c == '\r') {
+        if (after_lf) {
+          after_lf = false;
+          continue;
+        }
+        if (peek() == '\n') ++pos_;
+        break;
+      }
+      after_lf = false;
+      text += static_cast<char>(c);
+    }
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return {};
+    text = text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
+    if (text[0] == '"') text = text.substr(1, text.find('"', 1) - 1);
+    return text;
+  }
+  float number_field() {
+    start_field();
+    std::string text;
+    bool after_lf = false;
+    for (int c; (c = peek()) >= 0;) {
+      if (c == ' ') {
+        finish_after_value();
+        break;
+      }
+      ++pos_;
+      if (c == ',') break;
+      if (c == '\r') {
+        if (after_lf) {
+          after_lf = false;
+          continue;
+        }
+        if (peek() == '\n') ++pos_;
+        break;
+      }
+      after_lf = c == '\n';
+      text += static_cast<char>(c);
+    }
+    try {
+      return velotrak::parse_number(text).value;
+    } catch (const FatalError& e) {
+      throw Failed{e.code()};
+    }
+  }
+
+  std::string data_;
+  std::size_t pos_ = 0;
+};
+
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool same(const RideRecord& a, const RideRecord& b) {
+  return a.date == b.date && a.comments == b.comments && same_bits(a.max_speed, b.max_speed) &&
+         same_bits(a.odometer, b.odometer) && same_bits(a.trip_distance, b.trip_distance) &&
+         same_bits(a.average_speed, b.average_speed) && same_bits(a.total_time, b.total_time);
+}
+
+template <typename T, typename F>
+std::variant<T, ErrorCode> outcome(F&& read) {
+  try {
+    return read();
+  } catch (const FatalError& e) {
+    return e.code();
+  } catch (const Failed& f) {
+    return f.code;
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size < 3) return 0;
+  // Byte 0: bit 0 the first reader, bits 2 to 7 the pattern in which the
+  // readers then take turns; bit 1 puts 65,536 minus byte 2 copies of
+  // byte 1 before the rest.
   const std::uint8_t how = data[0];
-  write_file(data + 1, size - 1);
+  std::string bytes;
+  if (how & 2) bytes.assign(65536 - std::size_t{data[2]}, static_cast<char>(data[1]));
+  bytes.append(reinterpret_cast<const char*>(data) + 3, size - 3);
+  write_file(bytes);
 
   velotrak::RideFile file;
-  try {
-    file.open_file(file_name(), velotrak::OpenMode::read);
-    std::remove(file_name().c_str());  // the open channel keeps the bytes
-    std::size_t reads = 0;
-    while (!file.at_end()) {
-      // Every read consumes at least one byte, so the count is bounded.
-      if (++reads > size) std::abort();
-      if (how & 1) {
-        const velotrak::RideRecord record = file.read_record();
-        if (record.date.size() >= size || record.comments.size() >= size) std::abort();
-      } else {
-        if (file.read_line().size() >= size) std::abort();
+  file.open_file(file_name(), velotrak::OpenMode::read);
+  std::remove(file_name().c_str());  // the open channel keeps the bytes
+  Model model(bytes);
+  std::string line = "stale";  // read_line must replace what it held
+  for (std::size_t step = 0;; ++step) {
+    // Every read consumes at least one byte, so the count is bounded.
+    if (step > bytes.size()) std::abort();
+    const Model::End expected = model.at_end();
+    const bool end = file.at_end();
+    if (expected == Model::End::yes && !end) std::abort();
+    if (expected == Model::End::no && end) std::abort();
+    if (end) break;
+    const bool record = ((how & 1) != 0) != ((((how >> 2) >> (step % 6)) & 1) != 0);
+    if (record) {
+      const auto got = outcome<RideRecord>([&] { return file.read_record(); });
+      const auto want = outcome<RideRecord>([&] { return model.read_record(); });
+      if (got.index() != want.index()) std::abort();
+      if (got.index() == 1) {
+        if (std::get<1>(got) != std::get<1>(want)) std::abort();
+        break;
       }
+      if (!same(std::get<0>(got), std::get<0>(want))) std::abort();
+    } else {
+      const auto got = outcome<std::string>([&] {
+        file.read_line(line);
+        return line;
+      });
+      const auto want = outcome<std::string>([&] { return model.read_line(); });
+      if (got.index() != want.index()) std::abort();
+      if (got.index() == 1) {
+        if (std::get<1>(got) != std::get<1>(want)) std::abort();
+        break;
+      }
+      if (std::get<0>(got) != std::get<0>(want)) std::abort();
     }
-    file.close_file();
-  } catch (const velotrak::FatalError&) {
+    if (expected == Model::End::either) std::abort();  // a read after the end succeeded
   }
+  file.close_file();
   return 0;
 }
