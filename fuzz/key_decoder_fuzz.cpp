@@ -1,10 +1,12 @@
 // Arbitrary terminal bytes, split into reads of arbitrary sizes with pauses
 // between some of them. The decoder must never crash or hang, must only
-// give keys of the keyboard table, and must give the same keys however the
-// stream is split.
+// give keys of the keyboard table, must give the same keys however the
+// stream is split, never more keys than bytes, and nothing held after a
+// pause. Plain ASCII without ESC, NUL and DEL is every byte its own key.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   whole.timeout(whole_keys);
   check(whole_keys);
   if (whole.has_pending()) std::abort();
+  if (whole_keys.size() > stream.size()) std::abort();
 
   // Split into reads of 1 to 8 bytes without pauses: the same keys.
   KeyDecoder split;
@@ -56,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += n;
   }
   split.timeout(split_keys);
-  if (split_keys != whole_keys) std::abort();
+  if (split_keys != whole_keys || split.has_pending()) std::abort();
 
   // Reads with pauses after some of them: other keys, but still only keys
   // of the table.
@@ -71,5 +74,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   paused.timeout(paused_keys);
   check(paused_keys);
+  if (paused.has_pending() || paused_keys.size() > stream.size()) std::abort();
+
+  // The same stream without ESC, NUL, DEL and the bytes above 127.
+  std::string plain;
+  for (const char c : stream) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b != 0 && b != 0x1B && b < 0x7F) plain.push_back(c);
+  }
+  KeyDecoder text;
+  std::vector<Key> text_keys;
+  text.feed(plain, text_keys);
+  if (text.has_pending() || text_keys.size() != plain.size()) std::abort();
+  for (std::size_t k = 0; k < plain.size(); ++k) {
+    if (text_keys[k] != Key::character(static_cast<std::uint8_t>(plain[k]))) std::abort();
+  }
   return 0;
 }
