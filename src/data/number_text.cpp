@@ -229,6 +229,8 @@ Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit)
   bool seen_point = false;
   bool seen_sign = false;
   bool seen_mantissa = false;  // a sign, digit or point was read
+  bool digit_after_point = false;
+  bool ended = false;  // a second point ended the number
 
   for (; pos < limit; ++pos) {
     const char c = text[pos];
@@ -241,6 +243,7 @@ Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit)
     if (is_digit(c)) {
       seen_mantissa = true;
       any_digit = true;
+      digit_after_point = seen_point;
       if (count == 0 && c == '0') {
         if (seen_point) --scale;
       } else if (count < kMaxSignificant) {
@@ -258,11 +261,18 @@ Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit)
       s.whole = false;
       continue;
     }
+    // A second point ends the number. Right after a digit it stays for the
+    // caller; right after the first point it belongs to the number, and no
+    // exponent can follow it.
+    if (c == '.' && !digit_after_point) {
+      ++pos;
+      ended = true;
+    }
     break;
   }
 
   int exponent = 0;
-  if (pos < limit && (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' ||
+  if (!ended && pos < limit && (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' ||
                       text[pos] == 'd')) {
     s.whole = false;
     ++pos;
