@@ -180,6 +180,23 @@ void Keyboard::wait_for_input() {
 }
 
 void Keyboard::sleep_or_key(std::int32_t seconds) {
+  // Keys typed before the wait began, still in the terminal's queue, are
+  // type-ahead like those already in the buffer: they are taken in before
+  // the screen is shown, so only a key pressed while it stands ends the
+  // wait. Bounded: a key held down must not keep this going.
+  if (input_.is_terminal()) {
+    for (int reads = 0; reads < 64; ++reads) {
+      std::string bytes;
+      const InputSource::Status status = input_.wait_read(bytes, 0);
+      if (status == InputSource::Status::Data) {
+        take_in(bytes);
+        continue;
+      }
+      if (status != InputSource::Status::Woken) break;
+      if (signals::terminate_requested()) end_program();
+      if (signals::break_requested()) break;  // ends the sleep below
+    }
+  }
   display_.present();
   std::optional<TimePoint> deadline;
   if (seconds > 0 && seconds < kNoLimitSeconds) {

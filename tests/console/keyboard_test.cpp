@@ -56,6 +56,12 @@ class ScriptedSource : public InputSource {
       clock_.time += std::chrono::milliseconds(timeout_ms);
       return Status::Timeout;
     }
+    // A step due after the wait's limit does not arrive in this wait.
+    if (timeout_ms >= 0 && steps.front().elapse > std::chrono::milliseconds(timeout_ms)) {
+      clock_.time += std::chrono::milliseconds(timeout_ms);
+      steps.front().elapse -= std::chrono::milliseconds(timeout_ms);
+      return Status::Timeout;
+    }
     Step step = steps.front();
     steps.pop_front();
     clock_.time += step.elapse;
@@ -192,7 +198,9 @@ TEST(Keyboard, SleepWithoutLimit) {
     Rig rig;
     rig.data("k", 3600s);
     rig.keyboard.sleep_or_key(seconds);
-    EXPECT_EQ(rig.source.timeouts, std::vector<int>{-1}) << seconds;
+    // A look at what was typed before the sleep (0), then one wait without limit.
+    EXPECT_EQ(rig.source.timeouts, (std::vector<int>{0, -1})) << seconds;
+    EXPECT_EQ(rig.keyboard.read_key(), "k");
   }
 }
 
@@ -208,6 +216,16 @@ TEST(Keyboard, KeyTypedBeforeTheSleepDoesNotShortenIt) {
   Rig rig;
   rig.data("A");
   rig.keyboard.wait_for_input();
+  rig.keyboard.sleep_or_key(1);
+  EXPECT_GE(ticks_slept(rig.clock), 18);
+  EXPECT_EQ(rig.keyboard.read_key(), "A");
+}
+
+// Bytes already queued at the terminal (not yet read) when the sleep starts
+// were typed before it: they become keys but do not shorten it.
+TEST(Keyboard, KeyQueuedAtTheTerminalBeforeTheSleepDoesNotShortenIt) {
+  Rig rig;
+  rig.data("A");
   rig.keyboard.sleep_or_key(1);
   EXPECT_GE(ticks_slept(rig.clock), 18);
   EXPECT_EQ(rig.keyboard.read_key(), "A");

@@ -1,0 +1,65 @@
+// The title screen's wait and the break key at the "Press any key" pause,
+// seen through a real terminal.
+
+#include <signal.h>
+
+#include "harness/velotrak_screens.h"
+
+namespace velotrak::e2e {
+namespace {
+
+const char kPrompt[] = "Hit any key to return to system";
+
+bool title_shown(const TerminalSession& s) {
+  return s.text(11, 35, 8) == "Velotrak" && s.text(13, 34, 11) == "Version 1.0";
+}
+
+int row_starting_with(const TerminalSession& s, const std::string& text) {
+  for (int row = s.rows(); row >= 1; --row) {
+    if (s.row_text(row).rfind(text, 0) == 0) return row;
+  }
+  return 0;
+}
+
+// A key typed before the title screen appears is type-ahead: the title
+// stands for its full time, and the key is then the first menu choice.
+TEST_F(VelotrakTest, KeyTypedBeforeTheTitleDoesNotShortenIt) {
+  s.start();
+  s.send("h");  // before the program has drawn anything
+  ASSERT_TRUE(s.wait_until([&] { return title_shown(s); }, kDefaultTimeout, "the title"));
+  ASSERT_TRUE(s.settle());
+  EXPECT_TRUE(title_shown(s)) << "the title must wait, not end at the key typed before it\n"
+                              << s.dump();
+  ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1, Millis(30000)))
+      << "the key typed before the title is the first menu choice\n" << s.dump();
+}
+
+// At the help screen's pause a break request shows nothing until a key ends
+// the pause; then "*Break*" stands where the cursor was (row 25, column 1,
+// after the hint's line end scrolled the work area) and the prompt follows.
+TEST_F(VelotrakTest, BreakAtThePressAnyKeyPauseActsAtTheNextKey) {
+  start_at_menu();
+  s.send("H");
+  ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1));
+  ASSERT_TRUE(s.settle());
+  s.kill(SIGINT);
+  ASSERT_TRUE(s.settle());
+  EXPECT_TRUE(s.alt_screen());
+  for (const auto& [row, text] : help_rows()) EXPECT_TRUE(s.row_is(row, text));
+  EXPECT_TRUE(s.running());
+
+  s.send("x");
+  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen() && row_starting_with(s, kPrompt) > 0; },
+                           kDefaultTimeout, "the closing prompt"));
+  ASSERT_TRUE(s.settle());
+  const int prompt = row_starting_with(s, kPrompt);
+  ASSERT_GT(prompt, 2) << s.dump();
+  EXPECT_TRUE(s.row_is(prompt - 1, "*Break*")) << s.dump();
+  EXPECT_TRUE(s.row_is(prompt - 2, "Press any key to continue...")) << s.dump();
+  EXPECT_TRUE(s.running()) << "the prompt waits for a key";
+  s.send("y");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
+}
+
+}  // namespace
+}  // namespace velotrak::e2e
