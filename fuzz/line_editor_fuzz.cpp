@@ -9,7 +9,9 @@
 // through the window's scrolls independently of the editor: the rows after
 // the first one each take the row below the one before, so after `s`
 // scrolls row j of the line stands `s` rows higher than it was drawn.
-// Conversion refuses a line but never ends the run.
+// Conversion refuses a line but never ends the run; an accepted integer
+// lies within a half of the line's number.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -102,8 +104,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(screen, editor, start, longest);
     if (result != EditResult::Continue) break;
   }
-  (void)velotrak::text_item(editor.line());
-  (void)velotrak::number_item(editor.line());
-  (void)velotrak::integer_item(editor.line());
+  const std::string& line = editor.line();
+  const velotrak::TextItem text = velotrak::text_item(line);
+  if (text.value.size() > line.size()) std::abort();
+  if (text.refusal != velotrak::Refusal::None && !text.value.empty()) std::abort();
+  const velotrak::NumberItem number = velotrak::number_item(line);
+  if (!std::isfinite(number.value)) std::abort();
+  const velotrak::IntegerItem integer = velotrak::integer_item(line);
+  if (integer.refusal == velotrak::Refusal::None) {
+    // Accepted: the line's number, within a half of the integer.
+    if (number.refusal != velotrak::Refusal::None) std::abort();
+    const double exact = velotrak::parse_number(line).exact;
+    if (std::fabs(exact - integer.value) > 0.5) std::abort();
+  }
   return 0;
 }
