@@ -8,10 +8,11 @@
 
 namespace velotrak::signals {
 
-namespace {
-
 std::atomic<bool> g_break{false};
 std::atomic<bool> g_terminate{false};
+
+namespace {
+
 std::atomic<bool> g_resize{false};
 std::atomic<bool> g_stop{false};
 int g_wake_read = -1;

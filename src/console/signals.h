@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 namespace velotrak::signals {
 
 // Signal handling for the whole program. The handlers only set flags and
@@ -22,6 +24,20 @@ bool break_requested();
 
 bool terminate_requested();
 void request_terminate();
+
+// The flags themselves, for the inline check below; set only by the
+// handlers and the request functions above.
+extern std::atomic<bool> g_break;
+extern std::atomic<bool> g_terminate;
+
+// True when a break or terminate request is pending. Two plain loads and no
+// call: it runs before every step of the program (twice per line when
+// counting rides). The flags are set by handlers on this same thread, so a
+// relaxed load sees them.
+inline bool end_request_pending() {
+  return g_break.load(std::memory_order_relaxed) ||
+         g_terminate.load(std::memory_order_relaxed);
+}
 
 bool take_resize();
 

@@ -252,7 +252,7 @@ void RideFile::append_text(std::string& text, const char* first, const char* las
   text.append(first, count);
 }
 
-bool RideFile::at_end() {
+bool RideFile::at_end_slow() {
   if (fd_ < 0) fatal_error(ErrorCode::BadFileNameOrNumber);
   if (mode_ != OpenMode::read) fatal_error(ErrorCode::BadFileMode);
   if (end_seen_) return true;
@@ -288,21 +288,11 @@ std::string RideFile::read_line() {
   return line;
 }
 
-void RideFile::read_line(std::string& line) {
+// A line that the inline fast path does not take: it meets a 0x00, the end
+// of the buffer or of the data, or a CR right after an LF.
+void RideFile::read_line_slow(std::string& line) {
   expect_readable();
   if (peek_byte() == no_byte) fatal_error(ErrorCode::InputPastEndOfFile);
-  {
-    // Fast path: the whole line and its CR LF lie in the buffer before the
-    // next 0x00, and no LF stands right before the CR.
-    const char* first = buffer_.get() + buffer_pos_;
-    const char* last = buffer_.get() + nul_pos_;
-    const char* cr = find_byte(first, last, '\r');
-    if (cr + 1 < last && cr[1] == '\n' && (cr == first || cr[-1] != '\n')) {
-      buffer_pos_ = static_cast<std::size_t>(cr + 2 - buffer_.get());
-      line.assign(first, cr);
-      return;
-    }
-  }
   line.clear();
   bool after_lf = false;  // a CR right after LF belongs to the line
   for (;;) {
