@@ -61,5 +61,27 @@ TEST_F(VelotrakTest, BreakAtThePressAnyKeyPauseActsAtTheNextKey) {
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
 }
 
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The last bytes of a break end, exactly: "*Break*" with no line end before
+// it, a line end and the prompt, and after the key (not shown) a line end.
+TEST_F(VelotrakTest, BreakEndWritesThePromptBetweenLineEnds) {
+  start_at_menu();
+  s.kill(SIGINT);
+  ASSERT_TRUE(s.settle());
+  s.send("x");
+  ASSERT_TRUE(s.wait_until([&] { return ends_with(s.raw_output(), kPrompt); }, kDefaultTimeout,
+                           "the closing prompt"));
+  ASSERT_TRUE(s.settle());
+  EXPECT_TRUE(ends_with(s.raw_output(), std::string("*Break*\r\n") + kPrompt));
+  s.send("k");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
+  EXPECT_TRUE(ends_with(s.raw_output(), std::string("*Break*\r\n") + kPrompt + "\r\n"))
+      << "raw tail: [" << s.raw_output().substr(s.raw_output().size() > 80 ? s.raw_output().size() - 80 : 0)
+      << "]";
+}
+
 }  // namespace
 }  // namespace velotrak::e2e
