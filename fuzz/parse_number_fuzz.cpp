@@ -3,10 +3,10 @@
 //
 // parse_number never crashes, raises nothing but Overflow and Type mismatch,
 // keeps `next` inside the text and returns only finite values. For a plain
-// decimal (sign, digits, one point, exponent; at most 18 significant digits)
-// its value must be the Single nearest to the decimal, as the C library
-// reads it, and Overflow must come exactly when the decimal's double is at
-// or beyond the Single range.
+// decimal (sign, digits, one point, exponent) its double must be the C
+// library's reading of its first 18 significant digits (later ones count as
+// zeros), its value the Single nearest to those digits, and Overflow must
+// come exactly when that double is at or beyond the Single range.
 //
 // format_number of every finite Single gives 2 to 13 bytes that read back
 // whole, as the Single nearest to them. Seven digits cannot tell every pair
@@ -38,26 +38,18 @@ constexpr double kSingleOverflow = 0x1.ffffffp+127;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // True for [+-]digits[.digits][(e|E)[+-]digits] with at least one mantissa
-// digit, a bounded exponent and at most 18 significant digits: the texts
-// whose value the C library gives independently of parse_number.
+// digit and an exponent of at most four digits: the texts whose value the
+// C library gives independently of parse_number.
 bool is_plain_decimal(std::string_view t) {
   std::size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
   int digits = 0;
-  int significant = 0;
-  bool leading = true;
-  auto mantissa_digit = [&] {
-    ++digits;
-    if (t[i] != '0') leading = false;
-    if (!leading) ++significant;
-    ++i;
-  };
-  while (i < t.size() && is_digit(t[i])) mantissa_digit();
+  while (i < t.size() && is_digit(t[i])) ++i, ++digits;
   if (i < t.size() && t[i] == '.') {
     ++i;
-    while (i < t.size() && is_digit(t[i])) mantissa_digit();
+    while (i < t.size() && is_digit(t[i])) ++i, ++digits;
   }
-  if (digits == 0 || significant > 18) return false;
+  if (digits == 0) return false;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
     ++i;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
@@ -68,14 +60,28 @@ bool is_plain_decimal(std::string_view t) {
   return i == t.size();
 }
 
+// The text with every significant digit after the 18th made a zero: only
+// the first 18 take part in the value.
+std::string first_18_digits(std::string_view t) {
+  std::string out(t);
+  int significant = 0;
+  for (char& c : out) {
+    if (c == 'e' || c == 'E') break;
+    if (!is_digit(c) || (significant == 0 && c == '0')) continue;
+    if (++significant > 18) c = '0';
+  }
+  return out;
+}
+
 void check_plain_decimal(std::string_view text) {
   if (text.size() > 200 || !is_plain_decimal(text)) return;
-  const std::string c_text(text);
+  const std::string c_text = first_18_digits(text);
   const double wide = std::strtod(c_text.c_str(), nullptr);
   const bool overflow = std::isinf(wide) || std::fabs(wide) >= kSingleOverflow;
   try {
     const velotrak::ParsedNumber p = velotrak::parse_number(text);
     if (overflow || p.next != text.size()) std::abort();
+    if (p.exact != wide && !(p.exact == 0.0 && wide == 0.0)) std::abort();
     const float nearest = std::strtof(c_text.c_str(), nullptr);
     if (p.value != nearest) std::abort();
   } catch (const FatalError& e) {
