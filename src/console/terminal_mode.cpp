@@ -19,8 +19,10 @@ void TerminalMode::enter_raw() {
   // editor. The break request arrives as SIGINT from outside.
   raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   // Ctrl+S and Ctrl+Q are typed bytes, not flow control; CR stays CR so that
-  // Enter and Ctrl+J are told apart; no stripping of the eighth bit.
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK);
+  // Enter and Ctrl+J are told apart; no stripping of the eighth bit. BRKINT
+  // stays as it was: a terminal's Break key then arrives as SIGINT, the
+  // break request, instead of a zero byte.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | INPCK);
   // Output is sent exactly as the renderer composed it.
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
