@@ -16,7 +16,11 @@ namespace velotrak {
 
 namespace {
 
+// 64 KiB: larger reads measured slower here (the copy from the page cache
+// no longer stays in the core's cache), smaller ones cost more calls. A
+// multiple of 64, so the CR groups of the line reader lie in the buffer.
 constexpr std::size_t kBufferSize = std::size_t{64} << 10;
+static_assert(kBufferSize % 64 == 0);
 constexpr char kEndOfData = 0x1A;
 
 // The message for a failed open. For reading, a missing file is "File not
@@ -170,6 +174,7 @@ void RideFile::open_file(std::string_view name, OpenMode mode) {
   buffer_len_ = 0;
   nul_pos_ = 0;
   end_byte_ = false;
+  cr_group_ = no_group;
 }
 
 void RideFile::close_file() {
@@ -183,6 +188,7 @@ void RideFile::close_file() {
   buffer_.reset();
   buffer_pos_ = buffer_len_ = nul_pos_ = 0;
   end_byte_ = false;
+  cr_group_ = no_group;
   end_seen_ = false;
 
   // Every record is already written whole; fsync makes sure it is on disk.
@@ -208,6 +214,7 @@ bool RideFile::fill_buffer() {
     n = ::read(fd_, buffer_.get(), kBufferSize);
   } while (n < 0 && errno == EINTR);
   if (n < 0) fatal_error(io_failure(errno));
+  cr_group_ = no_group;  // the kept CR bits were of the old block
   const char* first = buffer_.get();
   const char* last = first + n;
   const char* end_byte = find_byte(first, last, kEndOfData);

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "data/ride_record.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velotrak {
 
@@ -41,18 +46,14 @@ class RideFile {
     // and its CR LF lie in the buffer before the next 0x00, and no LF stands
     // right before the CR. Anything else takes the general reader, which
     // starts again from the same position.
-    const char* first = buffer_.get() + buffer_pos_;
-    const char* last = buffer_.get() + nul_pos_;
-    if (last - first >= 2) {
-      // The CR is searched for where an LF can still follow it.
-      const void* hit = std::memchr(first, '\r', static_cast<std::size_t>(last - first - 1));
-      if (hit != nullptr) {
-        const char* cr = static_cast<const char*>(hit);
-        if (cr[1] == '\n' && (cr == first || cr[-1] != '\n')) {
-          buffer_pos_ += static_cast<std::size_t>(cr + 2 - first);
-          line.assign(first, cr);
-          return;
-        }
+    const std::size_t pos = buffer_pos_;
+    const std::size_t cr = next_cr(pos, nul_pos_);
+    if (cr != no_cr) {
+      const char* const base = buffer_.get();
+      if (base[cr + 1] == '\n' && (cr == pos || base[cr - 1] != '\n')) {
+        buffer_pos_ = cr + 2;
+        line.assign(base + pos, base + cr);
+        return;
       }
     }
     read_line_slow(line);
@@ -63,10 +64,52 @@ class RideFile {
 
  private:
   static constexpr int no_byte = -1;  // the end of the data
+  static constexpr std::size_t no_cr = ~std::size_t{0};
+  static constexpr std::size_t no_group = ~std::size_t{0};  // never a group start
 
   // The byte source of the readers: 0x00 is passed over, 0x1A or the
   // physical end ends the data and sets end_seen_.
   int peek_byte();
+
+  // The CRs of the 64 buffer bytes from `first` as bits (bit i: first[i]).
+  static std::uint64_t cr_bits_of(const char* first) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 16 * i));
+      bits |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))}
+              << (16 * i);
+    }
+    return bits;
+#else
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i) bits |= std::uint64_t{first[i] == '\r'} << i;
+    return bits;
+#endif
+  }
+
+  // The position of the first CR at or after `pos` that has a byte after it
+  // before `limit`, or no_cr. Each 64-byte group of the buffer is looked at
+  // once per block: the group of the last CR found is kept, so the next
+  // line starts from its remaining bits. Groups lie whole in the buffer
+  // (its size is a multiple of 64); bytes past the data are masked out by
+  // the limit.
+  std::size_t next_cr(std::size_t pos, std::size_t limit) {
+    if (pos + 1 >= limit) return no_cr;
+    std::size_t group = pos & ~std::size_t{63};
+    std::uint64_t bits = group == cr_group_ ? cr_bits_ : cr_bits_of(buffer_.get() + group);
+    bits &= ~std::uint64_t{0} << (pos & 63);
+    while (bits == 0) {
+      group += 64;
+      if (group + 1 >= limit) return no_cr;
+      bits = cr_bits_of(buffer_.get() + group);
+    }
+    cr_group_ = group;
+    cr_bits_ = bits;
+    const std::size_t cr = group + static_cast<std::size_t>(std::countr_zero(bits));
+    return cr + 1 < limit ? cr : no_cr;
+  }
   bool at_end_slow();
   void read_line_slow(std::string& line);
   bool fill_buffer();
@@ -93,6 +136,8 @@ class RideFile {
   std::size_t buffer_len_ = 0;  // data in the buffer, up to any 0x1A
   std::size_t nul_pos_ = 0;     // the next 0x00 at or after buffer_pos_
   bool end_byte_ = false;       // the buffer's data ends at a 0x1A
+  std::size_t cr_group_ = no_group;  // the group whose CR bits are kept
+  std::uint64_t cr_bits_ = 0;        // its CRs (those before a line taken may remain)
 };
 
 }  // namespace velotrak
