@@ -35,8 +35,13 @@ best_of_three() {
   local best="" line
   for _ in 1 2 3; do
     rm -f out.prn out.cat
-    /usr/bin/time -f '%e %U %M' -o "$work/run.time" "$@" < "$work/keys.txt" > /dev/null
-    line=$(tail -n 1 run.time)
+    # Elapsed time from a nanosecond clock (time's %e has only 10 ms steps,
+    # too coarse for cat); user time and max RSS from time.
+    local start end
+    start=$(date +%s%N)
+    /usr/bin/time -f '%U %M' -o "$work/run.time" "$@" < "$work/keys.txt" > /dev/null
+    end=$(date +%s%N)
+    line="$(awk -v n=$((end - start)) 'BEGIN { printf "%.4f", n / 1e9 }') $(tail -n 1 run.time)"
     if [[ -z $best ]] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
       best=$line
     fi
