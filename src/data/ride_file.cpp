@@ -301,26 +301,12 @@ void RideFile::read_line_slow(std::string& line) {
   expect_readable();
   if (peek_byte() == no_byte) fatal_error(ErrorCode::InputPastEndOfFile);
   line.clear();
-  bool after_lf = false;  // a CR right after LF belongs to the line
-  for (;;) {
-    if (buffer_pos_ == buffer_len_ && !fill_buffer()) break;
-    if (buffer_pos_ == nul_pos_) {
-      skip_nul();
-      continue;
-    }
-    const char* first = buffer_.get() + buffer_pos_;
-    const char* last = buffer_.get() + nul_pos_;
-    const char* stop = find_byte(first, last, '\r');
-    if (stop != first) {
-      append_text(line, first, stop);
-      after_lf = stop[-1] == '\n';
-    }
-    buffer_pos_ = static_cast<std::size_t>(stop - buffer_.get());
-    if (stop == last) continue;
-    ++buffer_pos_;  // the CR
-    if (after_lf) {
-      append_text(line, stop, stop + 1);
-      after_lf = false;
+  while (take_until('\r', line)) {
+    // A CR right after an LF belongs to the line (0x00 bytes between them
+    // are never part of it, so the line's last byte tells).
+    if (!line.empty() && line.back() == '\n') {
+      static constexpr char kCr = '\r';
+      append_text(line, &kCr, &kCr + 1);
       continue;
     }
     consume_line_end_after_cr();
@@ -328,25 +314,28 @@ void RideFile::read_line_slow(std::string& line) {
   }
 }
 
-std::string RideFile::read_quoted_text() {
-  ++buffer_pos_;  // the opening quote
-  std::string text;
+bool RideFile::take_until(char delimiter, std::string& text) {
   for (;;) {
-    if (buffer_pos_ == buffer_len_ && !fill_buffer()) break;
+    if (buffer_pos_ == buffer_len_ && !fill_buffer()) return false;
     if (buffer_pos_ == nul_pos_) {
       skip_nul();
       continue;
     }
     const char* first = buffer_.get() + buffer_pos_;
     const char* last = buffer_.get() + nul_pos_;
-    const char* stop = find_byte(first, last, '"');
-    append_text(text, first, stop);
+    const char* stop = find_byte(first, last, delimiter);
+    if (stop != first) append_text(text, first, stop);
     buffer_pos_ = static_cast<std::size_t>(stop - buffer_.get());
     if (stop == last) continue;
-    ++buffer_pos_;  // the closing quote
-    finish_after_value();
-    break;
+    ++buffer_pos_;  // the delimiter
+    return true;
   }
+}
+
+std::string RideFile::read_quoted_text() {
+  ++buffer_pos_;  // the opening quote
+  std::string text;
+  if (take_until('"', text)) finish_after_value();
   return text;
 }
 

@@ -116,6 +116,9 @@ class RideFile {
   void skip_nul();
   void expect_readable();
   void append_text(std::string& text, const char* first, const char* last);
+  // Appends the data up to the next `delimiter` (0x00 bytes passed over) and
+  // consumes the delimiter; false when the data ends first.
+  bool take_until(char delimiter, std::string& text);
   std::string read_quoted_text();
   std::string read_unquoted_text();
   Single read_number_field();
