@@ -33,6 +33,15 @@ void draw_header(Session& session) {
   screen.set_color(7);
 }
 
+void hint_wait_and_clear(Session& session, std::string_view hint) {
+  session.keyboard.check_events();
+  session.screen.locate(25, 1);
+  session.screen.print_text(hint, true);
+  wait_for_key(session);
+  session.keyboard.check_events();
+  session.screen.clear_screen(ClearMode::WindowOnly);
+}
+
 void wait_for_key(Session& session) {
   Keyboard& keyboard = session.keyboard;
   keyboard.check_events();

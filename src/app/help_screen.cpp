@@ -35,12 +35,7 @@ void show_help(Session& session) {
     keyboard.check_events();
     screen.print_text(line, true);
   }
-  keyboard.check_events();
-  screen.locate(25, 1);
-  screen.print_text("Press any key to continue...", true);
-  wait_for_key(session);
-  keyboard.check_events();
-  screen.clear_screen(ClearMode::WindowOnly);
+  hint_wait_and_clear(session, "Press any key to continue...");
 }
 
 }  // namespace velotrak

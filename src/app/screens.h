@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/session.h"
 
@@ -20,5 +21,9 @@ std::string show_menu(Session& session);
 void show_help(Session& session);
 // The "Press any key" pause: one check_events, then polls until a key.
 void wait_for_key(Session& session);
+// The last step of a screen: the hint on the bottom row (the work area
+// scrolls up by one, so it stands on row 24), the pause, and the work area
+// cleared.
+void hint_wait_and_clear(Session& session, std::string_view hint);
 
 }  // namespace velotrak

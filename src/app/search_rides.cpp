@@ -131,12 +131,7 @@ void search_rides(Session& session) {
     screen.print_text(session.current_file, false);
     screen.print_text(" file.", true);
   }
-  keyboard.check_events();
-  screen.locate(25, 1);
-  screen.print_text("Press any key to return to main menu...", true);
-  wait_for_key(session);
-  keyboard.check_events();
-  screen.clear_screen(ClearMode::WindowOnly);
+  hint_wait_and_clear(session, "Press any key to return to main menu...");
 }
 
 }  // namespace velotrak

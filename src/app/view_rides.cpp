@@ -43,12 +43,7 @@ void view_rides(Session& session) {
   screen.set_color(20);
   screen.print_text("*** There are no more entries ***", true);
   screen.set_color(7);
-  keyboard.check_events();
-  screen.locate(25, 1);
-  screen.print_text("Press any key to continue...", true);
-  wait_for_key(session);
-  keyboard.check_events();
-  screen.clear_screen(ClearMode::WindowOnly);
+  hint_wait_and_clear(session, "Press any key to continue...");
 }
 
 }  // namespace velotrak
