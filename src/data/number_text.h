@@ -30,4 +30,12 @@ struct ParsedNumber {
 // "Type mismatch" through fatal_error (a FatalError exception).
 ParsedNumber parse_number(std::string_view text, std::size_t start = 0);
 
+// The common case of a number field, quick: the longest prefix of `text`
+// made of an optional sign, digits and at most one point. True when
+// parse_number reads that prefix alone as a plain decimal; then `value` is
+// its parse_number value (bit for bit) and `length` its size. False when
+// parse_number must judge it (no digit, many digits, a tiny or halfway
+// value, a prefix too long).
+bool read_plain_decimal(std::string_view text, Single& value, std::size_t& length);
+
 }  // namespace velotrak

@@ -374,25 +374,45 @@ std::string RideFile::read_unquoted_text() {
   return text;
 }
 
+// The end of a number field found whole in the buffer: the field's text
+// stops at `stop`, a comma, space or CR.
+void RideFile::finish_number_at(const char* stop) {
+  buffer_pos_ = static_cast<std::size_t>(stop - buffer_.get());
+  if (*stop == ' ') {
+    finish_after_value();
+  } else {
+    ++buffer_pos_;
+    if (*stop == '\r') consume_line_end_after_cr();
+  }
+}
+
 Single RideFile::read_number_field() {
-  // Fast path: the field lies whole in the buffer before the next 0x00,
+  // Fast paths: the field lies whole in the buffer before the next 0x00,
   // ends at a comma, space or CR and holds no LF, so its bytes are the
   // field's text as they stand and are converted where they are.
+  const char* first = buffer_.get() + buffer_pos_;
+  const char* last = buffer_.get() + nul_pos_;
+  const auto ends_field = [last](const char* stop) {
+    return stop != last && (*stop == ',' || *stop == ' ' || *stop == '\r');
+  };
+  // The usual field, a plain decimal, is read while its end is looked for.
   {
-    const char* first = buffer_.get() + buffer_pos_;
-    const char* last = buffer_.get() + nul_pos_;
+    Single value = 0.0f;
+    std::size_t length = 0;
+    if (read_plain_decimal(std::string_view(first, static_cast<std::size_t>(last - first)), value,
+                           length) &&
+        ends_field(first + length)) {
+      finish_number_at(first + length);
+      return value;
+    }
+  }
+  {
     const char* stop = first;
     while (stop != last && !is_number_field_stop(*stop)) ++stop;
-    if (stop != last && (*stop == ',' || *stop == ' ' || *stop == '\r')) {
+    if (ends_field(stop)) {
       const Single value =
           parse_number(std::string_view(first, static_cast<std::size_t>(stop - first))).value;
-      buffer_pos_ = static_cast<std::size_t>(stop - buffer_.get());
-      if (*stop == ' ') {
-        finish_after_value();
-      } else {
-        ++buffer_pos_;
-        if (*stop == '\r') consume_line_end_after_cr();
-      }
+      finish_number_at(stop);
       return value;
     }
   }

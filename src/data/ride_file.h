@@ -122,6 +122,7 @@ class RideFile {
   std::string read_quoted_text();
   std::string read_unquoted_text();
   Single read_number_field();
+  void finish_number_at(const char* stop);
   void skip_spaces();
   void consume_line_end_after_cr();
   void finish_after_value();
