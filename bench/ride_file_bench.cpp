@@ -114,6 +114,23 @@ void BM_ReadRecords(benchmark::State& state) {
   });
 }
 
+// The same into one record whose strings are reused, as the search does.
+void BM_ReadRecordsInto(benchmark::State& state) {
+  timed(state, "records into", [] {
+    velotrak::RideFile file;
+    file.open_file(log_path(), velotrak::OpenMode::read);
+    velotrak::RideRecord ride;
+    int rides = 0;
+    while (!file.at_end()) {
+      file.read_record(ride);
+      benchmark::DoNotOptimize(ride);
+      ++rides;
+    }
+    file.close_file();
+    if (rides != kRides) std::abort();
+  });
+}
+
 // One ride added to the end of the large log (the end of its data is found
 // again for every record, and the file is synced on closing).
 void BM_AppendOneRide(benchmark::State& state) {
@@ -129,6 +146,7 @@ void BM_AppendOneRide(benchmark::State& state) {
 BENCHMARK(BM_WcLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CountLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadRecordsInto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AppendOneRide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
@@ -147,6 +165,7 @@ int main(int argc, char** argv) {
   if (best("wc") > 0) {
     std::printf("count lines / wc -l: %.2fx\n", best("count") / best("wc"));
     std::printf("read records / wc -l: %.2fx\n", best("records") / best("wc"));
+    std::printf("read records into one / wc -l: %.2fx\n", best("records into") / best("wc"));
   }
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);

@@ -332,11 +332,31 @@ bool RideFile::take_until(char delimiter, std::string& text) {
   }
 }
 
-std::string RideFile::read_quoted_text() {
+void RideFile::read_quoted_text(std::string& text) {
   ++buffer_pos_;  // the opening quote
-  std::string text;
+  // Fast path: the closing quote lies in the buffer before the next 0x00
+  // (the data of a block holds no 0x1A), and so, usually, does the comma
+  // or CR LF after it. Anything else after it is left to
+  // finish_after_value.
+  const char* const base = buffer_.get();
+  const char* const first = base + buffer_pos_;
+  const char* const last = base + nul_pos_;
+  const char* const close = find_byte(first, last, '"');
+  if (close != last) {
+    text.assign(first, close);
+    const std::size_t after = static_cast<std::size_t>(close - base) + 1;
+    if (after < nul_pos_ && base[after] == ',') {
+      buffer_pos_ = after + 1;
+    } else if (after + 1 < nul_pos_ && base[after] == '\r' && base[after + 1] == '\n') {
+      buffer_pos_ = after + 2;
+    } else {
+      buffer_pos_ = after;
+      finish_after_value();
+    }
+    return;
+  }
+  text.clear();
   if (take_until('"', text)) finish_after_value();
-  return text;
 }
 
 std::string RideFile::read_unquoted_text() {
@@ -443,31 +463,46 @@ Single RideFile::read_number_field() {
   return parse_number(text).value;
 }
 
+// Blanks skipped, then the field's first byte, which must be there.
+int RideFile::start_field() {
+  // Usually it stands at the read position, before the next 0x00.
+  if (buffer_pos_ < nul_pos_ && buffer_[buffer_pos_] != ' ') {
+    return static_cast<unsigned char>(buffer_[buffer_pos_]);
+  }
+  skip_spaces();
+  const int c = peek_byte();
+  if (c == no_byte) fatal_error(ErrorCode::InputPastEndOfFile);
+  return c;
+}
+
+void RideFile::read_text_field(std::string& text) {
+  if (start_field() == '"') {
+    read_quoted_text(text);
+  } else {
+    text = read_unquoted_text();
+  }
+}
+
 RideRecord RideFile::read_record() {
-  expect_readable();
-  // Each field: blanks skipped, then its first byte must be there.
-  const auto start_field = [this] {
-    skip_spaces();
-    const int c = peek_byte();
-    if (c == no_byte) fatal_error(ErrorCode::InputPastEndOfFile);
-    return c;
-  };
-  const auto text_field = [&] {
-    return start_field() == '"' ? read_quoted_text() : read_unquoted_text();
-  };
-  const auto number_field = [&] {
-    start_field();
-    return read_number_field();
-  };
   RideRecord record;
-  record.date = text_field();
-  record.max_speed = number_field();
-  record.odometer = number_field();
-  record.trip_distance = number_field();
-  record.average_speed = number_field();
-  record.total_time = number_field();
-  record.comments = text_field();
+  read_record(record);
   return record;
+}
+
+void RideFile::read_record(RideRecord& record) {
+  expect_readable();
+  read_text_field(record.date);
+  start_field();
+  record.max_speed = read_number_field();
+  start_field();
+  record.odometer = read_number_field();
+  start_field();
+  record.trip_distance = read_number_field();
+  start_field();
+  record.average_speed = read_number_field();
+  start_field();
+  record.total_time = read_number_field();
+  read_text_field(record.comments);
 }
 
 // The end of the data: the first 0x1A in the file, or its physical end.

@@ -38,6 +38,9 @@ class RideFile {
   }
   void write_record(const RideRecord& record);
   RideRecord read_record();
+  // The same into the caller's record, whose strings are reused: a loop
+  // over many records then allocates nothing per record.
+  void read_record(RideRecord& record);
   std::string read_line();
   // The same into the caller's string, whose storage is reused: a loop
   // over many lines then allocates nothing per line.
@@ -119,7 +122,9 @@ class RideFile {
   // Appends the data up to the next `delimiter` (0x00 bytes passed over) and
   // consumes the delimiter; false when the data ends first.
   bool take_until(char delimiter, std::string& text);
-  std::string read_quoted_text();
+  int start_field();
+  void read_text_field(std::string& text);
+  void read_quoted_text(std::string& text);
   std::string read_unquoted_text();
   Single read_number_field();
   void finish_number_at(const char* stop);
