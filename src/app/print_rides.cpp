@@ -32,9 +32,11 @@ void print_rides(Session& session) {
     printer.print_text("Velotrak contents:", true);
     printer.print_text("", true);
     keyboard.check_events();
+    // One record, its strings reused ride after ride.
+    RideRecord ride;
     while (!file.at_end()) {
       keyboard.check_events();
-      const RideRecord ride = file.read_record();
+      file.read_record(ride);
       keyboard.check_events();
       labelled_text(printer, "Date:              ", ride.date);
       labelled_number(printer, "Maximum Speed:    ", ride.max_speed);

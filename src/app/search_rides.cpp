@@ -98,9 +98,11 @@ void search_rides(Session& session) {
   keyboard.check_events();
   file.open_file(session.current_file, OpenMode::read);
   keyboard.check_events();
+  // One record, its strings reused ride after ride.
+  RideRecord ride;
   while (!file.at_end()) {
     keyboard.check_events();
-    const RideRecord ride = file.read_record();
+    file.read_record(ride);
     keyboard.check_events();
     if (category == 1) {
       if (ride.date == search_date) {

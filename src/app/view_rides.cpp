@@ -13,9 +13,11 @@ void view_rides(Session& session) {
   file.open_file(session.current_file, OpenMode::read);
   Single record_number = 0;
   keyboard.check_events();
+  // One record, its strings reused ride after ride.
+  RideRecord ride;
   while (!file.at_end()) {
     keyboard.check_events();
-    const RideRecord ride = file.read_record();
+    file.read_record(ride);
     record_number = record_number + 1;
     keyboard.check_events();
     screen.print_text("", true);
