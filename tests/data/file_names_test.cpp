@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "temp_directory.h"
 
 namespace velotrak {
 namespace {
@@ -41,21 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ResolveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/file_names_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_dir_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
-  }
   static void touch(const std::string& name) { std::ofstream(name).put('x'); }
 
-  fs::path dir_;
-  fs::path old_dir_;
+  TempDirectory temp_{true};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(ResolveTest, MatchesEachPartIgnoringCase) {

@@ -15,6 +15,7 @@
 
 #include "data/number_text.h"
 #include "data/ride_file.h"
+#include "temp_directory.h"
 
 namespace velotrak {
 namespace {
@@ -103,25 +104,16 @@ TEST(NumberReadPath, DoubleHalfwayBetweenSinglesRoundsFromTheDecimal) {
 
 class NumberFieldsInBuffer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/number_read_path_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_dir_ = fs::current_path();
-    fs::current_path(dir_);
-  }
   void TearDown() override {
     file_.close_file();
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
   }
   static void put(const std::string& bytes) {
     std::ofstream out("RideInfo.dat", std::ios::binary);
     out << bytes;
   }
 
-  fs::path dir_;
-  fs::path old_dir_;
+  TempDirectory temp_{true};
+  const fs::path dir_ = temp_.path();
   RideFile file_;
 };
 

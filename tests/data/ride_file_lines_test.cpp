@@ -15,6 +15,7 @@
 
 #include "data/ride_file.h"
 #include "devices/run_time_error.h"
+#include "temp_directory.h"
 
 namespace velotrak {
 namespace {
@@ -60,12 +61,6 @@ std::vector<std::string> model_lines(const std::string& bytes) {
 
 class ReadLineModel : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ride_file_lines_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Every line until at_end, each read into one reused string.
   std::vector<std::string> file_lines(const std::string& bytes) {
@@ -98,7 +93,8 @@ class ReadLineModel : public ::testing::Test {
     }
   }
 
-  fs::path dir_;
+  TempDirectory temp_;
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(ReadLineModel, CrLfAtEveryPlaceOfAGroupAndAtTheBlockEdge) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/ride_file.h"
+#include "temp_directory.h"
 
 namespace velotrak {
 namespace {
@@ -20,12 +21,6 @@ using namespace std::string_literals;
 
 class ReadLineInto : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/read_line_into_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Every line of the file, read with one of the two forms.
   std::vector<std::string> lines(const std::string& bytes, bool into) {
@@ -47,7 +42,8 @@ class ReadLineInto : public ::testing::Test {
     return result;
   }
 
-  fs::path dir_;
+  TempDirectory temp_;
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(ReadLineInto, GivesTheSameLinesAsTheReturningForm) {

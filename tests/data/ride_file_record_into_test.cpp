@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/ride_file.h"
+#include "temp_directory.h"
 
 namespace velotrak {
 namespace {
@@ -21,12 +22,6 @@ using namespace std::string_literals;
 
 class ReadRecordInto : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/read_record_into_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Every record of the file, read with one of the two forms.
   std::vector<RideRecord> records(const std::string& bytes, bool into) {
@@ -49,7 +44,8 @@ class ReadRecordInto : public ::testing::Test {
     return result;
   }
 
-  fs::path dir_;
+  TempDirectory temp_;
+  const fs::path dir_ = temp_.path();
 };
 
 // One row per kind of quoted text: the bytes of one record, its date and

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "devices/run_time_error.h"
+#include "temp_directory.h"
 
 namespace velotrak {
 namespace {
@@ -30,17 +31,8 @@ using namespace std::string_literals;
 // directory, so that names are given as the program gives them.
 class RideFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ride_file_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_dir_ = fs::current_path();
-    fs::current_path(dir_);
-  }
   void TearDown() override {
     file_.close_file();
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
   }
 
   static void put(const std::string& name, const std::string& bytes) {
@@ -52,8 +44,8 @@ class RideFileTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  fs::path dir_;
-  fs::path old_dir_;
+  TempDirectory temp_{true};
+  const fs::path dir_ = temp_.path();
   RideFile file_;
 };
 

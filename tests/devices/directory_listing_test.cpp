@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devices/run_time_error.h"
+#include "temp_directory.h"
 
 namespace velotrak {
 namespace {
@@ -252,17 +253,9 @@ TEST(ListFiles, LongListingScrollsTheWindowWithoutWaiting) {
 
 class RealDirectory : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/velotrak_listing_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
   void touch(const std::string& name) { std::ofstream(dir_ + "/" + name) << "x"; }
-  std::string dir_;
+  TempDirectory temp_;
+  const std::string dir_ = temp_.path().string();
 };
 
 TEST_F(RealDirectory, ListsTheEntriesWithTheirMarks) {

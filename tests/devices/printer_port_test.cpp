@@ -12,18 +12,13 @@
 
 #include "devices/printer.h"
 #include "devices/run_time_error.h"
+#include "temp_directory.h"
 
 namespace velotrak {
 namespace {
 
 class PortDevice : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/printer_port_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   static std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,7 +38,8 @@ class PortDevice : public ::testing::Test {
     return "none";
   }
 
-  std::filesystem::path dir_;
+  TempDirectory temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(PortDevice, MissingPortIsUnavailableAndNotCreated) {

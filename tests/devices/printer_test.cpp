@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devices/run_time_error.h"
+#include "temp_directory.h"
 
 namespace velotrak {
 namespace {
@@ -159,22 +160,14 @@ TEST(Printer, NeverClosedDeviceIsNotClosed) {
 
 class TempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/velotrak_printer_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
   static std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
     return content.str();
   }
-  std::string dir_;
+  TempDirectory temp_;
+  const std::string dir_ = temp_.path().string();
 };
 
 void print_sample(Printer& printer) {
