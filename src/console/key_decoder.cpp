@@ -351,10 +351,13 @@ Step decode(std::string_view s, bool at_end) {
       return {Step::SkipString, 2, std::nullopt};
     case kEsc: {
       // ESC ESC [ ... is the key of the sequence with Alt (rxvt's meta
-      // prefix); otherwise the first ESC is the Esc key.
-      if (s.size() == 2) return at_end ? done(1, Key::character(kEsc)) : need_more();
+      // prefix). Otherwise the two bytes, which came within the ESC timeout
+      // of each other, are Alt+Esc: a key the keyboard table does not list,
+      // dropped whole (two Esc presses further apart are resolved one by one
+      // by the timeout).
+      if (s.size() == 2) return at_end ? done(2) : need_more();
       const unsigned char next = at(s, 2);
-      if (next != '[' && next != 'O') return done(1, Key::character(kEsc));
+      if (next != '[' && next != 'O') return done(2);
       Step inner = next == '[' ? decode_csi(s.substr(1), at_end, kAlt)
                                : decode_ss3(s.substr(1), at_end, kAlt);
       if (inner.kind != Step::NeedMore) ++inner.used;

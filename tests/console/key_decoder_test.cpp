@@ -167,7 +167,9 @@ const std::vector<Row>& rows() {
       {"Alt+! is not a key", "\x1b!", {}},
       {"Alt+e acute is not a key", "\x1b\xc3\xa9", {}},
       {"lone ESC", "\x1b", {C(27)}},
-      {"two ESC", "\x1b\x1b", {C(27), C(27)}},
+      {"Alt+Esc (two ESC within the timeout) is not a key", "\x1b\x1b", {}},
+      {"Alt+Esc, then a key", "\x1b\x1bx", {C('x')}},
+      {"Alt+Esc, then a lone ESC", "\x1b\x1b\x1b", {C(27)}},
       // Unknown sequences vanish whole and the next key comes through.
       {"unknown tilde number", "\x1b[99~x", {C('x')}},
       {"unknown CSI with private parameters", "\x1b[?1;2cx", {C('x')}},

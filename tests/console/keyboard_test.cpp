@@ -161,6 +161,24 @@ TEST(Keyboard, LoneEscBecomesEscAfterTheTimeout) {
   EXPECT_EQ(rig.source.timeouts.back(), KeyDecoder::kEscapeTimeoutMs);
 }
 
+// Two ESC bytes within the timeout are Alt+Esc, which no read reports, also
+// when they come in two reads; further apart they are two Esc keys.
+TEST(Keyboard, EscEscWithinTheTimeoutIsNoKey) {
+  Rig rig;
+  rig.data("\x1b");
+  rig.data("\x1b", 20ms);
+  rig.data("x", 100ms);
+  EXPECT_EQ(rig.keyboard.read_key(), "x");
+}
+
+TEST(Keyboard, EscPressesFurtherApartAreTwoEscKeys) {
+  Rig rig;
+  rig.data("\x1b");
+  rig.data("\x1b", 60ms);
+  EXPECT_EQ(rig.keyboard.read_key(), "\x1b");
+  EXPECT_EQ(rig.keyboard.read_key(), "\x1b");
+}
+
 TEST(Keyboard, SequenceCompletedWithinTheTimeoutIsOneKey) {
   Rig rig;
   rig.data("\x1b");

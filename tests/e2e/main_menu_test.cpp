@@ -3,6 +3,8 @@
 
 #include <termios.h>
 
+#include <thread>
+
 #include "harness/velotrak_screens.h"
 
 namespace velotrak::e2e {
@@ -108,6 +110,32 @@ TEST_F(VelotrakTest, FunctionKeyEndsTheHelpPause) {
   s.send(Key::F1);
   ASSERT_TRUE(wait_for_menu());
 }
+
+// Alt+Esc (ESC ESC within the ESC timeout) is a key the keyboard table does
+// not list: it does not end a pause, in one read or in two. A lone Esc
+// still does.
+class AltEscAtPause : public VelotrakTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AltEscAtPause, LeavesThePauseStanding) {
+  start_at_menu();
+  s.send("H");
+  ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1));
+  ASSERT_TRUE(s.settle());
+  if (GetParam()) {
+    s.send("\x1b");
+    std::this_thread::sleep_for(Millis(5));
+    s.send("\x1b");
+  } else {
+    s.send("\x1b\x1b");
+  }
+  ASSERT_TRUE(s.settle());
+  for (const auto& [row, text] : help_rows()) EXPECT_TRUE(s.row_is(row, text));
+  s.send(Key::Esc);
+  ASSERT_TRUE(wait_for_menu());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, AltEscAtPause, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "TwoReads" : "OneRead"; });
 
 // Keys that are no option: the menu stands as before, and nothing of a key
 // sequence leaks out as further choices (ESC O P read as bytes would be P).
