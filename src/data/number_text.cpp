@@ -275,6 +275,12 @@ Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit)
     break;
   }
 
+  // After a second point that ended the number, blanks before its type
+  // suffix are passed over as they are everywhere inside a number.
+  if (ended) {
+    while (pos < limit && is_ignored_blank(text[pos])) ++pos;
+  }
+
   int exponent = 0;
   if (!ended && pos < limit && (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' ||
                       text[pos] == 'd')) {

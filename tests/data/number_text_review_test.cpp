@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/number_text.h"
+#include "devices/run_time_error.h"
 
 namespace velotrak {
 namespace {
@@ -33,7 +34,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SecondPointCase{"1.2.3", 1.2f, 3},  // after a digit: not taken
                       SecondPointCase{"1..", 1.0f, 3}, SecondPointCase{"..5", 0.0f, 2},
                       SecondPointCase{". .", 0.0f, 3}, SecondPointCase{"-3. . x", -3.0f, 6},
-                      SecondPointCase{"1..E5", 1.0f, 3}, SecondPointCase{"1..!", 1.0f, 4}));
+                      SecondPointCase{"1..E5", 1.0f, 3}, SecondPointCase{"1..!", 1.0f, 4},
+                      // Blanks before the suffix are passed over after a
+                      // second point too, as after a digit.
+                      SecondPointCase{"1.. !", 1.0f, 5}, SecondPointCase{".. !", 0.0f, 4},
+                      SecondPointCase{". . !", 0.0f, 5}, SecondPointCase{"-.. !", 0.0f, 5},
+                      SecondPointCase{"1.. #", 1.0f, 5}, SecondPointCase{"1..  !", 1.0f, 6}));
+
+TEST(SecondPoint, PercentSuffixAfterItIsATypeMismatch) {
+  try {
+    parse_number("1.. %");
+    FAIL() << "no error";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code(), ErrorCode::TypeMismatch);
+  }
+}
 
 }  // namespace
 }  // namespace velotrak

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "console/cp437.h"
 #include "harness/velotrak_screens.h"
@@ -235,7 +236,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedNumber{"abc", {"", "Redo from start", "Maximum Speed:? "}},
         RefusedNumber{"25mph", {"", "Redo from start", "Maximum Speed:? "}},
         RefusedNumber{"25,5", {"", "Redo from start", "Maximum Speed:? "}},
-        RefusedNumber{"1E39", {"", "Overflow", "Redo from start", "Maximum Speed:? "}}));
+        RefusedNumber{"1E39", {"", "Overflow", "Redo from start", "Maximum Speed:? "}},
+        RefusedNumber{"1.. %", {"", "Type mismatch", "Redo from start", "Maximum Speed:? "}}));
+
+// Blanks before the type suffix of a number that a second point ended are
+// passed over: each of these is accepted (without a terminal, from a pipe).
+TEST(AddRidesHeadless, SuffixAfterASecondPointAndBlanksIsAccepted) {
+  ScratchDir dir;
+  Environment env;
+  env.set("TZ", "UTC");
+  const std::string keys = "xa6-12-91\r1.. !\r.. !\r. . !\r-.. !\r1.. #\rone\r"
+                           "7-1-91\r1..  !\r2\r3\r4\r5\rtwo\rEND\rq";
+  HeadlessResult result = run_headless(dir, keys, env);
+  ASSERT_TRUE(result.status) << "timed out";
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.out << result.err;
+  EXPECT_EQ(dir.read_file(kFile),
+            "\"6-12-91\",1,0,0,0,1,\"one\"\r\n\"7-1-91\",1,2,3,4,5,\"two\"\r\n");
+}
 
 TEST_F(AddRides, CommaInATextIsRefusedUnlessQuoted) {
   start_form();
@@ -478,6 +495,32 @@ TEST_F(AddRides, EnterInsideATwoRowDateLeavesItsSecondRowUnderTheNextPrompt) {
   ASSERT_TRUE(wait_for_empty_form());
   EXPECT_EQ(file(), "\"" + date + "\",1,2,3,4,5,\"ok\"\r\n");
 }
+
+// ESC ESC within the ESC timeout is Alt+Esc, which the line editor ignores:
+// the typed line stays, whether the two bytes come in one read or in two.
+class AltEscInLine : public AddRides, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AltEscInLine, KeepsTheTypedLine) {
+  start_form();
+  s.send("abc");
+  ASSERT_TRUE(wait_row(8, "Date of Ride:? abc"));
+  if (GetParam()) {
+    s.send("\x1b");
+    std::this_thread::sleep_for(Millis(5));
+    s.send("\x1b");
+  } else {
+    s.send("\x1b\x1b");
+  }
+  s.send("d");
+  ASSERT_TRUE(wait_row(8, "Date of Ride:? abcd"));
+  EXPECT_EQ(s.cursor_col(), 20);
+  // One Esc on its own still erases the line.
+  s.send(Key::Esc);
+  ASSERT_TRUE(wait_row(8, "Date of Ride:? "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, AltEscInLine, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "TwoReads" : "OneRead"; });
 
 TEST_F(AddRides, CursorMarkFollowsTheInsertFlag) {
   start_form();
