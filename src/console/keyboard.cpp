@@ -281,9 +281,5 @@ void Keyboard::run_shell(std::string_view command) {
   if (error != 0) fatal_error(ErrorCode::IllegalFunctionCall);
 }
 
-void Keyboard::act_on_requests() {
-  if (signals::take_break_request()) end_after_break();
-  if (signals::terminate_requested()) end_program();
-}
 
 }  // namespace velotrak

@@ -47,9 +47,7 @@ class Keyboard {
   // Ends the program with "*Break*" on a pending break request, and through
   // the normal end on a pending SIGTERM/SIGHUP. Inline: with nothing
   // pending it is two loads, and it runs before every step.
-  void check_events() {
-    if (signals::end_request_pending()) [[unlikely]] act_on_requests();
-  }
+  void check_events() { signals::check_end_requests(); }
 
   // Keys typed beyond this many unread ones are dropped.
   static constexpr std::size_t kBufferLimit = 4096;
@@ -58,8 +56,6 @@ class Keyboard {
   using TimePoint = std::chrono::steady_clock::time_point;
   enum class Wake { Input, Timeout, Signal, End };
 
-  // The requests found pending by check_events.
-  void act_on_requests();
   // One wait for input until `deadline` (none: no limit), bounded by the
   // ESC timeout while a sequence is pending.
   Wake wait_once(std::optional<TimePoint> deadline);

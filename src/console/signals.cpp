@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include "devices/run_time_error.h"
 
 namespace velotrak::signals {
 
@@ -97,6 +100,24 @@ bool terminate_requested() { return g_terminate.load(); }
 void request_terminate() {
   g_terminate.store(true);
   wake();
+}
+
+void act_on_requests() {
+  if (take_break_request()) end_after_break();
+  if (terminate_requested()) end_program();
+}
+
+bool wait_for_signal(int timeout_ms) {
+  if (g_wake_read < 0) {
+    if (timeout_ms > 0) ::poll(nullptr, 0, timeout_ms);
+    return false;
+  }
+  pollfd wake{g_wake_read, POLLIN, 0};
+  const int ready = ::poll(&wake, 1, timeout_ms);
+  if (ready < 0) return errno == EINTR;
+  if (ready == 0) return false;
+  drain_wake();
+  return true;
 }
 
 bool take_resize() { return g_resize.exchange(false); }

@@ -39,6 +39,19 @@ inline bool end_request_pending() {
          g_terminate.load(std::memory_order_relaxed);
 }
 
+// Ends the program on a pending request: "*Break*" for a break request, the
+// normal end for SIGTERM or SIGHUP. Called before every step and wherever
+// work may go on or wait for long (each block of a data file, each wait of
+// the printer or of a lock), so that no work makes the program deaf to them.
+void act_on_requests();
+inline void check_end_requests() {
+  if (end_request_pending()) [[unlikely]] act_on_requests();
+}
+
+// Waits at most timeout_ms milliseconds for a signal to arrive; true when one
+// did. The flags then tell which.
+bool wait_for_signal(int timeout_ms);
+
 bool take_resize();
 
 // SIGTSTP (kill -TSTP; Ctrl+Z itself is a key in raw mode): the display gives
