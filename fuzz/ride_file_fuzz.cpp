@@ -6,7 +6,9 @@
 // bytes by the file format's rules, written here on its own: at_end, each
 // line, each field of each record (numbers through parse_number) and the
 // error that ends the reading. Nothing else escapes, nothing crashes or
-// hangs, and every read consumes at least one byte.
+// hangs, and every read consumes at least one byte. Then one record is
+// appended to the same bytes, and the file must hold what the append rules
+// give.
 #include <unistd.h>
 
 #include <cstddef>
@@ -29,8 +31,12 @@ using velotrak::ErrorCode;
 using velotrak::FatalError;
 using velotrak::RideRecord;
 
+// In memory where the machine has a tmpfs: each run writes the file twice
+// and the append ends with fsync.
 const std::string& file_name() {
-  static const std::string name = "/tmp/ride_file_fuzz_" + std::to_string(::getpid()) + ".dat";
+  static const std::string name =
+      std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/ride_file_fuzz_" +
+      std::to_string(::getpid()) + ".dat";
   return name;
 }
 
@@ -53,16 +59,22 @@ class Model {
  public:
   explicit Model(std::string_view bytes) : data_(bytes.substr(0, bytes.find('\x1a'))) {}
 
-  enum class End { yes, no, either };
-  // Whether only 0x00 bytes are left: the data is at its end once a reader
-  // has passed over them, not before, so either answer is right then (and
-  // a read after "no" meets the end at once).
-  End at_end() const {
-    if (pos_ == data_.size()) return End::yes;
+  // The data is at its end when nothing but 0x00 bytes is left.
+  bool at_end() const {
     for (std::size_t i = pos_; i < data_.size(); ++i) {
-      if (data_[i] != '\0') return End::no;
+      if (data_[i] != '\0') return false;
     }
-    return End::either;
+    return true;
+  }
+
+  // The bytes of the file after appending `line`: the data up to its first
+  // 0x1A, a CR LF when its last byte (0x00 aside) is neither CR nor LF, and
+  // the line.
+  std::string appended(const std::string& line) const {
+    std::size_t last = data_.size();
+    while (last > 0 && data_[last - 1] == '\0') --last;
+    const bool unended = last > 0 && data_[last - 1] != '\r' && data_[last - 1] != '\n';
+    return data_ + (unended ? "\r\n" : "") + line;
   }
 
   std::string read_line() {
@@ -232,10 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t step = 0;; ++step) {
     // Every read consumes at least one byte, so the count is bounded.
     if (step > bytes.size()) std::abort();
-    const Model::End expected = model.at_end();
     const bool end = file.at_end();
-    if (expected == Model::End::yes && !end) std::abort();
-    if (expected == Model::End::no && end) std::abort();
+    if (end != model.at_end()) std::abort();
     if (end) break;
     const bool record = ((how & 1) != 0) != ((((how >> 2) >> (step % 6)) & 1) != 0);
     if (record) {
@@ -260,8 +270,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       if (std::get<0>(got) != std::get<0>(want)) std::abort();
     }
-    if (expected == Model::End::either) std::abort();  // a read after the end succeeded
   }
   file.close_file();
+
+  // Appending to the same bytes puts the record at the end of the data, with
+  // a line end before it where the last line lacks one.
+  write_file(bytes);
+  velotrak::RideFile out;
+  out.open_file(file_name(), velotrak::OpenMode::append);
+  const RideRecord ride{"d", 1, 2, 3, 4, 5, "c"};
+  out.write_record(ride);
+  out.close_file();
+  std::FILE* in = std::fopen(file_name().c_str(), "rb");
+  if (in == nullptr) std::abort();
+  std::string after;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) after.append(chunk, n);
+  std::fclose(in);
+  std::remove(file_name().c_str());
+  if (after != model.appended("\"d\",1,2,3,4,5,\"c\"\r\n")) std::abort();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/signals.h"
 #include "data/file_names.h"
 #include "devices/run_time_error.h"
 
@@ -22,6 +23,8 @@ namespace {
 constexpr std::size_t kBufferSize = std::size_t{64} << 10;
 static_assert(kBufferSize % 64 == 0);
 constexpr char kEndOfData = 0x1A;
+// How often a held lock is tried again.
+constexpr int kLockRetryMs = 10;
 
 // The message for a failed open. For reading, a missing file is "File not
 // found" unless a directory of its path is missing.
@@ -41,6 +44,7 @@ ErrorCode open_failure(int err, OpenMode mode, const std::string& path) {
     case EACCES:
     case EPERM:
     case EISDIR:
+    case ENXIO:  // a socket, or a FIFO or device that cannot be opened so
       return ErrorCode::PathFileAccessError;
     case EROFS:
       return ErrorCode::PermissionDenied;
@@ -107,11 +111,18 @@ void append_text_field(std::string& line, const std::string& text) {
 
 // Holds an advisory exclusive lock on the file while a record is placed,
 // so that two instances appending to one file never mix their lines.
+//
+// Taken without blocking and tried again every few milliseconds: another
+// instance holds it only while it writes one line, and meanwhile an end
+// request or a break must still end this program.
 class AppendLock {
  public:
   explicit AppendLock(int fd) : fd_(fd) {
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) fatal_error(ErrorCode::PathFileAccessError);
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EINTR && errno != EWOULDBLOCK) fatal_error(ErrorCode::PathFileAccessError);
+      signals::check_end_requests();
+      if (errno == EWOULDBLOCK) signals::wait_for_signal(kLockRetryMs);
+      signals::check_end_requests();
     }
   }
   ~AppendLock() { ::flock(fd_, LOCK_UN); }
@@ -154,7 +165,10 @@ void RideFile::open_file(std::string_view name, OpenMode mode) {
     ::close(fd);
     fatal_error(io_failure(err));
   }
-  if (S_ISDIR(st.st_mode)) {
+  // Only a regular file holds rides: a FIFO would take rides that nobody
+  // reads (and lose them), and a device such as /dev/zero would keep a view
+  // or a count reading for ever.
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     fatal_error(ErrorCode::PathFileAccessError);
   }
@@ -166,7 +180,6 @@ void RideFile::open_file(std::string_view name, OpenMode mode) {
 
   fd_ = fd;
   mode_ = mode;
-  regular_ = S_ISREG(st.st_mode);
   end_seen_ = false;
   written_ = false;
   buffer_ = std::make_unique<char[]>(kBufferSize);
@@ -183,7 +196,7 @@ void RideFile::close_file() {
   // Only a file that was written to needs fsync: opening for appending and
   // closing at once (as at start and in option C) leaves nothing to flush,
   // and fsync would still wait for the disk's cache to be flushed.
-  const bool sync = mode_ == OpenMode::append && regular_ && written_;
+  const bool sync = mode_ == OpenMode::append && written_;
   fd_ = -1;
   buffer_.reset();
   buffer_pos_ = buffer_len_ = nul_pos_ = 0;
@@ -209,10 +222,13 @@ bool RideFile::fill_buffer() {
     end_seen_ = true;
     return false;
   }
+  // Once per block: a long read (a huge file, or one of 0x00 bytes only)
+  // still ends at once on a break or an end request.
+  signals::check_end_requests();
   ssize_t n;
-  do {
-    n = ::read(fd_, buffer_.get(), kBufferSize);
-  } while (n < 0 && errno == EINTR);
+  while ((n = ::read(fd_, buffer_.get(), kBufferSize)) < 0 && errno == EINTR) {
+    signals::check_end_requests();
+  }
   if (n < 0) fatal_error(io_failure(errno));
   cr_group_ = no_group;  // the kept CR bits were of the old block
   const char* first = buffer_.get();
@@ -262,10 +278,9 @@ void RideFile::append_text(std::string& text, const char* first, const char* las
 bool RideFile::at_end_slow() {
   if (fd_ < 0) fatal_error(ErrorCode::BadFileNameOrNumber);
   if (mode_ != OpenMode::read) fatal_error(ErrorCode::BadFileMode);
-  if (end_seen_) return true;
-  // The next byte itself, not skipping 0x00: a file holding only 0x00 is
-  // not at its end. A 0x1A never lies before buffer_len_.
-  return buffer_pos_ == buffer_len_ && !fill_buffer();
+  // 0x00 bytes are passed over: a rest of the data that holds nothing else
+  // (the tail of a file zero-filled by a crash) is its end.
+  return peek_byte() == no_byte;
 }
 
 void RideFile::skip_spaces() {
@@ -505,50 +520,53 @@ void RideFile::read_record(RideRecord& record) {
   read_text_field(record.comments);
 }
 
-// The end of the data: the first 0x1A in the file, or its physical end.
-std::size_t RideFile::find_write_position() {
+// Where the next record goes: the end of the data (the first 0x1A in the
+// file, or its physical end), and whether the data's last byte, 0x00 bytes
+// aside, leaves a line unended (a hand-edited file without its last CR LF),
+// so that the record needs a line end in front of it.
+RideFile::WritePosition RideFile::find_write_position() {
   struct stat st;
   if (::fstat(fd_, &st) != 0) fatal_error(io_failure(errno));
   const auto size = static_cast<std::size_t>(st.st_size);
-  std::size_t pos = 0;
-  while (pos < size) {
-    const std::size_t want = std::min(kBufferSize, size - pos);
-    const ssize_t n = ::pread(fd_, buffer_.get(), want, static_cast<off_t>(pos));
+  WritePosition where;
+  char last = '\n';  // no data: nothing to end
+  while (where.offset < size) {
+    signals::check_end_requests();
+    const std::size_t want = std::min(kBufferSize, size - where.offset);
+    const ssize_t n = ::pread(fd_, buffer_.get(), want, static_cast<off_t>(where.offset));
     if (n < 0) {
       if (errno == EINTR) continue;
       fatal_error(io_failure(errno));
     }
     if (n == 0) break;  // cut meanwhile by another program
-    const void* hit = std::memchr(buffer_.get(), kEndOfData, static_cast<std::size_t>(n));
-    if (hit != nullptr) return pos + static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.get());
-    pos += static_cast<std::size_t>(n);
+    const char* const first = buffer_.get();
+    const char* const hit = find_byte(first, first + n, kEndOfData);
+    for (const char* p = hit; p != first;) {
+      if (*--p != '\0') {
+        last = *p;
+        break;
+      }
+    }
+    where.offset += static_cast<std::size_t>(hit - first);
+    if (hit != first + n) break;
   }
-  return pos;
+  where.needs_line_end = last != '\r' && last != '\n';
+  return where;
 }
 
 // Writes one record line whole or not at all: on a failed or short write
 // the file is cut back to where the line began before the failure is
 // reported, so no half line is ever left behind.
-void RideFile::write_line(const std::string& line) {
+void RideFile::write_line(const std::string& record_line) {
+  AppendLock lock(fd_);
+  const WritePosition where = find_write_position();
+  const std::size_t start = where.offset;
+  // A last line without its line end gets one, in the same write as the
+  // record, so that the ride is not glued onto it.
+  const std::string ended = where.needs_line_end ? "\r\n" + record_line : std::string();
+  const std::string& line = where.needs_line_end ? ended : record_line;
   const char* data = line.data();
   std::size_t left = line.size();
-  if (!regular_) {
-    // A device or pipe: no position to find and nothing to cut.
-    while (left > 0) {
-      const ssize_t n = ::write(fd_, data, left);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        fatal_error(io_failure(errno));
-      }
-      if (n == 0) fatal_error(ErrorCode::DiskFull);
-      data += n;
-      left -= static_cast<std::size_t>(n);
-    }
-    return;
-  }
-
-  AppendLock lock(fd_);
-  const std::size_t start = find_write_position();
   struct stat st;
   if (::fstat(fd_, &st) != 0) fatal_error(io_failure(errno));
   // Anything from the end of the data on would hide or follow the new line.

@@ -30,10 +30,10 @@ class RideFile {
   void close_file();
   bool is_open() const;
   bool at_end() {
-    // A byte waiting in the buffer is neither 0x1A nor the end (the data of
-    // a block stops before its first 0x1A), and the buffer holds data only
-    // while the file is open for reading.
-    if (buffer_pos_ < buffer_len_) return false;
+    // A byte waiting in the buffer before its next 0x00 is neither 0x1A nor
+    // the end (the data of a block stops before its first 0x1A), and the
+    // buffer holds data only while the file is open for reading.
+    if (buffer_pos_ < nul_pos_) return false;
     return at_end_slow();
   }
   void write_record(const RideRecord& record);
@@ -132,12 +132,15 @@ class RideFile {
   void consume_line_end_after_cr();
   void finish_after_value();
 
-  std::size_t find_write_position();
-  void write_line(const std::string& line);
+  struct WritePosition {
+    std::size_t offset = 0;
+    bool needs_line_end = false;
+  };
+  WritePosition find_write_position();
+  void write_line(const std::string& record_line);
 
   int fd_ = -1;
   OpenMode mode_ = OpenMode::read;
-  bool regular_ = true;     // a regular file (positioned, may be cut)
   bool end_seen_ = false;
   bool written_ = false;   // a record was written since the open
   std::unique_ptr<char[]> buffer_;

@@ -27,9 +27,9 @@ constexpr std::size_t kBlock = std::size_t{64} << 10;  // the reader's block siz
 const std::string kFailed = "<Input past end of file>";
 
 // The rules, one byte at a time: the data ends at the first 0x1A; 0x00 is
-// passed over by the line reader but is a byte for at_end; a CR ends the
-// line and takes an LF right after it (0x00 between them passed over),
-// unless it follows an LF, when it is part of the line.
+// passed over by the line reader and by at_end (a rest of 0x00 bytes only is
+// the end); a CR ends the line and takes an LF right after it (0x00 between
+// them passed over), unless it follows an LF, when it is part of the line.
 std::vector<std::string> model_lines(const std::string& bytes) {
   const std::string data = bytes.substr(0, bytes.find('\x1a'));
   std::size_t pos = 0;
@@ -38,11 +38,7 @@ std::vector<std::string> model_lines(const std::string& bytes) {
     return pos < data.size() ? static_cast<unsigned char>(data[pos]) : -1;
   };
   std::vector<std::string> lines;
-  while (pos < data.size()) {
-    if (peek() < 0) {
-      lines.push_back(kFailed);
-      break;
-    }
+  while (peek() >= 0) {
     std::string line;
     bool after_lf = false;
     for (int c; (c = peek()) >= 0;) {

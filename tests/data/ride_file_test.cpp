@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ZeroBytesArePassedOver", "\"\0d\"\0,1\0,2,3,4,\0\0005,\"c\0\"\r\0\n"s,
                  {kDC}},
         // at_end sees the 0x00 itself, so one more record is attempted.
-        ReadCase{"ZeroByteAfterLastLine", "\"d\",1,2,3,4,5,\"c\"\r\n\0"s, {kDC}, true},
+        // A zero-filled tail (a crash) is the end of the data.
+        ReadCase{"ZeroByteAfterLastLine", "\"d\",1,2,3,4,5,\"c\"\r\n\0"s, {kDC}},
+        ReadCase{"ZeroBytesAfterLastLine",
+                 "\"d\",1,2,3,4,5,\"c\"\r\n"s + std::string(70000, '\0'), {kDC}},
         // The LF after a quoted text stays and is dropped from the next
         // (unquoted) date, so the lines read right; the final LF then
         // begins a record that meets the end.
@@ -203,12 +209,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {std::string(65535, 'x'), std::string(70000, 'y')}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RideFileTest, FileOfZeroBytesIsNotAtEndButHoldsNoLine) {
-  // at_end looks at the next byte itself; the readers pass over 0x00.
+TEST_F(RideFileTest, FileOfZeroBytesIsAtItsEnd) {
   put("r.dat", "\0\0"s);
   file_.open_file("r.dat", OpenMode::read);
-  EXPECT_FALSE(file_.at_end());
+  EXPECT_TRUE(file_.at_end());
   EXPECT_EQ(failure_of([&] { file_.read_line(); }), ErrorCode::InputPastEndOfFile);
+}
+
+TEST_F(RideFileTest, ZeroBytesBeforeALineAreNotTheEnd) {
+  put("r.dat", std::string(70000, '\0') + "line\r\n\0"s);
+  file_.open_file("r.dat", OpenMode::read);
+  ASSERT_FALSE(file_.at_end());
+  EXPECT_EQ(file_.read_line(), "line");
   EXPECT_TRUE(file_.at_end());
 }
 
@@ -257,7 +269,14 @@ INSTANTIATE_TEST_SUITE_P(
         AppendCase{"OverTheEndByte", "a\r\n\x1a", "a\r\n" + kExampleLine},
         AppendCase{"CutsAtAnEndByteInTheMiddle", "a\r\n\x1a" + std::string(300, 'b') + "\r\n",
                    "a\r\n" + kExampleLine},
-        AppendCase{"AfterAHalfLine", "a", "a" + kExampleLine}),
+        // A last line without its line end gets one before the record.
+        AppendCase{"AfterAHalfLine", "a", "a\r\n" + kExampleLine},
+        AppendCase{"AfterAHalfLineAndZeroBytes", "a\0\0"s, "a\0\0\r\n"s + kExampleLine},
+        AppendCase{"AfterAHalfLineAndAnEndByte", "a\x1a\r\nb", "a\r\n" + kExampleLine},
+        AppendCase{"AfterAnLfOnlyLine", "a\n", "a\n" + kExampleLine},
+        AppendCase{"AfterALoneCr", "a\r", "a\r" + kExampleLine},
+        AppendCase{"AfterZeroBytesOnly", "\0\0"s, "\0\0"s + kExampleLine},
+        AppendCase{"AfterALineAndZeroBytes", "a\r\n\0"s, "a\r\n\0"s + kExampleLine}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RideFileTest, QuoteAndEndByteInTextsAreStoredSafely) {
@@ -421,11 +440,25 @@ TEST_F(RideFileTest, FullDiskLeavesNoHalfLine) {
   EXPECT_EQ(get("r.dat"), kExampleLine);
 }
 
-TEST_F(RideFileTest, WriteToAFullDeviceIsDiskFull) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  file_.open_file("/dev/full", OpenMode::append);
-  EXPECT_EQ(failure_of([&] { file_.write_record(ride("d", 1, 2, 3, 4, 5, "c")); }),
-            ErrorCode::DiskFull);
+// Only a regular file holds rides: a FIFO, a device or a socket, also behind
+// a symbolic link, is refused at the open, in both modes.
+TEST_F(RideFileTest, WhatIsNotARegularFileIsRefusedAtTheOpen) {
+  ASSERT_EQ(::mkfifo("fifo.dat", 0600), 0);
+  fs::create_symlink("/dev/zero", "zero.dat");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", "sock.dat");
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  for (const char* name : {"fifo.dat", "zero.dat", "sock.dat", "/dev/null", "/dev/full"}) {
+    for (const OpenMode mode : {OpenMode::read, OpenMode::append}) {
+      EXPECT_EQ(failure_of([&] { file_.open_file(name, mode); }), ErrorCode::PathFileAccessError)
+          << name << (mode == OpenMode::read ? " read" : " append");
+      EXPECT_FALSE(file_.is_open()) << name;
+    }
+  }
+  ::close(sock);
 }
 
 TEST_F(RideFileTest, TwoWritersAppendingAtOnceNeverMixTheirLines) {
