@@ -11,8 +11,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <climits>
+#include <optional>
 #include <utility>
 
+#include "console/signals.h"
 #include "devices/run_time_error.h"
 
 extern char** environ;
@@ -51,10 +55,75 @@ ErrorCode printer_error_code(int error_number) {
   }
 }
 
+namespace {
+
+// How often a spooler that is waited for is looked at.
+constexpr int kReapPollMs = 10;
+
+// Writes go out in pieces of at most this many bytes: a FIFO that reports
+// room takes that many without blocking.
+constexpr std::size_t kWritePiece = PIPE_BUF;
+
+// Waits until fd takes bytes or `deadline` passes (false). A signal that
+// arrives meanwhile is acted on at once: a break or an end request ends the
+// program from here, whatever the printer does.
+bool wait_for_room(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    signals::check_end_requests();
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {signals::wake_fd(), POLLIN, 0}};
+    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+    const int ready = ::poll(fds, count, static_cast<int>(std::min<long long>(left, 1 << 30)));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      fatal_error(printer_error_code(errno));
+    }
+    if (count == 2 && (fds[1].revents & POLLIN)) {
+      signals::drain_wake();
+      continue;
+    }
+    // Room, or the reader is gone or the device failed: the write tells.
+    if (ready > 0) return true;
+  }
+}
+
+// Hands all of `bytes` to fd, a piece at a time, each after the device has
+// room for it. A write that makes no progress within `time_limit` is
+// "Device timeout". `failed` is set before any failure is reported.
+void write_to_device(int fd, std::string_view bytes, std::chrono::milliseconds time_limit,
+                     bool& failed) {
+  auto deadline = std::chrono::steady_clock::now() + time_limit;
+  while (!bytes.empty()) {
+    if (!wait_for_room(fd, deadline)) {
+      failed = true;
+      fatal_error(ErrorCode::DeviceTimeout);
+    }
+    const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kWritePiece));
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      deadline = std::chrono::steady_clock::now() + time_limit;
+      continue;
+    }
+    // A write that takes nothing and reports no error: no device there.
+    if (written == 0) {
+      failed = true;
+      fatal_error(ErrorCode::DeviceUnavailable);
+    }
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+    failed = true;
+    fatal_error(printer_error_code(errno));
+  }
+}
+
+}  // namespace
+
 // --- a device or file path ---
 
-FilePrinterDevice::FilePrinterDevice(std::string path, bool device_only)
-    : path_(std::move(path)), device_only_(device_only) {}
+FilePrinterDevice::FilePrinterDevice(std::string path, bool device_only,
+                                     std::chrono::milliseconds time_limit)
+    : path_(std::move(path)), device_only_(device_only), time_limit_(time_limit) {}
 
 FilePrinterDevice::~FilePrinterDevice() {
   if (fd_ >= 0) ::close(fd_);
@@ -62,9 +131,13 @@ FilePrinterDevice::~FilePrinterDevice() {
 
 void FilePrinterDevice::open() {
   const int create = device_only_ ? 0 : O_CREAT;
+  // Opened without blocking: a FIFO that nobody reads, or a port without a
+  // printer, fails at once instead of holding the program. The flag is
+  // cleared again afterwards, so the device is written as usual.
   int fd;
   do {
-    fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | create | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | create | O_CLOEXEC | O_NOCTTY,
+                0666);
   } while (fd < 0 && errno == EINTR);
   // Whatever keeps the path from being opened for writing means there is no
   // printer to write to, except the failures that name a printer state.
@@ -77,20 +150,18 @@ void FilePrinterDevice::open() {
     ::close(fd);
     fatal_error(ErrorCode::DeviceUnavailable);
   }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int err = errno;
+    ::close(fd);
+    fatal_error(printer_error_code(err));
+  }
   fd_ = fd;
 }
 
 void FilePrinterDevice::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      fatal_error(printer_error_code(errno));
-    }
-    // A write that takes nothing and reports no error: no device there.
-    if (written == 0) fatal_error(ErrorCode::DeviceUnavailable);
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  bool failed = false;
+  write_to_device(fd_, bytes, time_limit_, failed);
 }
 
 void FilePrinterDevice::close() {
@@ -147,11 +218,28 @@ PipePrinterDevice::PipePrinterDevice(std::string command, std::chrono::milliseco
 
 PipePrinterDevice::~PipePrinterDevice() {
   if (fd_ >= 0) ::close(fd_);
-  if (child_ > 0) {
-    if (failed_) kill(child_, SIGTERM);
-    int status;
-    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  if (child_ > 0) reap();
+}
+
+std::optional<int> PipePrinterDevice::reap() {
+  const pid_t child = std::exchange(child_, -1);
+  // After a failed write, and once the program is asked to end, a spooler
+  // that stopped reading may never end by itself: it is stopped (killed if
+  // it does not stop within a second) instead of waited for.
+  int stop_signal = 0;
+  auto stop_at = std::chrono::steady_clock::now();
+  for (;;) {
+    const bool stopping = failed_ || signals::terminate_requested();
+    if (stopping && stop_signal != SIGKILL && std::chrono::steady_clock::now() >= stop_at) {
+      stop_signal = stop_signal == 0 ? SIGTERM : SIGKILL;
+      kill(child, stop_signal);
+      stop_at = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     }
+    int status = 0;
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) return stopping ? std::nullopt : std::optional<int>(status);
+    if (done < 0 && errno != EINTR) return std::nullopt;  // reaped elsewhere
+    signals::wait_for_signal(kReapPollMs);
   }
 }
 
@@ -205,54 +293,23 @@ void PipePrinterDevice::open() {
 
 void PipePrinterDevice::write(std::string_view bytes) {
   SigpipeHold hold;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written == 0) {
-      failed_ = true;
-      fatal_error(ErrorCode::DeviceUnavailable);
-    }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      pollfd waiting{fd_, POLLOUT, 0};
-      int ready;
-      do {
-        ready = poll(&waiting, 1, static_cast<int>(time_limit_.count()));
-      } while (ready < 0 && errno == EINTR);
-      if (ready < 0) {
-        failed_ = true;
-        fatal_error(printer_error_code(errno));
-      }
-      if (ready == 0) {
-        failed_ = true;
-        fatal_error(ErrorCode::DeviceTimeout);
-      }
-      continue;  // writable, or the reader is gone (the write reports EPIPE)
-    }
-    if (errno == EPIPE) hold.note_raised();
-    failed_ = true;
-    fatal_error(printer_error_code(errno));
+  try {
+    write_to_device(fd_, bytes, time_limit_, failed_);
+  } catch (const FatalError& error) {
+    // The spooler gone: consume the SIGPIPE that our write raised.
+    if (error.code() == ErrorCode::DeviceFault) hold.note_raised();
+    throw;
   }
 }
 
 void PipePrinterDevice::close() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   if (child_ <= 0) return;
-  // Wait for the spooler to take the whole job. After a failed write the
-  // failure has been reported already, and a spooler that stopped reading
-  // may never end by itself: it is stopped instead of waited for.
-  const pid_t child = std::exchange(child_, -1);
-  if (failed_) kill(child, SIGTERM);
-  int status = 0;
-  pid_t done;
-  do {
-    done = waitpid(child, &status, 0);
-  } while (done < 0 && errno == EINTR);
-  if (done < 0 || failed_) return;  // reaped elsewhere, or already reported
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fatal_error(ErrorCode::DeviceFault);
+  // Wait for the spooler to take the whole job. A failure after a failed
+  // write has been reported already.
+  const std::optional<int> status = reap();
+  if (!status) return;
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) fatal_error(ErrorCode::DeviceFault);
 }
 
 // --- the configured device ---

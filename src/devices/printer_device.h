@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -33,7 +34,9 @@ ErrorCode printer_error_code(int error_number);
 // is no printer.
 class FilePrinterDevice : public PrinterDevice {
  public:
-  explicit FilePrinterDevice(std::string path, bool device_only = false);
+  // A write that makes no progress for `time_limit` is "Device timeout".
+  explicit FilePrinterDevice(std::string path, bool device_only = false,
+                             std::chrono::milliseconds time_limit = std::chrono::seconds(30));
   ~FilePrinterDevice() override;
   void open() override;
   void write(std::string_view bytes) override;
@@ -42,6 +45,7 @@ class FilePrinterDevice : public PrinterDevice {
  private:
   std::string path_;
   bool device_only_ = false;
+  std::chrono::milliseconds time_limit_;
   int fd_ = -1;
 };
 
@@ -61,7 +65,9 @@ class PipePrinterDevice : public PrinterDevice {
  private:
   std::string command_;
   std::chrono::milliseconds time_limit_;
-  void stop_child();
+  // Waits for the spooler to end; its wait status, or nothing when it had
+  // to be stopped (or was reaped elsewhere).
+  std::optional<int> reap();
 
   int fd_ = -1;
   pid_t child_ = -1;

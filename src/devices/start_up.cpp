@@ -132,6 +132,9 @@ int start_up() {
     printer.close();
   } catch (const FatalError& error) {
     report(error);
+  } catch (const ProgramEnd&) {
+    // An end request or a break while the printer was still taking the
+    // rest of a line: the run is ending anyway.
   }
 
   display.finish(/*keep_screen_text=*/!messages.empty());

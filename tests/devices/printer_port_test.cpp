@@ -2,8 +2,11 @@
 // port is never created as a file, and a path that is no device is no port.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +63,33 @@ TEST_F(PortDevice, RegularFileIsNoPortAndStaysUnchanged) {
 TEST_F(PortDevice, CharacterDeviceIsWrittenTo) {
   Printer printer(std::make_unique<FilePrinterDevice>("/dev/null", true));
   EXPECT_EQ(failure_of(printer), "none");
+}
+
+// A device path is opened without blocking: a FIFO that nobody reads has no
+// printer behind it, at once.
+TEST_F(PortDevice, FifoThatNobodyReadsIsUnavailableAtOnce) {
+  const std::string path = dir_ / "lpt1";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  Printer printer(std::make_unique<FilePrinterDevice>(path));
+  EXPECT_EQ(failure_of(printer), "Device unavailable");
+}
+
+// A reader that stops reading: once the FIFO is full, no write makes progress
+// and the time limit gives "Device timeout".
+TEST_F(PortDevice, FifoWhoseReaderStopsIsDeviceTimeout) {
+  const std::string path = dir_ / "lpt1";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Printer printer(std::make_unique<FilePrinterDevice>(path, false, std::chrono::milliseconds(100)));
+  std::string message = "none";
+  try {
+    for (int line = 0; line < 10000; ++line) printer.print_text(std::string(70, 'x'), true);
+  } catch (const FatalError& error) {
+    message = error_message(error.code());
+  }
+  EXPECT_EQ(message, "Device timeout");
+  ::close(reader);
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+// No work makes the program deaf to an end request or a break: a count that
+// would run for minutes, an append that waits for another program's lock, a
+// printout into a FIFO whose reader has stopped, and a FIFO with no reader
+// at all as the printer.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "compat_support.h"
+
+namespace velotrak::e2e {
+namespace {
+
+const char kFile[] = "RideInfo.dat";
+const char kPrompt[] = "Hit any key to return to system";
+const char kOldRide[] = "\"1-2-91\",30,1000,10,15,.6666667,\"Old\"\r\n";
+
+int row_starting_with(const TerminalSession& s, const std::string& text) {
+  for (int row = s.rows(); row >= 1; --row) {
+    if (s.row_text(row).rfind(text, 0) == 0) return row;
+  }
+  return 0;
+}
+
+std::string signal_name(int sig) {
+  return sig == SIGTERM ? "Term" : sig == SIGHUP ? "Hangup" : "Interrupt";
+}
+
+class EndDuringWork : public VelotrakTest, public ::testing::WithParamInterface<int> {
+ protected:
+  std::string file() const { return s.dir().read_file(kFile).value_or("<missing>"); }
+
+  // The program is busy (it has not come back to a screen that waits);
+  // the signal must end it: SIGTERM and SIGHUP through the normal end, a
+  // break with "*Break*" and the closing prompt.
+  void expect_end_after_signal() {
+    std::this_thread::sleep_for(Millis(300));
+    ASSERT_TRUE(s.running()) << "the work ended by itself\n" << s.dump();
+    s.kill(GetParam());
+    if (GetParam() == SIGINT) {
+      ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen() && row_starting_with(s, kPrompt) > 0; },
+                               kDefaultTimeout, "the closing prompt"))
+          << s.dump();
+      EXPECT_GT(row_starting_with(s, "*Break*"), 0) << s.dump();
+      ASSERT_TRUE(s.settle());  // keys typed during the prompt's first moment are dropped
+      s.send("k");
+    }
+    EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
+    EXPECT_TRUE(terminal_given_back(s)) << s.dump();
+  }
+};
+
+// 1 TiB of 0x00 bytes (a sparse file) takes minutes to read through; the
+// count checks for requests with every block it reads.
+TEST_P(EndDuringWork, WhileCountingAHugeFileOfZeroBytes) {
+  const auto zeros = s.dir() / "ZEROS.DAT";
+  {
+    const int fd = ::open(zeros.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const bool sparse = ::ftruncate(fd, off_t{1} << 40) == 0;
+    ::close(fd);
+    if (!sparse) GTEST_SKIP() << "no sparse file of 1 TiB here";
+  }
+  start_at_menu();
+  s.send("t");
+  ASSERT_TRUE(s.wait_for_text(10, "Enter the name of the file:? ", 1));
+  s.send("zeros.dat\r");
+  ASSERT_TRUE(s.wait_for_text(10, "Enter the name of the file:? zeros.dat", 1));
+  expect_end_after_signal();
+}
+
+// Another program holds the data file's lock: the ride waits for it, and a
+// signal ends the program meanwhile with the file as it was.
+TEST_P(EndDuringWork, WhileARideWaitsForTheLock) {
+  s.dir().write_file(kFile, kOldRide);
+  const int holder = ::open((s.dir() / kFile).c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  start_at_menu();
+  s.send("a");
+  ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? ", 1));
+  s.send("6-12-91\r1\r2\r3\r4\r5\rwaiting\r");
+  ASSERT_TRUE(s.wait_for_text(15, "Comments:? waiting", 1));
+  expect_end_after_signal();
+  EXPECT_EQ(file(), kOldRide);
+  ::close(holder);
+}
+
+// A FIFO as the printer whose reader has stopped reading: once it is full
+// the printout waits for room, and a signal still ends the program.
+TEST_P(EndDuringWork, WhileAPrintoutWaitsForAStalledPrinter) {
+  std::string rides;
+  for (int i = 0; i < 3000; ++i) rides += kOldRide;
+  s.dir().write_file(kFile, rides);
+  const auto fifo = s.dir() / "lpt1";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  s.set_env("VELOTRAK_PRINTER", fifo.string());
+  start_at_menu();
+  s.send("p");
+  ASSERT_TRUE(s.wait_for_text(25, "Enter P to print or R to return to the main menu:? ", 1));
+  s.send("p\r");
+  int queued = 0;
+  ASSERT_TRUE(s.wait_until(
+      [&] { return ::ioctl(reader, FIONREAD, &queued) == 0 && queued >= 60000; }, kDefaultTimeout,
+      "a full FIFO"));
+  expect_end_after_signal();
+  ::close(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndDuringWork, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return signal_name(info.param);
+                         });
+
+// A FIFO that nobody reads is no printer: "Device unavailable" at once
+// instead of a program that hangs at the first byte.
+TEST_F(VelotrakTest, FifoThatNobodyReadsAsThePrinterIsUnavailable) {
+  s.dir().write_file(kFile, kOldRide);
+  const auto fifo = s.dir() / "lpt1";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  s.set_env("VELOTRAK_PRINTER", fifo.string());
+  start_at_menu();
+  s.send("p");
+  ASSERT_TRUE(s.wait_for_text(25, "Enter P to print or R to return to the main menu:? ", 1));
+  s.send("p\r");
+  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen() && row_starting_with(s, kPrompt) > 0; },
+                           kDefaultTimeout, "the closing prompt"))
+      << s.dump();
+  const int prompt = row_starting_with(s, kPrompt);
+  EXPECT_EQ(report_text_above(s, prompt - 1).rfind("Device unavailable in line ", 0), 0u)
+      << s.dump();
+  ASSERT_TRUE(s.settle());
+  s.send("k");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1));
+}
+
+}  // namespace
+}  // namespace velotrak::e2e
