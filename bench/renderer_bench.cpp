@@ -9,7 +9,7 @@
 
 #include "console/key_decoder.h"
 #include "console/renderer.h"
-#include "console/terminal_display.h"
+#include "host/terminal_display.h"
 #include "console/text_screen.h"
 
 namespace velotrak {

@@ -17,6 +17,7 @@
 
 #include "data/number_text.h"
 #include "data/ride_file.h"
+#include "host/posix_file_host.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ void BM_WcLines(benchmark::State& state) {
 
 void BM_CountLines(benchmark::State& state) {
   timed(state, "count", [] {
-    velotrak::RideFile file;
+    velotrak::PosixFileHost file_files;
+    velotrak::RideFile file{file_files};
     file.open_file(log_path(), velotrak::OpenMode::read);
     int lines = 0;
     while (!file.at_end()) {
@@ -102,7 +104,8 @@ void BM_CountLines(benchmark::State& state) {
 
 void BM_ReadRecords(benchmark::State& state) {
   timed(state, "records", [] {
-    velotrak::RideFile file;
+    velotrak::PosixFileHost file_files;
+    velotrak::RideFile file{file_files};
     file.open_file(log_path(), velotrak::OpenMode::read);
     int rides = 0;
     while (!file.at_end()) {
@@ -117,7 +120,8 @@ void BM_ReadRecords(benchmark::State& state) {
 // The same into one record whose strings are reused, as the search does.
 void BM_ReadRecordsInto(benchmark::State& state) {
   timed(state, "records into", [] {
-    velotrak::RideFile file;
+    velotrak::PosixFileHost file_files;
+    velotrak::RideFile file{file_files};
     file.open_file(log_path(), velotrak::OpenMode::read);
     velotrak::RideRecord ride;
     int rides = 0;
@@ -136,7 +140,8 @@ void BM_ReadRecordsInto(benchmark::State& state) {
 void BM_AppendOneRide(benchmark::State& state) {
   const velotrak::RideRecord ride{"6-12-91", 25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, "Sunny"};
   timed(state, "append", [&] {
-    velotrak::RideFile file;
+    velotrak::PosixFileHost file_files;
+    velotrak::RideFile file{file_files};
     file.open_file(log_path(), velotrak::OpenMode::append);
     file.write_record(ride);
     file.close_file();

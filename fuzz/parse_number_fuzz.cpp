@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "data/number_text.h"
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
 
 namespace {
 

@@ -23,7 +23,8 @@
 
 #include "data/number_text.h"
 #include "data/ride_file.h"
-#include "devices/run_time_error.h"
+#include "host/posix_file_host.h"
+#include "base/fatal_error.h"
 
 namespace {
 
@@ -236,7 +237,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bytes.append(reinterpret_cast<const char*>(data) + 3, size - 3);
   write_file(bytes);
 
-  velotrak::RideFile file;
+  velotrak::PosixFileHost file_files;
+
+  velotrak::RideFile file{file_files};
   file.open_file(file_name(), velotrak::OpenMode::read);
   std::remove(file_name().c_str());  // the open channel keeps the bytes
   Model model(bytes);
@@ -276,7 +279,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Appending to the same bytes puts the record at the end of the data, with
   // a line end before it where the last line lacks one.
   write_file(bytes);
-  velotrak::RideFile out;
+  velotrak::PosixFileHost out_files;
+  velotrak::RideFile out{out_files};
   out.open_file(file_name(), velotrak::OpenMode::append);
   const RideRecord ride{"d", 1, 2, 3, 4, 5, "c"};
   out.write_record(ride);

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "console/text_screen.h"
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
 
 namespace {
 

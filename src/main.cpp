@@ -1,3 +1,3 @@
-#include "devices/start_up.h"
+#include "start_up.h"
 
 int main() { return velotrak::start_up(); }

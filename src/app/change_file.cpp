@@ -32,7 +32,7 @@ void change_file(Session& session) {
   line("The current directory contains the following files:");
   line("");
   keyboard.check_events();
-  list_files(screen, "*.*");
+  list_files(screen, "*.*", session.directory);
   line("");
   line("What Bike data file would you like to work with?");
   line("(Press enter for default database file Rideinfo.dat)");

@@ -1,5 +1,6 @@
 #include "app/screens.h"
 #include "console/text_ops.h"
+#include "console/today_text.h"
 
 namespace velotrak {
 
@@ -24,7 +25,7 @@ void draw_header(Session& session) {
   screen.print_text(session.current_file, true);
   keyboard.check_events();
   screen.locate(3, 70);
-  screen.print_text(keyboard.today_text(), true);
+  screen.print_text(today_text(session.clock), true);
   keyboard.check_events();
   screen.set_color(2);
   screen.print_text(repeat_char(80, "-"), true);

@@ -3,7 +3,7 @@
 #include "app/ride_options.h"
 #include "app/screens.h"
 #include "console/text_ops.h"
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
 
 namespace velotrak {
 
@@ -22,7 +22,7 @@ void run_command_shell(Session& session) {
   session.keyboard.check_events();
   session.screen.clear_screen(ClearMode::WindowAndBottomRow);
   session.keyboard.check_events();
-  session.keyboard.run_shell("");
+  session.interpreter.run_shell("");
   session.keyboard.check_events();
   draw_header(session);
 }

@@ -1,7 +1,8 @@
-#include "app/labelled_lines.h"
+#include "app/ride_block.h"
 #include "app/ride_options.h"
 #include "app/screens.h"
 #include "console/text_ops.h"
+#include "console/today_text.h"
 
 namespace velotrak {
 
@@ -26,8 +27,10 @@ void print_rides(Session& session) {
     keyboard.check_events();
     printer.print_text("---------------------- VELOTRAK ----------------------", true);
     printer.print_text("", true);
-    labelled_text(printer, "Date printed:  ", keyboard.today_text());
-    labelled_text(printer, "Filename:      ", session.current_file);
+    printer.print_text("Date printed:  ", false);
+    printer.print_text(today_text(session.clock), true);
+    printer.print_text("Filename:      ", false);
+    printer.print_text(session.current_file, true);
     printer.print_text("", true);
     printer.print_text("Velotrak contents:", true);
     printer.print_text("", true);
@@ -38,13 +41,7 @@ void print_rides(Session& session) {
       keyboard.check_events();
       file.read_record(ride);
       keyboard.check_events();
-      labelled_text(printer, "Date:              ", ride.date);
-      labelled_number(printer, "Maximum Speed:    ", ride.max_speed);
-      labelled_number(printer, "Odometer Reading: ", ride.odometer);
-      labelled_number(printer, "Trip Distance:    ", ride.trip_distance);
-      labelled_number(printer, "Average Speed:    ", ride.average_speed);
-      labelled_number(printer, "Total Time:       ", ride.total_time);
-      labelled_text(printer, "Comments:          ", ride.comments);
+      print_ride_lines(printer, ride, RideBlock::print);
       printer.print_text("", true);
       keyboard.check_events();
     }

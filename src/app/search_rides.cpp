@@ -1,4 +1,4 @@
-#include "app/labelled_lines.h"
+#include "app/ride_block.h"
 #include "app/ride_options.h"
 #include "app/screens.h"
 
@@ -11,50 +11,16 @@ constexpr const char* kCategoryLines[] = {
     "      4) Trip Distance",  "      5) Average Speed", "      6) Total Time",
 };
 
-// The number a category compares: 2 maximum speed ... 6 total time.
+// The number a category compares: 2 maximum speed ... 6 total time, the
+// ride block's lines 1 to 5.
 Single category_field(const RideRecord& ride, int category) {
-  switch (category) {
-    case 2: return ride.max_speed;
-    case 3: return ride.odometer;
-    case 4: return ride.trip_distance;
-    case 5: return ride.average_speed;
-    default: return ride.total_time;
-  }
+  return ride.*kRideLines[category - 1].number;
 }
 
-void date_match(TextScreen& screen, const RideRecord& ride) {
-  screen.set_color(2);
-  screen.print_text("Date:              ", false);
-  screen.print_text(ride.date, true);
-  screen.set_color(7);
-  labelled_number(screen, "Maximum Speed:     ", ride.max_speed);
-  labelled_number(screen, "Odometer Reading:  ", ride.odometer);
-  labelled_number(screen, "Trip Distance:     ", ride.trip_distance);
-  labelled_number(screen, "Average Speed:     ", ride.average_speed);
-  labelled_number(screen, "Total Time:        ", ride.total_time);
-  screen.print_text("Comment:            ", false);
-  screen.print_text(ride.comments, true);
-}
-
-// The number match block; the searched field's line stands in colour 2.
+// The number match block: the ride, the searched field's line in colour 2,
+// then the pause's hint.
 void number_match(TextScreen& screen, const RideRecord& ride, int category) {
-  screen.print_text("Date:               ", false);
-  screen.print_text(ride.date, true);
-  const std::pair<const char*, Single> lines[] = {
-      {"Maximum Speed:     ", ride.max_speed},
-      {"Odometer Reading:  ", ride.odometer},
-      {"Trip Distance:     ", ride.trip_distance},
-      {"Average Speed:     ", ride.average_speed},
-      {"Total Time:        ", ride.total_time},
-  };
-  for (int i = 0; i < 5; ++i) {
-    const bool searched = (i + 2 == category);
-    if (searched) screen.set_color(2);
-    labelled_number(screen, lines[i].first, lines[i].second);
-    if (searched) screen.set_color(7);
-  }
-  screen.print_text("Comment:            ", false);
-  screen.print_text(ride.comments, true);
+  print_ride_lines(screen, ride, RideBlock::search_by_number, category - 1);
   screen.print_text("", true);
   screen.print_text("Press any key to continue...", true);
 }
@@ -107,7 +73,8 @@ void search_rides(Session& session) {
     if (category == 1) {
       if (ride.date == search_date) {
         found = true;
-        date_match(screen, ride);
+        // The date match block: the date's line in colour 2, no pause.
+        print_ride_lines(screen, ride, RideBlock::search_by_date, 0);
       }
     } else if (search_value == category_field(ride, category)) {
       found = true;

@@ -1,4 +1,4 @@
-#include "app/labelled_lines.h"
+#include "app/ride_block.h"
 #include "app/ride_options.h"
 #include "app/screens.h"
 
@@ -24,13 +24,7 @@ void view_rides(Session& session) {
     screen.print_text("Record #", false);
     screen.print_number(record_number, true);
     screen.print_text("", true);
-    labelled_text(screen, "Date:               ", ride.date);
-    labelled_number(screen, "Maximum Speed:     ", ride.max_speed);
-    labelled_number(screen, "Odometer Reading:  ", ride.odometer);
-    labelled_number(screen, "Trip Distance:     ", ride.trip_distance);
-    labelled_number(screen, "Average Speed:     ", ride.average_speed);
-    labelled_number(screen, "Total Time:        ", ride.total_time);
-    labelled_text(screen, "Comments:           ", ride.comments);
+    print_ride_lines(screen, ride, RideBlock::view);
     screen.print_text("", true);
     screen.print_text("", true);
     screen.print_text("Press any key to continue...", true);

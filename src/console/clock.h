@@ -11,6 +11,7 @@ struct LocalDate {
 };
 
 // The host's clocks: a monotonic one for timed waits, the local date.
+// host/system_clock.h has the real ones; tests fake them.
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -18,10 +19,5 @@ class Clock {
   virtual LocalDate today() const = 0;
 };
 
-class SystemClock : public Clock {
- public:
-  std::chrono::steady_clock::time_point now() const override;
-  LocalDate today() const override;
-};
 
 }  // namespace velotrak

@@ -6,7 +6,8 @@
 namespace velotrak {
 
 // Starts a program as a child that shares environment, terminal and current
-// directory, and waits for it. Tests substitute their own.
+// directory, and waits for it; meanwhile the break key belongs to the child.
+// host/posix_command_shell.h has the real one; tests substitute their own.
 class CommandShell {
  public:
   virtual ~CommandShell() = default;
@@ -15,10 +16,5 @@ class CommandShell {
   virtual int run(const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
 
-// fork/exec through posix_spawn; no shell string is ever built from input.
-class PosixCommandShell : public CommandShell {
- public:
-  int run(const std::string& program, const std::vector<std::string>& arguments) override;
-};
 
 }  // namespace velotrak

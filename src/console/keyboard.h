@@ -6,74 +6,85 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <string_view>
 
+#include "base/requests.h"
 #include "console/clock.h"
-#include "console/command_shell.h"
 #include "console/display.h"
 #include "console/input_source.h"
 #include "console/key.h"
 #include "console/key_decoder.h"
-#include "console/signals.h"
 
 namespace velotrak {
 
-// Single keys, the clock, the command shell and the break key.
-// Before every wait it asks the display to present the screen.
+// Single keys and the break key: the keyboard buffer (type-ahead), the key
+// reads, the timed wait and check_events. Every wait goes through one loop,
+// which brings the terminal up to date first (see present_frame), and one
+// escape timer resolves a lone ESC.
 class Keyboard {
  public:
-  Keyboard(InputSource& input, Clock& clock, Display& display, CommandShell& shell);
+  Keyboard(InputSource& input, Clock& clock, Display& display);
 
   // The next key as one byte (0 for a key without a character); waits.
   std::string read_key();
   // The next key if one is waiting: "", one byte, or 0 and the scan code.
   // (Redirected input: waits for the next byte.)
   std::string poll_key();
-  // Blocks until a key can be taken or a signal arrives; takes nothing.
-  // Lets a poll_key loop wait without spinning.
+  // Blocks until a key can be taken; takes nothing. Lets a poll_key loop
+  // wait without spinning.
   void wait_for_input();
   // Waits `seconds` (18*n + round(n/5) ticks of 1193180/65536 Hz) or until
   // any key arrives; the key stays in the buffer. n <= 0 or >= 131072: no limit.
   void sleep_or_key(std::int32_t seconds);
-  // The next key for the line editor; calls check_events while it waits.
+  // The next key for the line editor; acts on requests while it waits.
   Key read_editing_key();
   // Empties the keyboard buffer (break end, closing prompt, Ctrl+C).
   void discard_typeahead();
-  // Today's date as MM-DD-YYYY.
-  std::string today_text() const;
-  // Runs the command interpreter (COMSPEC, else SHELL, else /bin/sh) with
-  // the argument line of `command` ("" for an interactive one).
-  void run_shell(std::string_view command);
   // Ends the program with "*Break*" on a pending break request, and through
   // the normal end on a pending SIGTERM/SIGHUP. Inline: with nothing
   // pending it is two loads, and it runs before every step.
-  void check_events() { signals::check_end_requests(); }
+  void check_events() { check_end_requests(); }
 
   // Keys typed beyond this many unread ones are dropped.
   static constexpr std::size_t kBufferLimit = 4096;
 
  private:
   using TimePoint = std::chrono::steady_clock::time_point;
-  enum class Wake { Input, Timeout, Signal, End };
 
-  // One wait for input until `deadline` (none: no limit), bounded by the
-  // ESC timeout while a sequence is pending.
-  Wake wait_once(std::optional<TimePoint> deadline);
+  // What ends a wait besides its deadline and the end of the input.
+  enum class Until { Key, Input };
+  // What a break request does to a wait: nothing (it waits for the next
+  // check_events), end the wait, or end the program at once.
+  enum class OnBreak { Wait, Return, End };
+  struct WaitRule {
+    Until until = Until::Key;
+    OnBreak on_break = OnBreak::Wait;
+    std::optional<TimePoint> deadline;
+    bool end_of_input_returns = false;  // else the end of the input ends the program
+  };
+  enum class WaitEnd { Key, Input, Timeout, Break, EndOfInput };
+
+  // The one wait loop: presents the frame, then waits until the rule is
+  // met. A terminate request always ends the program.
+  WaitEnd wait(const WaitRule& rule);
+  // Where frames end: the terminal is brought up to date before every wait.
+  void present_frame() { display_.present(); }
+  // One read of the input, waiting at most until `deadline` (bounded by the
+  // escape timer while a sequence is pending); takes in what arrives.
+  InputSource::Status read_once(std::optional<TimePoint> deadline);
+  // Takes in what the terminal has sent already, without waiting (at most
+  // a bounded number of reads: a key held down must not keep this going).
+  void take_in_waiting_input();
   // Puts the bytes read into the buffer as keys.
   void take_in(const std::string& bytes);
   void add_key(Key key);
   // Turns a pending ESC into the Esc key once its timeout has passed.
   void resolve_escape();
-  // A signal ended a wait: end the program on a terminate request, repaint
-  // after a resize.
-  void after_signal();
   bool key_waiting() const { return !buffer_.empty(); }
   Key take_key();
 
   InputSource& input_;
   Clock& clock_;
   Display& display_;
-  CommandShell& shell_;
   KeyDecoder decoder_;
   std::deque<Key> buffer_;
   bool last_was_cr_ = false;  // redirected input: LF right after CR is not a second Enter

@@ -1,7 +1,7 @@
 #include "console/line_input.h"
 
 #include "console/line_editor.h"
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
 
 namespace velotrak {
 

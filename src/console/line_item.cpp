@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
 
 namespace velotrak {
 

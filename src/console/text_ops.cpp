@@ -1,6 +1,6 @@
 #include "console/text_ops.h"
 
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
 
 namespace velotrak {
 

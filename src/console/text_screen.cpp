@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "data/number_text.h"
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
 
 namespace velotrak {
 

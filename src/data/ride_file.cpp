@@ -1,17 +1,11 @@
 #include "data/ride_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
-#include "console/signals.h"
+#include "base/fatal_error.h"
+#include "base/requests.h"
 #include "data/file_names.h"
-#include "devices/run_time_error.h"
 
 namespace velotrak {
 
@@ -23,62 +17,6 @@ namespace {
 constexpr std::size_t kBufferSize = std::size_t{64} << 10;
 static_assert(kBufferSize % 64 == 0);
 constexpr char kEndOfData = 0x1A;
-// How often a held lock is tried again.
-constexpr int kLockRetryMs = 10;
-
-// The message for a failed open. For reading, a missing file is "File not
-// found" unless a directory of its path is missing.
-ErrorCode open_failure(int err, OpenMode mode, const std::string& path) {
-  switch (err) {
-    case ENOENT:
-      if (mode == OpenMode::read) {
-        const std::string dir = directory_of(path);
-        struct stat st;
-        if (dir.empty() || (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
-          return ErrorCode::FileNotFound;
-        }
-      }
-      return ErrorCode::PathNotFound;
-    case ENOTDIR:
-      return ErrorCode::PathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ENXIO:  // a socket, or a FIFO or device that cannot be opened so
-      return ErrorCode::PathFileAccessError;
-    case EROFS:
-      return ErrorCode::PermissionDenied;
-    case ENOSPC:
-    case EDQUOT:
-      // Only a creation can fail this way: no room for a new entry.
-      return mode == OpenMode::append ? ErrorCode::TooManyFiles : ErrorCode::FileNotFound;
-    case EMFILE:
-    case ENFILE:
-      return ErrorCode::TooManyFiles;
-    case EIO:
-      return ErrorCode::DeviceIOError;
-    case ENAMETOOLONG:
-      return ErrorCode::BadFileName;
-    default:
-      return mode == OpenMode::append ? ErrorCode::PathFileAccessError : ErrorCode::FileNotFound;
-  }
-}
-
-// The message for a failed read, write, cut or sync of an open file.
-ErrorCode io_failure(int err) {
-  switch (err) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:  // the process's file size limit: as good as a full disk
-      return ErrorCode::DiskFull;
-    case EIO:
-      return ErrorCode::DeviceIOError;
-    case EROFS:
-      return ErrorCode::PermissionDenied;
-    default:
-      return ErrorCode::PathFileAccessError;
-  }
-}
 
 // The first `stop` byte in [first, last), or `last`.
 const char* find_byte(const char* first, const char* last, char stop) {
@@ -109,31 +47,22 @@ void append_text_field(std::string& line, const std::string& text) {
   line += '"';
 }
 
-// Holds an advisory exclusive lock on the file while a record is placed,
-// so that two instances appending to one file never mix their lines.
-//
-// Taken without blocking and tried again every few milliseconds: another
-// instance holds it only while it writes one line, and meanwhile an end
-// request or a break must still end this program.
+// Holds the file's lock while a record is placed, so that two instances
+// appending to one file never mix their lines.
 class AppendLock {
  public:
-  explicit AppendLock(int fd) : fd_(fd) {
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      if (errno != EINTR && errno != EWOULDBLOCK) fatal_error(ErrorCode::PathFileAccessError);
-      signals::check_end_requests();
-      if (errno == EWOULDBLOCK) signals::wait_for_signal(kLockRetryMs);
-      signals::check_end_requests();
-    }
-  }
-  ~AppendLock() { ::flock(fd_, LOCK_UN); }
+  explicit AppendLock(OpenFile& file) : file_(file) { file_.lock(); }
+  ~AppendLock() { file_.unlock(); }
   AppendLock(const AppendLock&) = delete;
   AppendLock& operator=(const AppendLock&) = delete;
 
  private:
-  int fd_;
+  OpenFile& file_;
 };
 
 }  // namespace
+
+RideFile::RideFile(FileHost& host) : host_(host) {}
 
 RideFile::~RideFile() {
   try {
@@ -146,39 +75,9 @@ RideFile::~RideFile() {
 void RideFile::open_file(std::string_view name, OpenMode mode) {
   if (name.empty()) fatal_error(ErrorCode::BadFileNameOrNumber);
   if (!is_valid_file_name(name)) fatal_error(ErrorCode::BadFileName);
-  if (fd_ >= 0) fatal_error(ErrorCode::FileAlreadyOpen);
+  if (file_) fatal_error(ErrorCode::FileAlreadyOpen);
 
-  const std::string path = resolve_file_name(name);
-  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is
-  // cleared at once, so reading and writing block as usual.
-  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  flags |= mode == OpenMode::read ? O_RDONLY : (O_RDWR | O_CREAT);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) fatal_error(open_failure(errno, mode, path));
-
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    fatal_error(io_failure(err));
-  }
-  // Only a regular file holds rides: a FIFO would take rides that nobody
-  // reads (and lose them), and a device such as /dev/zero would keep a view
-  // or a count reading for ever.
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    fatal_error(ErrorCode::PathFileAccessError);
-  }
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-    ::close(fd);
-    fatal_error(ErrorCode::PathFileAccessError);
-  }
-
-  fd_ = fd;
+  file_ = host_.open(name, mode);
   mode_ = mode;
   end_seen_ = false;
   written_ = false;
@@ -191,27 +90,22 @@ void RideFile::open_file(std::string_view name, OpenMode mode) {
 }
 
 void RideFile::close_file() {
-  if (fd_ < 0) return;
-  const int fd = fd_;
+  if (!file_) return;
+  const std::unique_ptr<OpenFile> file = std::move(file_);
   // Only a file that was written to needs fsync: opening for appending and
   // closing at once (as at start and in option C) leaves nothing to flush,
   // and fsync would still wait for the disk's cache to be flushed.
   const bool sync = mode_ == OpenMode::append && written_;
-  fd_ = -1;
   buffer_.reset();
   buffer_pos_ = buffer_len_ = nul_pos_ = 0;
   end_byte_ = false;
   cr_group_ = no_group;
   end_seen_ = false;
-
-  // Every record is already written whole; fsync makes sure it is on disk.
-  int err = 0;
-  if (sync && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
-  if (err != 0) fatal_error(io_failure(err));
+  // Every record is already written whole; the sync makes sure it is on disk.
+  file->close(sync);
 }
 
-bool RideFile::is_open() const { return fd_ >= 0; }
+bool RideFile::is_open() const { return file_ != nullptr; }
 
 // Reads the next block. The data of the block ends at its first 0x1A, if
 // any (then nothing more is ever read), and the first 0x00 in it is noted so
@@ -224,12 +118,8 @@ bool RideFile::fill_buffer() {
   }
   // Once per block: a long read (a huge file, or one of 0x00 bytes only)
   // still ends at once on a break or an end request.
-  signals::check_end_requests();
-  ssize_t n;
-  while ((n = ::read(fd_, buffer_.get(), kBufferSize)) < 0 && errno == EINTR) {
-    signals::check_end_requests();
-  }
-  if (n < 0) fatal_error(io_failure(errno));
+  check_end_requests();
+  const std::size_t n = file_->read(buffer_.get(), kBufferSize);
   cr_group_ = no_group;  // the kept CR bits were of the old block
   const char* first = buffer_.get();
   const char* last = first + n;
@@ -265,7 +155,7 @@ inline int RideFile::peek_byte() {
 }
 
 void RideFile::expect_readable() {
-  if (fd_ < 0) fatal_error(ErrorCode::BadFileNameOrNumber);
+  if (!file_) fatal_error(ErrorCode::BadFileNameOrNumber);
   if (mode_ != OpenMode::read) fatal_error(ErrorCode::InputPastEndOfFile);
 }
 
@@ -276,7 +166,7 @@ void RideFile::append_text(std::string& text, const char* first, const char* las
 }
 
 bool RideFile::at_end_slow() {
-  if (fd_ < 0) fatal_error(ErrorCode::BadFileNameOrNumber);
+  if (!file_) fatal_error(ErrorCode::BadFileNameOrNumber);
   if (mode_ != OpenMode::read) fatal_error(ErrorCode::BadFileMode);
   // 0x00 bytes are passed over: a rest of the data that holds nothing else
   // (the tail of a file zero-filled by a crash) is its end.
@@ -525,19 +415,13 @@ void RideFile::read_record(RideRecord& record) {
 // aside, leaves a line unended (a hand-edited file without its last CR LF),
 // so that the record needs a line end in front of it.
 RideFile::WritePosition RideFile::find_write_position() {
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) fatal_error(io_failure(errno));
-  const auto size = static_cast<std::size_t>(st.st_size);
+  const std::uint64_t size = file_->size();
   WritePosition where;
   char last = '\n';  // no data: nothing to end
   while (where.offset < size) {
-    signals::check_end_requests();
-    const std::size_t want = std::min(kBufferSize, size - where.offset);
-    const ssize_t n = ::pread(fd_, buffer_.get(), want, static_cast<off_t>(where.offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fatal_error(io_failure(errno));
-    }
+    check_end_requests();
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, size - where.offset));
+    const std::size_t n = file_->read_at(where.offset, buffer_.get(), want);
     if (n == 0) break;  // cut meanwhile by another program
     const char* const first = buffer_.get();
     const char* const hit = find_byte(first, first + n, kEndOfData);
@@ -547,61 +431,31 @@ RideFile::WritePosition RideFile::find_write_position() {
         break;
       }
     }
-    where.offset += static_cast<std::size_t>(hit - first);
+    where.offset += static_cast<std::uint64_t>(hit - first);
     if (hit != first + n) break;
   }
   where.needs_line_end = last != '\r' && last != '\n';
   return where;
 }
 
-// Writes one record line whole or not at all: on a failed or short write
-// the file is cut back to where the line began before the failure is
-// reported, so no half line is ever left behind.
+// Writes one record line whole or not at all (OpenFile::write_whole), at
+// the end of the data, under the lock.
 void RideFile::write_line(const std::string& record_line) {
-  AppendLock lock(fd_);
+  AppendLock lock(*file_);
   const WritePosition where = find_write_position();
-  const std::size_t start = where.offset;
+  // Anything from the end of the data on would hide or follow the new line.
+  if (file_->size() > where.offset) file_->cut(where.offset);
   // A last line without its line end gets one, in the same write as the
   // record, so that the ride is not glued onto it.
-  const std::string ended = where.needs_line_end ? "\r\n" + record_line : std::string();
-  const std::string& line = where.needs_line_end ? ended : record_line;
-  const char* data = line.data();
-  std::size_t left = line.size();
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) fatal_error(io_failure(errno));
-  // Anything from the end of the data on would hide or follow the new line.
-  if (static_cast<std::size_t>(st.st_size) > start &&
-      ::ftruncate(fd_, static_cast<off_t>(start)) != 0) {
-    fatal_error(io_failure(errno));
-  }
-  std::size_t pos = start;
-  int err = 0;
-  while (left > 0) {
-    const ssize_t n = ::pwrite(fd_, data, left, static_cast<off_t>(pos));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    if (n == 0) {
-      err = ENOSPC;
-      break;
-    }
-    data += n;
-    pos += static_cast<std::size_t>(n);
-    left -= static_cast<std::size_t>(n);
-  }
-  if (err != 0) {
-    if (pos > start) {
-      while (::ftruncate(fd_, static_cast<off_t>(start)) != 0 && errno == EINTR) {
-      }
-    }
-    fatal_error(io_failure(err));
+  if (where.needs_line_end) {
+    file_->write_whole(where.offset, "\r\n" + record_line);
+  } else {
+    file_->write_whole(where.offset, record_line);
   }
 }
 
 void RideFile::write_record(const RideRecord& record) {
-  if (fd_ < 0) fatal_error(ErrorCode::BadFileNameOrNumber);
+  if (!file_) fatal_error(ErrorCode::BadFileNameOrNumber);
   if (mode_ != OpenMode::append) fatal_error(ErrorCode::BadFileMode);
   written_ = true;
   std::string line;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/file_host.h"
 #include "data/ride_record.h"
 
 #if defined(__SSE2__)
@@ -15,13 +16,11 @@
 
 namespace velotrak {
 
-enum class OpenMode { read, append };
-
 // The one channel to a data file: at most one file open at a time.
 // Every failure ends the program through fatal_error.
 class RideFile {
  public:
-  RideFile() = default;
+  explicit RideFile(FileHost& host);
   ~RideFile();  // closes an open file (writing out what is pending)
   RideFile(const RideFile&) = delete;
   RideFile& operator=(const RideFile&) = delete;
@@ -133,13 +132,14 @@ class RideFile {
   void finish_after_value();
 
   struct WritePosition {
-    std::size_t offset = 0;
+    std::uint64_t offset = 0;
     bool needs_line_end = false;
   };
   WritePosition find_write_position();
   void write_line(const std::string& record_line);
 
-  int fd_ = -1;
+  FileHost& host_;
+  std::unique_ptr<OpenFile> file_;  // null while no file is open
   OpenMode mode_ = OpenMode::read;
   bool end_seen_ = false;
   bool written_ = false;   // a record was written since the open

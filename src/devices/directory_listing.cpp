@@ -1,42 +1,17 @@
 #include "devices/directory_listing.h"
 
-#include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
+#include <algorithm>
 #include <limits>
-#include <memory>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-#include <vector>
 
+#include "base/fatal_error.h"
+#include "data/file_names.h"
 #include "data/number_text.h"
-#include "devices/run_time_error.h"
 
 namespace velotrak {
 
 namespace {
 
 constexpr int kFieldWidth = 18;
-
-bool forbidden_byte(unsigned char byte) {
-  if (byte < 0x20) return true;
-  switch (byte) {
-    case '"':
-    case '+':
-    case ',':
-    case ';':
-    case '<':
-    case '=':
-    case '>':
-    case '[':
-    case ']':
-    case '|':
-      return true;
-    default:
-      return false;
-  }
-}
 
 unsigned char fold(unsigned char byte) {
   return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
@@ -78,40 +53,12 @@ void show(TextScreen& screen, std::string_view text) {
   for (char c : text) screen.output_glyph(static_cast<std::uint8_t>(c));
 }
 
-ErrorCode search_error(int error_number) {
-  switch (error_number) {
-    case ENOENT:
-    case ENOTDIR:
-      return ErrorCode::FileNotFound;
-    case EACCES:
-    case EPERM:
-      return ErrorCode::PathFileAccessError;
-    case EMFILE:
-    case ENFILE:
-      return ErrorCode::TooManyFiles;
-    case ENOMEM:
-      return ErrorCode::OutOfMemory;
-    case ENAMETOOLONG:
-      return ErrorCode::BadFileName;
-#ifdef ENOMEDIUM
-    case ENOMEDIUM:
-      return ErrorCode::DiskNotReady;
-#endif
-    default:
-      return ErrorCode::DeviceIOError;
-  }
-}
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
 }  // namespace
 
 ListingPattern parse_listing_pattern(std::string_view pattern) {
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const auto byte = static_cast<unsigned char>(pattern[i]);
-    if (forbidden_byte(byte) || (byte == ':' && i != 1)) fatal_error(ErrorCode::BadFileName);
+    if (is_forbidden_name_byte(byte) || (byte == ':' && i != 1)) fatal_error(ErrorCode::BadFileName);
   }
   // The host has no drive letters: a named drive does not exist.
   if (pattern.size() >= 2 && pattern[1] == ':') fatal_error(ErrorCode::DeviceUnavailable);
@@ -186,58 +133,6 @@ void list_files(TextScreen& screen, std::string_view pattern, DirectoryHost& hos
   screen.print_text(figure, false);
   show(screen, "Bytes free");
   screen.end_line();
-}
-
-void list_files(TextScreen& screen, std::string_view pattern) {
-  PosixDirectoryHost host;
-  list_files(screen, pattern, host);
-}
-
-// --- the real file system ---
-
-std::string PosixDirectoryHost::current_directory() {
-  std::vector<char> buffer(256);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) fatal_error(ErrorCode::DeviceUnavailable);
-    buffer.resize(buffer.size() * 2);
-  }
-  return std::string(buffer.data());
-}
-
-void PosixDirectoryHost::read_directory(const std::string& directory,
-                                        const std::function<void(const DirectoryEntry&)>& each) {
-  std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
-  if (!dir) fatal_error(search_error(errno));
-  const int dir_fd = dirfd(dir.get());
-  for (;;) {
-    errno = 0;
-    const dirent* found = readdir(dir.get());
-    if (found == nullptr) {
-      if (errno != 0) fatal_error(search_error(errno));
-      return;
-    }
-    DirectoryEntry entry;
-    entry.name = found->d_name;
-    // Attributes follow symbolic links; an entry that cannot be examined
-    // (a dangling link) is listed as a plain file.
-    struct stat status;
-    if (fstatat(dir_fd, found->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode)) {
-      entry.is_directory = true;
-      entry.writable = faccessat(dir_fd, found->d_name, W_OK, 0) == 0;
-    }
-    each(entry);
-  }
-}
-
-std::uint64_t PosixDirectoryHost::free_bytes(const std::string& directory) {
-  struct statvfs figures;
-  if (statvfs(directory.c_str(), &figures) != 0) fatal_error(search_error(errno));
-  const std::uint64_t units = figures.f_bavail;
-  const std::uint64_t unit_size = figures.f_frsize;
-  if (unit_size != 0 && units > std::numeric_limits<std::uint64_t>::max() / unit_size) {
-    return std::numeric_limits<std::uint64_t>::max();
-  }
-  return units * unit_size;
 }
 
 }  // namespace velotrak

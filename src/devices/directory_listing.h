@@ -16,8 +16,8 @@ struct DirectoryEntry {
   bool writable = false;  // the user may write to it
 };
 
-// The host access of the listing. Each operation ends the program through
-// fatal_error when it fails.
+// The host access of the listing (host/posix_directory_host.h has the real
+// one). Each operation ends the program through fatal_error when it fails.
 class DirectoryHost {
  public:
   virtual ~DirectoryHost() = default;
@@ -28,15 +28,6 @@ class DirectoryHost {
                               const std::function<void(const DirectoryEntry&)>& each) = 0;
   // Bytes free for the user on the file system that holds `directory`.
   virtual std::uint64_t free_bytes(const std::string& directory) = 0;
-};
-
-// The real file system: getcwd, opendir/readdir, statvfs.
-class PosixDirectoryHost : public DirectoryHost {
- public:
-  std::string current_directory() override;
-  void read_directory(const std::string& directory,
-                      const std::function<void(const DirectoryEntry&)>& each) override;
-  std::uint64_t free_bytes(const std::string& directory) override;
 };
 
 // What a listing pattern names: the directory to search and the last part
@@ -59,7 +50,6 @@ std::string entry_field(const DirectoryEntry& entry);
 
 // Prints the current directory, the matching entries four to a line and
 // the free space, through the text window of `screen`.
-void list_files(TextScreen& screen, std::string_view pattern);
 void list_files(TextScreen& screen, std::string_view pattern, DirectoryHost& host);
 
 }  // namespace velotrak

@@ -2,11 +2,9 @@
 
 #include <utility>
 
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
 
 namespace velotrak {
-
-Printer::Printer() = default;
 
 Printer::Printer(std::unique_ptr<PrinterDevice> device) : device_(std::move(device)) {}
 
@@ -45,7 +43,6 @@ void Printer::print_item(std::string_view item, bool end_line) {
 // goes out as 13 10, and a 10 right after it is not sent a second time.
 void Printer::send_byte(std::uint8_t byte) {
   if (!open_) {
-    if (!device_) device_ = printer_device_from_environment();
     device_->open();
     open_ = true;
   }

@@ -20,9 +20,7 @@ class Printer {
  public:
   static constexpr int kWidth = 80;
 
-  // The device named by the environment (see printer_device_from_environment),
-  // chosen when the first byte is sent.
-  Printer();
+  // The device is opened by the first byte sent.
   explicit Printer(std::unique_ptr<PrinterDevice> device);
   ~Printer();  // closes quietly; the end of the run calls close() itself
   Printer(const Printer&) = delete;

@@ -1,18 +1,11 @@
 #pragma once
 
-#include <chrono>
-#include <memory>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <sys/types.h>
-
-#include "devices/error_code.h"
 
 namespace velotrak {
 
-// Where the bytes of the printer channel go. open() is called once, before
-// the first write; write() hands every byte to the device before it returns
+// Where the bytes of the printer channel go (host/printer_devices.h has the
+// real ones). open() is called once, before the first write; write() hands every byte to the device before it returns
 // (or ends the program after the bytes that did get through); close() is
 // called once at the end of the run. Every failure ends the program through
 // fatal_error with the printer's message.
@@ -23,59 +16,5 @@ class PrinterDevice {
   virtual void write(std::string_view bytes) = 0;
   virtual void close() = 0;
 };
-
-// The message for an errno reported by the printer: absent device, out of
-// paper, not ready, the spooler gone, anything else.
-ErrorCode printer_error_code(int error_number);
-
-// A device or file path, opened for appending (created when missing). With
-// device_only (the parallel port) the path must already be a character
-// device: a missing port is not created as a file, and anything else there
-// is no printer.
-class FilePrinterDevice : public PrinterDevice {
- public:
-  // A write that makes no progress for `time_limit` is "Device timeout".
-  explicit FilePrinterDevice(std::string path, bool device_only = false,
-                             std::chrono::milliseconds time_limit = std::chrono::seconds(30));
-  ~FilePrinterDevice() override;
-  void open() override;
-  void write(std::string_view bytes) override;
-  void close() override;
-
- private:
-  std::string path_;
-  bool device_only_ = false;
-  std::chrono::milliseconds time_limit_;
-  int fd_ = -1;
-};
-
-// A pipe into a spooler command, run as /bin/sh -c <command> with the pipe
-// as its standard input. The spooler's own output is discarded so that it
-// cannot write over the screen; its exit status tells whether it took the
-// job. A spooler that takes no data for `time_limit` counts as not ready.
-class PipePrinterDevice : public PrinterDevice {
- public:
-  explicit PipePrinterDevice(std::string command,
-                             std::chrono::milliseconds time_limit = std::chrono::seconds(30));
-  ~PipePrinterDevice() override;
-  void open() override;
-  void write(std::string_view bytes) override;
-  void close() override;
-
- private:
-  std::string command_;
-  std::chrono::milliseconds time_limit_;
-  // Waits for the spooler to end; its wait status, or nothing when it had
-  // to be stopped (or was reaped elsewhere).
-  std::optional<int> reap();
-
-  int fd_ = -1;
-  pid_t child_ = -1;
-  bool failed_ = false;  // a write failed: the job is broken
-};
-
-// The device named by the environment: VELOTRAK_PRINTER holds a path or
-// "|command"; unset (or empty), the parallel port /dev/lp0.
-std::unique_ptr<PrinterDevice> printer_device_from_environment();
 
 }  // namespace velotrak

@@ -2,22 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <functional>
-#include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "console/fd_input_source.h"
-#include "console/signals.h"
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
+#include "base/requests.h"
 
 namespace velotrak {
 namespace {
@@ -91,32 +84,13 @@ class RecordingDisplay : public Display {
   std::vector<std::string>& log_;
 };
 
-class FakeShell : public CommandShell {
- public:
-  explicit FakeShell(std::vector<std::string>& log) : log_(log) {}
-  int run(const std::string& program, const std::vector<std::string>& arguments) override {
-    std::string line = "run " + program;
-    for (const std::string& a : arguments) line += " [" + a + "]";
-    struct sigaction current {};
-    ::sigaction(SIGINT, nullptr, &current);
-    if (current.sa_handler == SIG_IGN) line += " (SIGINT ignored)";
-    log_.push_back(line);
-    return result;
-  }
-  int result = 0;
-
- private:
-  std::vector<std::string>& log_;
-};
-
 struct Rig {
   explicit Rig(bool terminal = true) : source(clock, terminal) {}
   FakeClock clock;
   ScriptedSource source;
   std::vector<std::string> log;
   RecordingDisplay display{log};
-  FakeShell shell{log};
-  Keyboard keyboard{source, clock, display, shell};
+  Keyboard keyboard{source, clock, display};
 
   void data(std::string bytes, std::chrono::milliseconds elapse = 0ms) {
     source.steps.push_back({Status::Data, std::move(bytes), elapse, {}});
@@ -251,7 +225,7 @@ TEST(Keyboard, KeyQueuedAtTheTerminalBeforeTheSleepDoesNotShortenIt) {
 
 TEST(Keyboard, BreakEndsTheSleepAndIsLeftForCheckEvents) {
   Rig rig;
-  rig.signal([] { signals::request_break(); }, 1s);
+  rig.signal([] { request_break(); }, 1s);
   rig.keyboard.sleep_or_key(10);
   EXPECT_LT(ticks_slept(rig.clock), 182);
   EXPECT_EQ(end_kind([&] { rig.keyboard.check_events(); }), ProgramEnd::Kind::Break);
@@ -260,7 +234,7 @@ TEST(Keyboard, BreakEndsTheSleepAndIsLeftForCheckEvents) {
 
 TEST(Keyboard, BreakDuringReadKeyWaitsForTheKey) {
   Rig rig;
-  rig.signal([] { signals::request_break(); });
+  rig.signal([] { request_break(); });
   rig.data("x");
   EXPECT_EQ(rig.keyboard.read_key(), "x");
   EXPECT_EQ(end_kind([&] { rig.keyboard.check_events(); }), ProgramEnd::Kind::Break);
@@ -268,7 +242,7 @@ TEST(Keyboard, BreakDuringReadKeyWaitsForTheKey) {
 
 TEST(Keyboard, BreakActsAtOnceWhileTheEditorWaits) {
   Rig rig;
-  rig.signal([] { signals::request_break(); });
+  rig.signal([] { request_break(); });
   // Nothing else is scripted: a second wait would fail the test.
   EXPECT_EQ(end_kind([&] { rig.keyboard.read_editing_key(); }), ProgramEnd::Kind::Break);
 }
@@ -310,7 +284,7 @@ TEST(KeyboardDeathTest, TerminateRequestEndsEveryWait) {
     EXPECT_EXIT(
         {
           Rig rig;
-          rig.signal([] { signals::request_terminate(); });
+          rig.signal([] { request_terminate(); });
           const ProgramEnd::Kind kind = end_kind([&] { wait(rig.keyboard); });
           std::_Exit(kind == ProgramEnd::Kind::Normal ? 7 : 1);
         },
@@ -367,162 +341,6 @@ TEST(Keyboard, DiscardTypeaheadEmptiesBufferAndTerminalQueue) {
   rig.data("def\x1b[1;");
   rig.keyboard.discard_typeahead();
   EXPECT_EQ(rig.keyboard.poll_key(), "");
-}
-
-TEST(Keyboard, TodayText) {
-  const std::vector<std::pair<LocalDate, std::string>> rows = {
-      {{1999, 12, 31}, "12-31-1999"}, {{2000, 1, 1}, "01-01-2000"},
-      {{1991, 3, 7}, "03-07-1991"},   {{2100, 2, 28}, "02-28-2100"},
-      {{1899, 11, 5}, "11-05-1899"},
-  };
-  for (const auto& [date, text] : rows) {
-    Rig rig;
-    rig.clock.date = date;
-    EXPECT_EQ(rig.keyboard.today_text(), text);
-  }
-}
-
-// Sets or removes environment variables for one test and puts them back.
-class Environment {
- public:
-  void set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~Environment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) {
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      } else {
-        ::unsetenv(it->first.c_str());
-      }
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-struct ShellRow {
-  const char* comspec;
-  const char* shell;
-  std::string command;
-  std::string run;
-};
-
-TEST(Keyboard, RunShellArgumentLineAndInterpreter) {
-  const std::vector<ShellRow> rows = {
-      {"/opt/cmd", "/bin/bash", "", "run /opt/cmd (SIGINT ignored)"},
-      {nullptr, "/bin/bash", "", "run /bin/bash (SIGINT ignored)"},
-      {nullptr, nullptr, "", "run /bin/sh (SIGINT ignored)"},
-      {nullptr, nullptr, "dir /w", "run /bin/sh [-c] [dir /w] (SIGINT ignored)"},
-      {nullptr, nullptr, std::string(124, 'x'),
-       "run /bin/sh [-c] [" + std::string(124, 'x') + "] (SIGINT ignored)"},
-  };
-  signals::install();
-  for (const ShellRow& row : rows) {
-    Environment env;
-    env.set("COMSPEC", row.comspec);
-    env.set("SHELL", row.shell);
-    Rig rig;
-    rig.keyboard.run_shell(row.command);
-    EXPECT_EQ(rig.log, (std::vector<std::string>{"suspend", row.run, "resume"}));
-    struct sigaction after {};
-    ::sigaction(SIGINT, nullptr, &after);
-    EXPECT_NE(after.sa_handler, SIG_IGN);
-  }
-}
-
-TEST(Keyboard, RunShellCommandTooLongStartsNothing) {
-  Rig rig;
-  try {
-    rig.keyboard.run_shell(std::string(125, 'x'));
-    FAIL() << "no error";
-  } catch (const FatalError& e) {
-    EXPECT_EQ(e.code(), ErrorCode::IllegalFunctionCall);
-  }
-  EXPECT_TRUE(rig.log.empty());
-}
-
-TEST(Keyboard, RunShellStartFailures) {
-  const std::vector<std::pair<int, ErrorCode>> rows = {
-      {ENOMEM, ErrorCode::OutOfMemory},
-      {ENOENT, ErrorCode::IllegalFunctionCall},
-      {EACCES, ErrorCode::IllegalFunctionCall},
-  };
-  for (const auto& [error, code] : rows) {
-    Rig rig;
-    rig.shell.result = error;
-    try {
-      rig.keyboard.run_shell("");
-      FAIL() << "no error for errno " << error;
-    } catch (const FatalError& e) {
-      EXPECT_EQ(e.code(), code);
-    }
-    EXPECT_EQ(rig.log.back(), "resume");  // the terminal is taken back first
-  }
-}
-
-TEST(PosixCommandShell, RunsTheProgramAndReportsStartFailures) {
-  PosixCommandShell shell;
-  EXPECT_EQ(shell.run("/bin/sh", {"-c", "exit 3"}), 0);
-  EXPECT_EQ(shell.run("/nonexistent/velotrak-shell", {}), ENOENT);
-}
-
-TEST(PosixCommandShell, ChildTakesInterruptsAgain) {
-  char path[] = "/tmp/velotrak-sigign-XXXXXX";
-  const int fd = ::mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
-  signals::install();
-  signals::ignore_interrupts(true);
-  PosixCommandShell shell;
-  const int result =
-      shell.run("/bin/sh", {"-c", std::string("grep ^SigIgn: /proc/$$/status > ") + path});
-  signals::ignore_interrupts(false);
-  ASSERT_EQ(result, 0);
-  std::ifstream in(path);
-  std::string label, mask;
-  in >> label >> mask;
-  ::unlink(path);
-  ASSERT_EQ(label, "SigIgn:");
-  const unsigned long long ignored = std::stoull(mask, nullptr, 16);
-  EXPECT_EQ(ignored & (1ULL << (SIGINT - 1)), 0u);
-}
-
-TEST(FdInputSource, ReadsBytesThenEnd) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  FdInputSource source(fds[0]);
-  EXPECT_FALSE(source.is_terminal());
-  std::string bytes;
-  EXPECT_EQ(source.wait_read(bytes, 0), Status::Timeout);
-  ASSERT_EQ(::write(fds[1], "ab", 2), 2);
-  EXPECT_EQ(source.wait_read(bytes, -1), Status::Data);
-  EXPECT_EQ(bytes, "ab");
-  ::close(fds[1]);
-  EXPECT_EQ(source.wait_read(bytes, -1), Status::End);
-  EXPECT_EQ(source.wait_read(bytes, -1), Status::End);
-  ::close(fds[0]);
-}
-
-TEST(FdInputSource, SignalWakesTheWait) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  signals::install();
-  FdInputSource source(fds[0]);
-  signals::request_break();
-  std::string bytes;
-  EXPECT_EQ(source.wait_read(bytes, -1), Status::Woken);
-  EXPECT_TRUE(signals::take_break_request());
-  EXPECT_EQ(source.wait_read(bytes, 0), Status::Timeout);  // the wake-up was used up
-  ::close(fds[0]);
-  ::close(fds[1]);
 }
 
 }  // namespace

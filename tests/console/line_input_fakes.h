@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "console/clock.h"
-#include "console/command_shell.h"
 #include "console/display.h"
 #include "console/input_source.h"
-#include "console/signals.h"
+#include "base/requests.h"
 #include "console/text_screen.h"
 
 namespace velotrak::testing {
@@ -57,17 +56,12 @@ inline InputSource::Status ScriptedInput::wait_read(std::string& bytes, int time
     return Status::Timeout;
   }
   if (chunk == kBreak) {
-    signals::request_break();
+    request_break();
     return Status::Woken;
   }
   bytes += chunk;
   return Status::Data;
 }
-
-class FakeShell : public CommandShell {
- public:
-  int run(const std::string&, const std::vector<std::string>&) override { return 0; }
-};
 
 // Records the cursor mark each time the keyboard brings the display up to
 // date, that is each time it is about to wait for a key.

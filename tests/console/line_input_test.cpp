@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "console/line_input_fakes.h"
-#include "console/signals.h"
-#include "devices/run_time_error.h"
+#include "base/requests.h"
+#include "base/fatal_error.h"
 
 namespace velotrak {
 namespace {
 
 using testing::FakeClock;
-using testing::FakeShell;
 using testing::MarkRecordingDisplay;
 using testing::ScriptedInput;
 using testing::trimmed_row;
@@ -25,13 +24,12 @@ struct Console {
   FakeClock clock;
   ScriptedInput input;
   MarkRecordingDisplay display{screen};
-  FakeShell shell;
-  Keyboard keyboard{input, clock, display, shell};
+  Keyboard keyboard{input, clock, display};
   LineInput line_input{screen, keyboard};
 
   explicit Console(std::vector<std::string> chunks, bool terminal = false)
       : input(std::move(chunks), terminal, &clock) {
-    signals::take_break_request();
+    take_break_request();
   }
   std::string row(int r) const { return trimmed_row(screen, r); }
 };

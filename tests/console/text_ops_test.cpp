@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
 
 namespace velotrak {
 namespace {

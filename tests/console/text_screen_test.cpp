@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
 
 namespace velotrak {
 namespace {

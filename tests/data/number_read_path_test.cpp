@@ -15,6 +15,7 @@
 
 #include "data/number_text.h"
 #include "data/ride_file.h"
+#include "host/posix_file_host.h"
 #include "temp_directory.h"
 
 namespace velotrak {
@@ -114,7 +115,8 @@ class NumberFieldsInBuffer : public ::testing::Test {
 
   TempDirectory temp_{true};
   const fs::path dir_ = temp_.path();
-  RideFile file_;
+  PosixFileHost files_;
+  RideFile file_{files_};
 };
 
 // The read buffer holds 64 KiB: a first record long enough to put the

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "data/number_text.h"
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
 
 namespace velotrak {
 namespace {

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
 
 namespace velotrak {
 namespace {

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "data/ride_file.h"
-#include "devices/run_time_error.h"
+#include "host/posix_file_host.h"
+#include "base/fatal_error.h"
 #include "temp_directory.h"
 
 namespace velotrak {
@@ -62,7 +63,8 @@ class ReadLineModel : public ::testing::Test {
   std::vector<std::string> file_lines(const std::string& bytes) {
     const std::string name = (dir_ / "L.DAT").string();
     std::ofstream(name, std::ios::binary) << bytes;
-    RideFile file;
+    PosixFileHost file_files;
+    RideFile file{file_files};
     file.open_file(name, OpenMode::read);
     std::vector<std::string> lines;
     std::string line(100, 'x');
@@ -151,7 +153,8 @@ TEST_F(ReadLineModel, LineAfterARecordStartsWhereTheRecordEnded) {
   const std::string name = (dir_ / "M.DAT").string();
   std::ofstream(name, std::ios::binary)
       << "one\r\n\"d\",1,2,3,4,5,\"c\"\r\nthree\r\n\"e\",6,7,8,9,10,x\r\nfive\r\n";
-  RideFile file;
+  PosixFileHost file_files;
+  RideFile file{file_files};
   file.open_file(name, OpenMode::read);
   std::string line;
   file.read_line(line);

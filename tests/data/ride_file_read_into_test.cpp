@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/ride_file.h"
+#include "host/posix_file_host.h"
 #include "temp_directory.h"
 
 namespace velotrak {
@@ -26,7 +27,8 @@ class ReadLineInto : public ::testing::Test {
   std::vector<std::string> lines(const std::string& bytes, bool into) {
     const std::string name = (dir_ / "R.DAT").string();
     std::ofstream(name, std::ios::binary) << bytes;
-    RideFile file;
+    PosixFileHost file_files;
+    RideFile file{file_files};
     file.open_file(name, OpenMode::read);
     std::vector<std::string> result;
     std::string line(300, 'x');  // stale content longer than any line

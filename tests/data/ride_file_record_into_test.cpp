@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/ride_file.h"
+#include "host/posix_file_host.h"
 #include "temp_directory.h"
 
 namespace velotrak {
@@ -27,7 +28,8 @@ class ReadRecordInto : public ::testing::Test {
   std::vector<RideRecord> records(const std::string& bytes, bool into) {
     const std::string name = (dir_ / "R.DAT").string();
     std::ofstream(name, std::ios::binary) << bytes;
-    RideFile file;
+    PosixFileHost file_files;
+    RideFile file{file_files};
     file.open_file(name, OpenMode::read);
     std::vector<RideRecord> result;
     // Stale strings longer than any field read here.

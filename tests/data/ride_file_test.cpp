@@ -1,4 +1,5 @@
 #include "data/ride_file.h"
+#include "host/posix_file_host.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
 #include "temp_directory.h"
 
 namespace velotrak {
@@ -49,7 +50,8 @@ class RideFileTest : public ::testing::Test {
 
   TempDirectory temp_{true};
   const fs::path dir_ = temp_.path();
-  RideFile file_;
+  PosixFileHost files_;
+  RideFile file_{files_};
 };
 
 // Runs `action` and returns the code of the FatalError it raises.
@@ -404,7 +406,8 @@ TEST_F(RideFileTest, ReadOnlyFileCannotBeAppendedTo) {
   const int status = in_child([] {
     // Root may write to any file: try as an ordinary user instead.
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
-    RideFile file;
+    PosixFileHost file_files;
+    RideFile file{file_files};
     try {
       file.open_file("ro.dat", OpenMode::append);
     } catch (const FatalError& e) {
@@ -426,7 +429,8 @@ TEST_F(RideFileTest, FullDiskLeavesNoHalfLine) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{kExampleLine.size() + 20, kExampleLine.size() + 20};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-    RideFile file;
+    PosixFileHost file_files;
+    RideFile file{file_files};
     file.open_file("r.dat", OpenMode::append);
     try {
       file.write_record(ride("6-12-91", 25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, "Sunny"));
@@ -466,7 +470,8 @@ TEST_F(RideFileTest, TwoWritersAppendingAtOnceNeverMixTheirLines) {
   constexpr int kRides = 300;
   const auto writer = [](char tag) {
     return [tag] {
-      RideFile file;
+      PosixFileHost file_files;
+      RideFile file{file_files};
       for (int i = 0; i < kRides; ++i) {
         file.open_file("r.dat", OpenMode::append);
         file.write_record(ride(std::string(1, tag), static_cast<Single>(i), 2, 3, 4, 5,

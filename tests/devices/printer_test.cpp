@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
 #include "temp_directory.h"
 
 namespace velotrak {
@@ -156,57 +156,6 @@ TEST(Printer, NeverClosedDeviceIsNotClosed) {
   EXPECT_EQ(sink.closes, 0);
 }
 
-// --- the real devices ---
-
-class TempDir : public ::testing::Test {
- protected:
-  static std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-  TempDirectory temp_;
-  const std::string dir_ = temp_.path().string();
-};
-
-void print_sample(Printer& printer) {
-  printer.print_text("Maximum Speed:    ", false);
-  printer.print_number(25.5f, true);
-  printer.print_text(std::string(100, 'q'), true);
-  printer.print_text("\x0c", true);
-}
-
-const std::string kSampleBytes =
-    "Maximum Speed:     25.5 \r\n" + std::string(80, 'q') + "\r\n" + std::string(20, 'q') + "\r\n\x0c\r\n";
-
-using RealPrinter = TempDir;
-
-TEST_F(RealPrinter, FileIsCreatedAndAppendedTo) {
-  const std::string path = dir_ + "/lpt1.out";
-  {
-    Printer printer(std::make_unique<FilePrinterDevice>(path));
-    print_sample(printer);
-    printer.close();
-  }
-  EXPECT_EQ(read_file(path), kSampleBytes);
-  Printer again(std::make_unique<FilePrinterDevice>(path));
-  again.print_text("more", true);
-  again.close();
-  EXPECT_EQ(read_file(path), kSampleBytes + "more\r\n");
-}
-
-TEST_F(RealPrinter, MissingDirectoryIsDeviceUnavailable) {
-  Printer printer(std::make_unique<FilePrinterDevice>(dir_ + "/no/such/lpt1"));
-  EXPECT_EQ(code_of([&] { printer.print_text("x", true); }), ErrorCode::DeviceUnavailable);
-}
-
-TEST_F(RealPrinter, FullDeviceIsOutOfPaperAfterEarlierLines) {
-  // /dev/full takes nothing; the failure comes with the first line.
-  Printer printer(std::make_unique<FilePrinterDevice>("/dev/full"));
-  EXPECT_EQ(code_of([&] { printer.print_text("first line", true); }), ErrorCode::OutOfPaper);
-}
-
 // A device that takes `room` bytes and then reports the errno, like a
 // printer that runs out of paper in the middle of a printout.
 class LimitedDevice : public PrinterDevice {
@@ -217,7 +166,7 @@ class LimitedDevice : public PrinterDevice {
     const std::size_t taken = std::min(room_, bytes.size());
     out_.append(bytes.substr(0, taken));
     room_ -= taken;
-    if (taken < bytes.size()) fatal_error(printer_error_code(ENOSPC));
+    if (taken < bytes.size()) fatal_error(ErrorCode::OutOfPaper);
   }
   void close() override {}
 
@@ -232,71 +181,6 @@ TEST(Printer, FailureInTheMiddleKeepsTheBytesBeforeIt) {
   printer.print_text("line 1", true);
   EXPECT_EQ(code_of([&] { printer.print_text("line 2", true); }), ErrorCode::OutOfPaper);
   EXPECT_EQ(out, "line 1\r\nli");
-}
-
-TEST_F(RealPrinter, SpoolerPipeReceivesTheSameBytesAsAFile) {
-  const std::string path = dir_ + "/spooled.out";
-  Printer printer(std::make_unique<PipePrinterDevice>("cat > '" + path + "'"));
-  print_sample(printer);
-  printer.close();  // waits for the spooler
-  EXPECT_EQ(read_file(path), kSampleBytes);
-}
-
-TEST_F(RealPrinter, SpoolerThatEndsEarlyIsDeviceFault) {
-  Printer printer(std::make_unique<PipePrinterDevice>("head -c 5 > /dev/null"));
-  const std::string line(200, 'p');
-  EXPECT_EQ(code_of([&] {
-              for (int i = 0; i < 10000; ++i) printer.print_text(line, true);
-            }),
-            ErrorCode::DeviceFault);
-}
-
-TEST_F(RealPrinter, SpoolerThatFailsTheJobIsDeviceFault) {
-  Printer printer(std::make_unique<PipePrinterDevice>("cat > /dev/null; exit 3"));
-  printer.print_text("job", true);
-  EXPECT_EQ(code_of([&] { printer.close(); }), ErrorCode::DeviceFault);
-  EXPECT_FALSE(printer.is_open());
-}
-
-TEST_F(RealPrinter, SpoolerThatStopsReadingIsDeviceTimeout) {
-  Printer printer(std::make_unique<PipePrinterDevice>("sleep 5", std::chrono::milliseconds(50)));
-  const std::string line(200, 'p');
-  EXPECT_EQ(code_of([&] {
-              for (int i = 0; i < 10000; ++i) printer.print_text(line, true);
-            }),
-            ErrorCode::DeviceTimeout);
-}
-
-TEST(PrinterErrors, ErrnoTable) {
-  struct Row {
-    int error_number;
-    ErrorCode code;
-  };
-  for (const Row& row : {Row{ENOENT, ErrorCode::DeviceUnavailable}, Row{ENXIO, ErrorCode::DeviceUnavailable},
-                         Row{ENODEV, ErrorCode::DeviceUnavailable}, Row{EACCES, ErrorCode::DeviceUnavailable},
-                         Row{ENOSPC, ErrorCode::OutOfPaper}, Row{EAGAIN, ErrorCode::DeviceTimeout},
-                         Row{ETIMEDOUT, ErrorCode::DeviceTimeout}, Row{EBUSY, ErrorCode::DeviceTimeout},
-                         Row{EPIPE, ErrorCode::DeviceFault}, Row{EIO, ErrorCode::DeviceIOError}}) {
-    EXPECT_EQ(printer_error_code(row.error_number), row.code) << row.error_number;
-  }
-}
-
-TEST(PrinterEnvironment, ChoosesTheConfiguredDevice) {
-  char name[] = "/tmp/velotrak_env_XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
-  const std::string path = std::string(name) + "/printed";
-  setenv("VELOTRAK_PRINTER", path.c_str(), 1);
-  {
-    Printer printer;  // the device is chosen at the first byte
-    printer.print_text("env", true);
-    printer.close();
-  }
-  unsetenv("VELOTRAK_PRINTER");
-  std::ifstream in(path, std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(content, "env\r\n");
-  unlink(path.c_str());
-  rmdir(name);
 }
 
 }  // namespace

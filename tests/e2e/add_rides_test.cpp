@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "harness/velotrak_screens.h"
 
 namespace velotrak::e2e {

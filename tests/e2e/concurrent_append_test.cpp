@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "data/ride_file.h"
+#include "host/posix_file_host.h"
 #include "harness/terminal_session.h"
 
 namespace velotrak::e2e {
@@ -239,7 +240,8 @@ TEST_P(ConcurrentAppend, EveryRideOfBothProcessesOnceWholeAndInOrder) {
   std::printf("the file changes between the two processes' rides %d times\n", switches);
 
   // The program's own reader takes every line as a ride.
-  RideFile file;
+  PosixFileHost file_files;
+  RideFile file{file_files};
   file.open_file((dir / "RideInfo.dat").string(), OpenMode::read);
   std::size_t records = 0;
   while (!file.at_end()) {

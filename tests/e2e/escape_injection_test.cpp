@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "compat_support.h"
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace velotrak::e2e {
 namespace {

@@ -1,17 +1,18 @@
-#include "console/terminal_display.h"
-
-#include <csignal>
+#include "host/terminal_display.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <csignal>
 
-#include "console/cp437.h"
-#include "console/signals.h"
+#include "base/requests.h"
+#include "console/screen_text.h"
+#include "host/signals.h"
+#include "host/unique_fd.h"
+#include "host/write_fully.h"
 
 namespace velotrak {
 
@@ -32,32 +33,26 @@ constexpr int kEndingWriteWaitMs = 1000;
 // second for room each time. False when the terminal did not take them.
 bool write_while_ending(int fd, std::string_view bytes, std::size_t& total) {
   char name[256];
-  int out = -1;
+  UniqueFd own;
   if (::ttyname_r(fd, name, sizeof name) == 0) {
-    out = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    own.reset(::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   }
-  const bool own = out >= 0;
-  if (!own) out = fd;  // not a named terminal: write as before
-  bool ok = true;
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(out, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      total += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{out, POLLOUT, 0};
-      const int ready = ::poll(&p, 1, kEndingWriteWaitMs);
-      if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
-    }
-    ok = false;
-    break;
+  const int out = own ? own.get() : fd;  // not a named terminal: write as before
+  for (;;) {
+    const WriteResult result = write_fully(out, bytes);
+    total += result.written;
+    bytes.remove_prefix(result.written);
+    if (result.error == 0) return true;
+    if (result.error != EAGAIN && result.error != EWOULDBLOCK) return false;
+    pollfd p{out, POLLOUT, 0};
+    const int ready = ::poll(&p, 1, kEndingWriteWaitMs);
+    if (ready == 0 || (ready < 0 && errno != EINTR)) return false;
   }
-  if (own) ::close(out);
-  return ok;
 }
+
+// Tried again after EINTR only while no end is requested: then the rest goes
+// out with a bounded wait instead.
+bool not_ending() { return !terminate_requested(); }
 
 }  // namespace
 
@@ -70,11 +65,14 @@ TerminalOutput TerminalOutput::choose() {
 
 TerminalDisplay::TerminalDisplay(const TextScreen& screen, TerminalOutput output, TerminalMode* mode,
                                  RendererOptions options)
-    : screen_(screen), fd_(output.fd), owns_fd_(output.owned), mode_(mode), renderer_(options) {}
+    : screen_(screen),
+      fd_(output.fd),
+      owned_(output.owned ? output.fd : -1),
+      mode_(mode),
+      renderer_(options) {}
 
 TerminalDisplay::~TerminalDisplay() {
   finish(false);
-  if (owns_fd_ && fd_ >= 0) ::close(fd_);
 }
 
 void TerminalDisplay::write_all(std::string_view bytes) {
@@ -82,18 +80,15 @@ void TerminalDisplay::write_all(std::string_view bytes) {
     // Once the program is ending, a terminal that takes no output (a stalled
     // connection) must not hold it up for ever: the rest goes out with a
     // bounded wait. Checked again after every interrupted or short write.
-    if (signals::terminate_requested()) {
+    if (terminate_requested()) {
       if (!write_while_ending(fd_, bytes, total_bytes_)) gone_ = true;
       return;
     }
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      total_bytes_ += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    const WriteResult result = write_fully(fd_, bytes, std::nullopt, not_ending);
+    total_bytes_ += result.written;
+    bytes.remove_prefix(result.written);
+    if (result.error == 0 || result.error == EINTR) continue;
+    if (result.error == EAGAIN || result.error == EWOULDBLOCK) {
       pollfd p{fd_, POLLOUT, 0};
       if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
     }
@@ -119,16 +114,6 @@ bool TerminalDisplay::too_small() const {
   return rows_ > 0 && columns_ > 0 && (rows_ < TextScreen::kRows || columns_ < TextScreen::kColumns);
 }
 
-std::string TerminalDisplay::notice() const {
-  std::string text = "Please make the terminal at least 80x25 (it is ";
-  text += std::to_string(columns_);
-  text += 'x';
-  text += std::to_string(rows_);
-  text += ").";
-  if (text.size() > static_cast<std::size_t>(columns_)) text.resize(static_cast<std::size_t>(columns_));
-  return text;
-}
-
 void TerminalDisplay::start() {
   if (started_ || finished_ || fd_ < 0) return;
   if (mode_ != nullptr) mode_->enter_raw();
@@ -141,7 +126,6 @@ void TerminalDisplay::start() {
 }
 
 void TerminalDisplay::present() {
-  last_present_bytes_ = 0;
   if (fd_ < 0 || finished_ || suspended_) return;
   if (!started_) start();
   if (signals::take_stop_request()) {
@@ -151,7 +135,6 @@ void TerminalDisplay::present() {
     ::kill(::getpid(), SIGSTOP);
     resume();
   }
-  std::size_t before = total_bytes_;
   if (signals::take_resize()) {
     read_size();
     notice_shown_ = false;
@@ -163,7 +146,7 @@ void TerminalDisplay::present() {
     if (!notice_shown_) {
       out += kClear;
       out += "\x1b[?25l";
-      out += notice();
+      out += too_small_notice(columns_, rows_);
       notice_shown_ = true;
       renderer_.invalidate();
     }
@@ -181,7 +164,6 @@ void TerminalDisplay::present() {
     renderer_.frame_into(ScreenImage::of(screen_), out);
   }
   write_all(out);
-  last_present_bytes_ = total_bytes_ - before;
 }
 
 void TerminalDisplay::suspend() {
@@ -216,23 +198,8 @@ void TerminalDisplay::finish(bool keep_screen_text) {
   if (fd_ < 0 || !started_) return;
   std::string out;
   if (!suspended_) out += kGiveBack;
-  if (keep_screen_text) out += screen_text(ScreenImage::of(screen_));
+  if (keep_screen_text) out += velotrak::screen_text(ScreenImage::of(screen_));
   write_all(out);
-}
-
-std::string TerminalDisplay::screen_text(const ScreenImage& image) {
-  auto byte_at = [&image](int row, int column) { return image.cells[row - 1][column - 1].byte; };
-  std::string out;
-  int cursor_row = std::clamp(image.cursor_row, 1, TextScreen::kRows);
-  for (int row = 1; row < cursor_row; ++row) {
-    int end = TextScreen::kColumns;
-    while (end > 0 && (byte_at(row, end) == ' ' || byte_at(row, end) == 0)) --end;
-    for (int column = 1; column <= end; ++column) append_glyph_utf8(out, byte_at(row, column));
-    out += "\r\n";
-  }
-  int end = std::clamp(image.cursor_column - 1, 0, TextScreen::kColumns);
-  for (int column = 1; column <= end; ++column) append_glyph_utf8(out, byte_at(cursor_row, column));
-  return out;
 }
 
 }  // namespace velotrak

@@ -1,10 +1,12 @@
-#include "console/command_shell.h"
+#include "host/posix_command_shell.h"
 
 #include <cerrno>
 #include <csignal>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+
+#include "host/signals.h"
 
 extern char** environ;
 
@@ -55,6 +57,11 @@ int PosixCommandShell::run(const std::string& program,
 
   SpawnAttributes attributes;
   if (int error = attributes.prepare()) return error;
+  // The break key belongs to the child while it runs.
+  signals::ignore_interrupts(true);
+  struct InterruptsBack {
+    ~InterruptsBack() { signals::ignore_interrupts(false); }
+  } interrupts_back;
   pid_t child = 0;
   // The program is started as named, without a search of PATH; glibc reports
   // a failed exec here rather than as an exit status of the child.

@@ -1,18 +1,16 @@
-#include "console/signals.h"
+#include "host/signals.h"
 
-#include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include "devices/run_time_error.h"
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include "base/requests.h"
 
 namespace velotrak::signals {
-
-std::atomic<bool> g_break{false};
-std::atomic<bool> g_terminate{false};
 
 namespace {
 
@@ -20,8 +18,6 @@ std::atomic<bool> g_resize{false};
 std::atomic<bool> g_stop{false};
 int g_wake_read = -1;
 int g_wake_write = -1;
-
-static_assert(std::atomic<bool>::is_always_lock_free, "flags are set from signal handlers");
 
 void wake() {
   if (g_wake_write >= 0) {
@@ -35,9 +31,9 @@ void wake() {
 
 extern "C" void on_signal(int signal_number) {
   switch (signal_number) {
-    case SIGINT: g_break.store(true); break;
+    case SIGINT: request_break(); break;
     case SIGTERM:
-    case SIGHUP: g_terminate.store(true); break;
+    case SIGHUP: request_terminate(); break;
     case SIGWINCH: g_resize.store(true); break;
     case SIGTSTP: g_stop.store(true); break;
     default: break;
@@ -49,7 +45,7 @@ void set_handler(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocking wait returns with EINTR
+  action.sa_flags = 0;  // no SA_RESTART: a blocking call returns with EINTR
   ::sigaction(signal_number, &action, nullptr);
 }
 
@@ -84,29 +80,6 @@ void drain_wake() {
   }
 }
 
-void request_break() {
-  g_break.store(true);
-  wake();
-}
-
-// A plain load first: the check runs before every step of the program, and
-// the exchange, a locked instruction, is only needed once a request is there.
-bool take_break_request() {
-  return g_break.load(std::memory_order_relaxed) && g_break.exchange(false);
-}
-bool break_requested() { return g_break.load(); }
-
-bool terminate_requested() { return g_terminate.load(); }
-void request_terminate() {
-  g_terminate.store(true);
-  wake();
-}
-
-void act_on_requests() {
-  if (take_break_request()) end_after_break();
-  if (terminate_requested()) end_program();
-}
-
 bool wait_for_signal(int timeout_ms) {
   if (g_wake_read < 0) {
     if (timeout_ms > 0) ::poll(nullptr, 0, timeout_ms);
@@ -124,12 +97,6 @@ bool take_resize() { return g_resize.exchange(false); }
 
 bool take_stop_request() { return g_stop.load() && g_stop.exchange(false); }
 
-void ignore_interrupts(bool ignore) {
-  if (ignore) {
-    set_handler(SIGINT, SIG_IGN);
-  } else {
-    set_handler(SIGINT, on_signal);
-  }
-}
+void ignore_interrupts(bool ignore) { set_handler(SIGINT, ignore ? SIG_IGN : on_signal); }
 
 }  // namespace velotrak::signals

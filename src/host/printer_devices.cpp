@@ -1,4 +1,4 @@
-#include "devices/printer_device.h"
+#include "host/printer_devices.h"
 
 #include <cerrno>
 #include <csignal>
@@ -16,8 +16,11 @@
 #include <optional>
 #include <utility>
 
-#include "console/signals.h"
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
+#include "base/requests.h"
+#include "host/signals.h"
+#include "host/unique_fd.h"
+#include "host/write_fully.h"
 
 extern char** environ;
 
@@ -69,7 +72,7 @@ constexpr std::size_t kWritePiece = PIPE_BUF;
 // program from here, whatever the printer does.
 bool wait_for_room(int fd, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
-    signals::check_end_requests();
+    check_end_requests();
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
@@ -89,6 +92,9 @@ bool wait_for_room(int fd, std::chrono::steady_clock::time_point deadline) {
   }
 }
 
+// Tried again after EINTR only while no end is requested.
+bool keep_going_unless_ending() { return !end_request_pending(); }
+
 // Hands all of `bytes` to fd, a piece at a time, each after the device has
 // room for it. A write that makes no progress within `time_limit` is
 // "Device timeout". `failed` is set before any failure is reported.
@@ -100,20 +106,18 @@ void write_to_device(int fd, std::string_view bytes, std::chrono::milliseconds t
       failed = true;
       fatal_error(ErrorCode::DeviceTimeout);
     }
-    const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kWritePiece));
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
+    const WriteResult result =
+        write_fully(fd, bytes.substr(0, kWritePiece), std::nullopt, keep_going_unless_ending);
+    if (result.written > 0) {
+      bytes.remove_prefix(result.written);
       deadline = std::chrono::steady_clock::now() + time_limit;
+    }
+    if (result.error == 0 || result.error == EINTR || result.error == EAGAIN ||
+        result.error == EWOULDBLOCK) {
       continue;
     }
-    // A write that takes nothing and reports no error: no device there.
-    if (written == 0) {
-      failed = true;
-      fatal_error(ErrorCode::DeviceUnavailable);
-    }
-    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
     failed = true;
-    fatal_error(printer_error_code(errno));
+    fatal_error(printer_error_code(result.error));
   }
 }
 
@@ -125,49 +129,44 @@ FilePrinterDevice::FilePrinterDevice(std::string path, bool device_only,
                                      std::chrono::milliseconds time_limit)
     : path_(std::move(path)), device_only_(device_only), time_limit_(time_limit) {}
 
-FilePrinterDevice::~FilePrinterDevice() {
-  if (fd_ >= 0) ::close(fd_);
-}
+FilePrinterDevice::~FilePrinterDevice() = default;
 
 void FilePrinterDevice::open() {
   const int create = device_only_ ? 0 : O_CREAT;
   // Opened without blocking: a FIFO that nobody reads, or a port without a
   // printer, fails at once instead of holding the program. The flag is
   // cleared again afterwards, so the device is written as usual.
-  int fd;
-  do {
-    fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | create | O_CLOEXEC | O_NOCTTY,
-                0666);
-  } while (fd < 0 && errno == EINTR);
+  int raw;
+  while ((raw = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | create | O_CLOEXEC | O_NOCTTY,
+                       0666)) < 0 &&
+         errno == EINTR) {
+  }
   // Whatever keeps the path from being opened for writing means there is no
   // printer to write to, except the failures that name a printer state.
-  if (fd < 0) {
+  if (raw < 0) {
     const ErrorCode code = printer_error_code(errno);
     fatal_error(code == ErrorCode::DeviceIOError ? ErrorCode::DeviceUnavailable : code);
   }
+  UniqueFd fd(raw);
   struct stat info {};
-  if (device_only_ && (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode))) {
-    ::close(fd);
+  if (device_only_ && (::fstat(fd.get(), &info) != 0 || !S_ISCHR(info.st_mode))) {
     fatal_error(ErrorCode::DeviceUnavailable);
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const int err = errno;
-    ::close(fd);
-    fatal_error(printer_error_code(err));
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    fatal_error(printer_error_code(errno));
   }
-  fd_ = fd;
+  fd_ = std::move(fd);
 }
 
 void FilePrinterDevice::write(std::string_view bytes) {
   bool failed = false;
-  write_to_device(fd_, bytes, time_limit_, failed);
+  write_to_device(fd_.get(), bytes, time_limit_, failed);
 }
 
 void FilePrinterDevice::close() {
-  if (fd_ < 0) return;
-  const int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0 && errno != EINTR) fatal_error(printer_error_code(errno));
+  const int err = fd_.close();
+  if (err != 0 && err != EINTR) fatal_error(printer_error_code(err));
 }
 
 // --- a pipe into a spooler ---
@@ -229,7 +228,7 @@ std::optional<int> PipePrinterDevice::reap() {
   int stop_signal = 0;
   auto stop_at = std::chrono::steady_clock::now();
   for (;;) {
-    const bool stopping = failed_ || signals::terminate_requested();
+    const bool stopping = failed_ || terminate_requested();
     if (stopping && stop_signal != SIGKILL && std::chrono::steady_clock::now() >= stop_at) {
       stop_signal = stop_signal == 0 ? SIGTERM : SIGKILL;
       kill(child, stop_signal);

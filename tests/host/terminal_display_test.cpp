@@ -1,4 +1,4 @@
-#include "console/terminal_display.h"
+#include "host/terminal_display.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/signals.h"
+#include "host/signals.h"
 
 namespace velotrak {
 namespace {
@@ -146,41 +146,6 @@ TEST(TerminalDisplay, HeadlessDoesNothing) {
   display.resume();
   display.finish(true);
   EXPECT_EQ(display.total_bytes(), 0u);
-}
-
-ScreenImage image_with_rows(std::initializer_list<std::string_view> rows) {
-  ScreenImage image;
-  int row = 0;
-  for (std::string_view text : rows) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      image.cells[row][i].byte = static_cast<std::uint8_t>(text[i]);
-    }
-    ++row;
-  }
-  return image;
-}
-
-TEST(TerminalDisplay, ScreenTextEndsWhereTheCursorStands) {
-  struct Row {
-    const char* name;
-    int cursor_row, cursor_column;
-    std::string expected;
-  };
-  ScreenImage image = image_with_rows({"Velotrak   ", "", "Enter date? 05-17\x01  x"});
-  image.cells[1][79].byte = 0;  // an empty cell at the end of row 2 is a blank
-  const Row rows[] = {
-      {"home", 1, 1, ""},
-      {"inside row 1", 1, 4, "Vel"},
-      {"blanks before the cursor stay", 1, 12, "Velotrak   "},
-      {"rows above trimmed and joined by CR LF", 3, 13, "Velotrak\r\n\r\nEnter date? "},
-      {"control byte as its glyph", 3, 19, "Velotrak\r\n\r\nEnter date? 05-17\xE2\x98\xBA"},
-      {"pending-wrap column takes the whole row", 1, 81, "Velotrak" + std::string(72, ' ')},
-  };
-  for (const auto& row : rows) {
-    image.cursor_row = row.cursor_row;
-    image.cursor_column = row.cursor_column;
-    EXPECT_EQ(TerminalDisplay::screen_text(image), row.expected) << row.name;
-  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "devices/error_code.h"
+#include "base/error_code.h"
 
 namespace velotrak {
 

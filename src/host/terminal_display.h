@@ -6,8 +6,9 @@
 
 #include "console/display.h"
 #include "console/renderer.h"
-#include "console/terminal_mode.h"
 #include "console/text_screen.h"
+#include "host/terminal_mode.h"
+#include "host/unique_fd.h"
 
 namespace velotrak {
 
@@ -27,7 +28,7 @@ class TerminalDisplay : public Display {
  public:
   // mode: the input terminal's line discipline, or null.
   TerminalDisplay(const TextScreen& screen, TerminalOutput output, TerminalMode* mode,
-                  RendererOptions options = RendererOptions::from_environment());
+                  RendererOptions options = {});
   ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
@@ -46,23 +47,17 @@ class TerminalDisplay : public Display {
   void finish(bool keep_screen_text);
 
   bool headless() const { return fd_ < 0; }
-  // Bytes of the last present(), and of all output so far.
-  std::size_t last_present_bytes() const { return last_present_bytes_; }
+  // Bytes of all output so far.
   std::size_t total_bytes() const { return total_bytes_; }
-
-  // The text of the image from row 1 up to the cell before the cursor: rows
-  // with trailing blanks trimmed, joined by CR LF, glyphs in UTF-8.
-  static std::string screen_text(const ScreenImage& image);
 
  private:
   void write_all(std::string_view bytes);
   void read_size();
   bool too_small() const;
-  std::string notice() const;
 
   const TextScreen& screen_;
   int fd_;
-  bool owns_fd_;
+  UniqueFd owned_;  // the descriptor when it was opened here
   TerminalMode* mode_;
   Renderer renderer_;
 
@@ -74,7 +69,6 @@ class TerminalDisplay : public Display {
   bool notice_shown_ = false;
   int rows_ = 0;     // terminal size; 0 when unknown
   int columns_ = 0;
-  std::size_t last_present_bytes_ = 0;
   std::size_t total_bytes_ = 0;
 };
 

@@ -15,7 +15,6 @@ class TerminalMode {
   TerminalMode(const TerminalMode&) = delete;
   TerminalMode& operator=(const TerminalMode&) = delete;
 
-  bool is_terminal() const { return saved_valid_; }
   // Raw mode: every byte arrives as the key it is.
   void enter_raw();
   // The state found at start.

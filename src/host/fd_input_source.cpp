@@ -1,11 +1,11 @@
-#include "console/fd_input_source.h"
+#include "host/fd_input_source.h"
 
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
 
-#include "console/signals.h"
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
+#include "host/signals.h"
 
 namespace velotrak {
 

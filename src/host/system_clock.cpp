@@ -1,4 +1,4 @@
-#include "console/clock.h"
+#include "host/system_clock.h"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "console/terminal_mode.h"
+#include "host/terminal_mode.h"
 
 #include <unistd.h>
 

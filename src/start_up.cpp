@@ -1,70 +1,50 @@
-#include "devices/start_up.h"
+#include "start_up.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "app/screens.h"
 #include "app/session.h"
-#include "console/clock.h"
-#include "console/command_shell.h"
-#include "console/fd_input_source.h"
+#include "base/fatal_error.h"
+#include "console/command_interpreter.h"
 #include "console/keyboard.h"
 #include "console/line_input.h"
-#include "console/signals.h"
-#include "console/terminal_display.h"
-#include "console/terminal_mode.h"
+#include "console/renderer.h"
 #include "console/text_screen.h"
 #include "data/ride_file.h"
 #include "devices/printer.h"
 #include "devices/run_time_error.h"
+#include "host/fd_input_source.h"
+#include "host/posix_command_shell.h"
+#include "host/posix_directory_host.h"
+#include "host/posix_file_host.h"
+#include "host/printer_devices.h"
+#include "host/signals.h"
+#include "host/standard_streams.h"
+#include "host/system_clock.h"
+#include "host/terminal_display.h"
+#include "host/terminal_mode.h"
 
 namespace velotrak {
 
 namespace {
 
-// Writes all of `text` to fd, looping on short writes; a terminal or file
-// that fails is given up on silently, since the run is ending anyway.
-void write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      // An end request while a stalled terminal blocks the write: give up,
-      // the run is ending anyway.
-      if (errno == EINTR && !signals::terminate_requested()) continue;
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
+// How the screen's colours reach the terminal: NO_COLOR (set and not empty)
+// wins; COLORTERM truecolor or 24bit gives 24-bit colour; anything else the
+// 16 standard colours.
+RendererOptions renderer_options() {
+  RendererOptions options;
+  const char* no_color = std::getenv("NO_COLOR");
+  const char* colorterm = std::getenv("COLORTERM");
+  if (no_color != nullptr && no_color[0] != '\0') {
+    options.color_mode = ColorMode::None;
+  } else if (colorterm != nullptr &&
+             (std::string_view(colorterm) == "truecolor" || std::string_view(colorterm) == "24bit")) {
+    options.color_mode = ColorMode::TrueColor;
   }
-}
-
-// Drops every byte typed and not yet read from the terminal.
-void discard_terminal_input() { ::tcflush(STDIN_FILENO, TCIFLUSH); }
-
-// Waits for one key on standard input (a terminal in raw mode) and consumes
-// it whole: the rest of a multi-byte key sequence is dropped with it, so no
-// stray bytes reach the shell after the exit.
-void wait_for_any_key() {
-  pollfd fds{STDIN_FILENO, POLLIN, 0};
-  for (;;) {
-    const int ready = ::poll(&fds, 1, -1);
-    if (ready < 0 && errno == EINTR) {
-      if (signals::terminate_requested()) return;
-      continue;
-    }
-    break;
-  }
-  char buffer[64];
-  if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) return;
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  discard_terminal_input();
+  return options;
 }
 
 }  // namespace
@@ -72,23 +52,29 @@ void wait_for_any_key() {
 int start_up() {
   signals::install();
 
-  const bool stdin_is_terminal = ::isatty(STDIN_FILENO) != 0;
-  const bool stdout_is_terminal = ::isatty(STDOUT_FILENO) != 0;
+  const bool stdin_is_terminal = standard_input_is_terminal();
+  const bool stdout_is_terminal = standard_output_is_terminal();
   // Standard output is a terminal: line ends there need CR LF (raw mode
   // sends bytes as they are); a file gets the host's LF.
   const std::string_view line_end = stdout_is_terminal ? "\r\n" : "\n";
 
-  TerminalMode terminal_mode(stdin_is_terminal ? STDIN_FILENO : -1);
+  // The host side, then the program's components on top of it.
+  TerminalMode terminal_mode(stdin_is_terminal ? kStandardInput : -1);
   TextScreen screen;
-  TerminalDisplay display(screen, TerminalOutput::choose(), &terminal_mode);
-  FdInputSource input(STDIN_FILENO);
+  TerminalDisplay display(screen, TerminalOutput::choose(), &terminal_mode, renderer_options());
+  FdInputSource input(kStandardInput);
   SystemClock clock;
   PosixCommandShell shell;
-  Keyboard keyboard(input, clock, display, shell);
+  PosixFileHost files;
+  PosixDirectoryHost directories;
+
+  Keyboard keyboard(input, clock, display);
   LineInput line_input(screen, keyboard);
-  RideFile ride_file;
-  Printer printer;
-  Session session{screen, keyboard, line_input, ride_file, printer, "RideInfo.dat"};
+  CommandInterpreter interpreter(display, shell);
+  RideFile ride_file(files);
+  Printer printer(printer_device_from_environment());
+  Session session{screen,   keyboard, line_input,  clock,         interpreter,
+                  ride_file, printer, directories, "RideInfo.dat"};
 
   terminal_mode.enter_raw();
   display.start();
@@ -138,17 +124,17 @@ int start_up() {
   }
 
   display.finish(/*keep_screen_text=*/!messages.empty());
-  write_all(STDOUT_FILENO, messages);
+  write_standard_output(messages);
 
   if (closing_prompt && stdin_is_terminal && stdout_is_terminal) {
-    write_all(STDOUT_FILENO, line_end);
-    write_all(STDOUT_FILENO, "Hit any key to return to system");
+    write_standard_output(line_end);
+    write_standard_output("Hit any key to return to system");
     // A short pause, then keys typed meanwhile are dropped, so that a key
     // held down at the failure does not answer the prompt.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pause_for(100);
     discard_terminal_input();
     wait_for_any_key();
-    write_all(STDOUT_FILENO, line_end);
+    write_standard_output(line_end);
   }
 
   terminal_mode.restore();

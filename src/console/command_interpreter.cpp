@@ -1,0 +1,34 @@
+#include "console/command_interpreter.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/fatal_error.h"
+
+namespace velotrak {
+
+CommandInterpreter::CommandInterpreter(Display& display, CommandShell& shell)
+    : display_(display), shell_(shell) {}
+
+void CommandInterpreter::run_shell(std::string_view command) {
+  if (command.size() > kMaxCommand) fatal_error(ErrorCode::IllegalFunctionCall);
+  std::string program = "/bin/sh";
+  if (const char* comspec = std::getenv("COMSPEC")) {
+    program = comspec;
+  } else if (const char* shell = std::getenv("SHELL"); shell != nullptr && *shell != '\0') {
+    program = shell;
+  }
+  // "/C command" of the argument line is -c for a POSIX shell.
+  std::vector<std::string> arguments;
+  if (!command.empty()) arguments = {"-c", std::string(command)};
+
+  display_.suspend();
+  const int error = shell_.run(program, arguments);
+  display_.resume();
+  if (error == ENOMEM) fatal_error(ErrorCode::OutOfMemory);
+  if (error != 0) fatal_error(ErrorCode::IllegalFunctionCall);
+}
+
+}  // namespace velotrak

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+#include "console/command_shell.h"
+#include "console/display.h"
+
+namespace velotrak {
+
+// Option E's command interpreter: COMSPEC, else SHELL, else /bin/sh, given
+// the terminal in its normal state while it runs.
+class CommandInterpreter {
+ public:
+  CommandInterpreter(Display& display, CommandShell& shell);
+
+  // Runs the interpreter with the argument line of `command` ("" for an
+  // interactive one, else "-c command") and returns when it ends. A command
+  // of more than 124 bytes is "Illegal function call"; an interpreter that
+  // cannot be started "Out of memory" (no memory) or "Illegal function call".
+  void run_shell(std::string_view command);
+
+  // The longest command that fits the interpreter's argument line.
+  static constexpr std::size_t kMaxCommand = 124;
+
+ private:
+  Display& display_;
+  CommandShell& shell_;
+};
+
+}  // namespace velotrak

@@ -1,0 +1,172 @@
+#include "host/posix_file_host.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "base/fatal_error.h"
+#include "base/requests.h"
+#include "host/file_name_lookup.h"
+#include "host/signals.h"
+#include "host/unique_fd.h"
+#include "host/write_fully.h"
+
+namespace velotrak {
+
+namespace {
+
+// How often a held lock is tried again.
+constexpr int kLockRetryMs = 10;
+
+// The message for a failed open. For reading, a missing file is "File not
+// found" unless a directory of its path is missing.
+ErrorCode open_failure(int err, OpenMode mode, const std::string& path) {
+  switch (err) {
+    case ENOENT:
+      if (mode == OpenMode::read) {
+        const std::string dir = directory_of(path);
+        struct stat st;
+        if (dir.empty() || (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+          return ErrorCode::FileNotFound;
+        }
+      }
+      return ErrorCode::PathNotFound;
+    case ENOTDIR:
+      return ErrorCode::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENXIO:  // a socket, or a FIFO or device that cannot be opened so
+      return ErrorCode::PathFileAccessError;
+    case EROFS:
+      return ErrorCode::PermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+      // Only a creation can fail this way: no room for a new entry.
+      return mode == OpenMode::append ? ErrorCode::TooManyFiles : ErrorCode::FileNotFound;
+    case EMFILE:
+    case ENFILE:
+      return ErrorCode::TooManyFiles;
+    case EIO:
+      return ErrorCode::DeviceIOError;
+    case ENAMETOOLONG:
+      return ErrorCode::BadFileName;
+    default:
+      return mode == OpenMode::append ? ErrorCode::PathFileAccessError : ErrorCode::FileNotFound;
+  }
+}
+
+// The message for a failed read, write, cut or sync of an open file.
+ErrorCode io_failure(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:  // the process's file size limit: as good as a full disk
+      return ErrorCode::DiskFull;
+    case EIO:
+      return ErrorCode::DeviceIOError;
+    case EROFS:
+      return ErrorCode::PermissionDenied;
+    default:
+      return ErrorCode::PathFileAccessError;
+  }
+}
+
+class PosixOpenFile : public OpenFile {
+ public:
+  explicit PosixOpenFile(UniqueFd fd) : fd_(std::move(fd)) {}
+
+  std::size_t read(char* into, std::size_t size) override {
+    ssize_t n;
+    while ((n = ::read(fd_.get(), into, size)) < 0 && errno == EINTR) check_end_requests();
+    if (n < 0) fatal_error(io_failure(errno));
+    return static_cast<std::size_t>(n);
+  }
+
+  std::uint64_t size() override {
+    struct stat st;
+    if (::fstat(fd_.get(), &st) != 0) fatal_error(io_failure(errno));
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  std::size_t read_at(std::uint64_t offset, char* into, std::size_t size) override {
+    ssize_t n;
+    while ((n = ::pread(fd_.get(), into, size, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
+      check_end_requests();
+    }
+    if (n < 0) fatal_error(io_failure(errno));
+    return static_cast<std::size_t>(n);
+  }
+
+  void cut(std::uint64_t size) override {
+    if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) fatal_error(io_failure(errno));
+  }
+
+  void write_whole(std::uint64_t offset, std::string_view bytes) override {
+    const WriteResult result = write_fully(fd_.get(), bytes, offset);
+    if (result.error == 0) return;
+    if (result.written > 0) {
+      while (::ftruncate(fd_.get(), static_cast<off_t>(offset)) != 0 && errno == EINTR) {
+      }
+    }
+    fatal_error(io_failure(result.error));
+  }
+
+  // Taken without blocking and tried again every few milliseconds: another
+  // instance holds it only while it writes one line, and meanwhile an end
+  // request or a break must still end this program.
+  void lock() override {
+    while (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      if (err != EINTR && err != EWOULDBLOCK) fatal_error(ErrorCode::PathFileAccessError);
+      check_end_requests();
+      if (err == EWOULDBLOCK) signals::wait_for_signal(kLockRetryMs);
+      check_end_requests();
+    }
+  }
+
+  void unlock() override { ::flock(fd_.get(), LOCK_UN); }
+
+  void close(bool sync) override {
+    int err = 0;
+    if (sync && ::fsync(fd_.get()) != 0) err = errno;
+    const int close_err = fd_.close();
+    if (err == 0 && close_err != EINTR) err = close_err;
+    if (err != 0) fatal_error(io_failure(err));
+  }
+
+ private:
+  UniqueFd fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<OpenFile> PosixFileHost::open(std::string_view name, OpenMode mode) {
+  const std::string path = resolve_file_name(name);
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer (it is
+  // refused below); it is cleared at once.
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  flags |= mode == OpenMode::read ? O_RDONLY : (O_RDWR | O_CREAT);
+  int raw;
+  while ((raw = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) check_end_requests();
+  if (raw < 0) fatal_error(open_failure(errno, mode, path));
+  UniqueFd fd(raw);
+
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) fatal_error(io_failure(errno));
+  // Only a regular file holds rides: a FIFO would take rides that nobody
+  // reads (and lose them), and a device such as /dev/zero would keep a view
+  // or a count reading for ever.
+  if (!S_ISREG(st.st_mode)) fatal_error(ErrorCode::PathFileAccessError);
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+    fatal_error(ErrorCode::PathFileAccessError);
+  }
+  return std::make_unique<PosixOpenFile>(std::move(fd));
+}
+
+}  // namespace velotrak

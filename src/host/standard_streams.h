@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+namespace velotrak {
+
+// The program's own standard input and output, as the start and the end
+// sequence use them (the screen goes through host/terminal_display.h).
+inline constexpr int kStandardInput = 0;
+bool standard_input_is_terminal();
+bool standard_output_is_terminal();
+
+// Writes all of `text` to standard output. A stream that fails is given up
+// on silently, and so is a stalled terminal once an end is requested: the
+// run is ending anyway.
+void write_standard_output(std::string_view text);
+
+// Drops every byte typed and not yet read from the terminal on standard
+// input.
+void discard_terminal_input();
+
+// Waits for one key on standard input (a terminal in raw mode) and consumes
+// it whole: the rest of a multi-byte key sequence is dropped with it, so no
+// stray bytes reach the shell after the exit. An end request ends the wait.
+void wait_for_any_key();
+
+// Waits `milliseconds` (the closing prompt's short pause).
+void pause_for(int milliseconds);
+
+}  // namespace velotrak

@@ -1,0 +1,136 @@
+#include "console/command_interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/fatal_error.h"
+
+namespace velotrak {
+namespace {
+
+class RecordingDisplay : public Display {
+ public:
+  explicit RecordingDisplay(std::vector<std::string>& log) : log_(log) {}
+  void present() override {}
+  void suspend() override { log_.push_back("suspend"); }
+  void resume() override { log_.push_back("resume"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class FakeShell : public CommandShell {
+ public:
+  explicit FakeShell(std::vector<std::string>& log) : log_(log) {}
+  int run(const std::string& program, const std::vector<std::string>& arguments) override {
+    std::string line = "run " + program;
+    for (const std::string& a : arguments) line += " [" + a + "]";
+    log_.push_back(line);
+    return result;
+  }
+  int result = 0;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+struct Rig {
+  std::vector<std::string> log;
+  RecordingDisplay display{log};
+  FakeShell shell{log};
+  CommandInterpreter interpreter{display, shell};
+};
+
+// Sets or removes environment variables for one test and puts them back.
+class Environment {
+ public:
+  void set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~Environment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        ::unsetenv(it->first.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+struct ShellRow {
+  const char* comspec;
+  const char* shell;
+  std::string command;
+  std::string run;
+};
+
+TEST(CommandInterpreter, RunShellArgumentLineAndInterpreter) {
+  const std::vector<ShellRow> rows = {
+      {"/opt/cmd", "/bin/bash", "", "run /opt/cmd"},
+      {nullptr, "/bin/bash", "", "run /bin/bash"},
+      {nullptr, nullptr, "", "run /bin/sh"},
+      {nullptr, nullptr, "dir /w", "run /bin/sh [-c] [dir /w]"},
+      {nullptr, nullptr, std::string(124, 'x'),
+       "run /bin/sh [-c] [" + std::string(124, 'x') + "]"},
+  };
+  for (const ShellRow& row : rows) {
+    Environment env;
+    env.set("COMSPEC", row.comspec);
+    env.set("SHELL", row.shell);
+    Rig rig;
+    rig.interpreter.run_shell(row.command);
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"suspend", row.run, "resume"}));
+    struct sigaction after {};
+    ::sigaction(SIGINT, nullptr, &after);
+    EXPECT_NE(after.sa_handler, SIG_IGN);
+  }
+}
+
+TEST(CommandInterpreter, RunShellCommandTooLongStartsNothing) {
+  Rig rig;
+  try {
+    rig.interpreter.run_shell(std::string(125, 'x'));
+    FAIL() << "no error";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::IllegalFunctionCall);
+  }
+  EXPECT_TRUE(rig.log.empty());
+}
+
+TEST(CommandInterpreter, RunShellStartFailures) {
+  const std::vector<std::pair<int, ErrorCode>> rows = {
+      {ENOMEM, ErrorCode::OutOfMemory},
+      {ENOENT, ErrorCode::IllegalFunctionCall},
+      {EACCES, ErrorCode::IllegalFunctionCall},
+  };
+  for (const auto& [error, code] : rows) {
+    Rig rig;
+    rig.shell.result = error;
+    try {
+      rig.interpreter.run_shell("");
+      FAIL() << "no error for errno " << error;
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.code(), code);
+    }
+    EXPECT_EQ(rig.log.back(), "resume");  // the terminal is taken back first
+  }
+}
+
+}  // namespace
+}  // namespace velotrak
