@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "devices/run_time_error.h"
+#include "base/fatal_error.h"
 
 namespace velotrak {
 
@@ -134,6 +134,10 @@ namespace {
 constexpr std::size_t kMaxExamined = 255;
 // Significant digits of a decimal number that take part in its value.
 constexpr int kMaxSignificant = 18;
+// 10^0 to 10^22: the powers of ten that are exact doubles.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 // An exponent's magnitude stops growing here.
 constexpr int kMaxExponent = 32767;
 // The smallest magnitude that a Single cannot hold: halfway between the
@@ -313,9 +317,6 @@ Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit)
   // value to the nearest double, exactly as the general conversion below.
   // This covers every number the data file normally holds.
   if (count <= 15 && power >= -22 && power <= 22) {
-    static constexpr double kPowersOfTen[] = {
-        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const auto m = static_cast<double>(mantissa);
     const double value = power >= 0 ? m * kPowersOfTen[power] : m / kPowersOfTen[-power];
     // A double halfway between two Singles takes the general route, which
@@ -361,9 +362,6 @@ bool plain_value(std::uint64_t mantissa, int power, bool negative, double& value
     return true;
   }
   if (power < -22) return false;
-  static constexpr double kPowersOfTen[] = {
-      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[-power];
   if (halfway_between_singles(magnitude)) return false;
   value = negative ? -magnitude : magnitude;
