@@ -153,6 +153,57 @@ void append_block_bar(std::string& out, long long units) {
   }
 }
 
+void append_csv_figures(std::string& out, std::string_view period, const RideFigures& figures) {
+  out += period;
+  out += ',';
+  out += std::to_string(figures.rides);
+  out += ',';
+  append_two_decimals(out, figures.distance);
+  out += ',';
+  append_two_decimals(out, figures.time);
+  out += ',';
+  if (const std::optional<double> average = figures.average_speed()) {
+    append_two_decimals(out, *average);
+  }
+  out += ',';
+  if (figures.rides > 0) append_shortest(out, figures.max_speed);
+  out += "\r\n";
+}
+
+void append_json_two_decimals(std::string& out, std::optional<double> value) {
+  if (value && std::isfinite(*value)) {
+    append_two_decimals(out, *value);
+  } else {
+    out += "null";
+  }
+}
+
+// The figures as JSON members, each after a comma and `separator`.
+void append_json_figures(std::string& out, const RideFigures& figures,
+                         std::string_view separator) {
+  const auto member = [&](std::string_view name) {
+    out += ',';
+    out += separator;
+    out += '"';
+    out += name;
+    out += "\": ";
+  };
+  member("rides");
+  out += std::to_string(figures.rides);
+  member("distance");
+  append_json_two_decimals(out, figures.distance);
+  member("time");
+  append_json_two_decimals(out, figures.time);
+  member("average_speed");
+  append_json_two_decimals(out, figures.average_speed());
+  member("max_speed");
+  if (figures.rides > 0) {
+    append_json_number(out, figures.max_speed);
+  } else {
+    out += "null";
+  }
+}
+
 }  // namespace
 
 void append_distance_chart(std::string& out, const std::vector<PeriodFigures>& periods,
@@ -209,61 +260,6 @@ void append_stats_text(std::string& out, const RideTotals& totals, std::string_v
   out += '\n';
   append_distance_chart(out, periods, width, utf8);
 }
-
-namespace {
-
-void append_csv_figures(std::string& out, std::string_view period, const RideFigures& figures) {
-  out += period;
-  out += ',';
-  out += std::to_string(figures.rides);
-  out += ',';
-  append_two_decimals(out, figures.distance);
-  out += ',';
-  append_two_decimals(out, figures.time);
-  out += ',';
-  if (const std::optional<double> average = figures.average_speed()) {
-    append_two_decimals(out, *average);
-  }
-  out += ',';
-  if (figures.rides > 0) append_shortest(out, figures.max_speed);
-  out += "\r\n";
-}
-
-void append_json_two_decimals(std::string& out, std::optional<double> value) {
-  if (value && std::isfinite(*value)) {
-    append_two_decimals(out, *value);
-  } else {
-    out += "null";
-  }
-}
-
-// The figures as JSON members, each after a comma and `separator`.
-void append_json_figures(std::string& out, const RideFigures& figures,
-                         std::string_view separator) {
-  const auto member = [&](std::string_view name) {
-    out += ',';
-    out += separator;
-    out += '"';
-    out += name;
-    out += "\": ";
-  };
-  member("rides");
-  out += std::to_string(figures.rides);
-  member("distance");
-  append_json_two_decimals(out, figures.distance);
-  member("time");
-  append_json_two_decimals(out, figures.time);
-  member("average_speed");
-  append_json_two_decimals(out, figures.average_speed());
-  member("max_speed");
-  if (figures.rides > 0) {
-    append_json_number(out, figures.max_speed);
-  } else {
-    out += "null";
-  }
-}
-
-}  // namespace
 
 void append_stats_csv(std::string& out, const RideTotals& totals) {
   out += "period,rides,distance,time,average_speed,max_speed\r\n";
