@@ -114,6 +114,7 @@ RecordingContent read_recording(const std::string& path, ChunkReader& files,
   };
   std::string head;
   if (!read_head(file_source, head, error)) return failure(0, error);
+  if (head.empty()) return failure(0, "empty file");
   ContentKind kind = detect_content(head);
 
   if (kind == ContentKind::gzip) {

@@ -21,6 +21,7 @@ struct RecordingContent {
 // with gzip. A plain FIT file is given to gpsbabel by its path; a gzipped
 // one is inflated into gpsbabel's standard input. Errors: the reader's
 // (with lines) for the XML; "unknown format" at line 1 for anything else;
+// "empty file" for an empty one;
 // no line for a file that cannot be read, corrupt gzip data and gpsbabel's
 // failures ("reading FIT files needs gpsbabel" when it is not installed).
 RecordingContent read_recording(const std::string& path, ChunkReader& files,
