@@ -8,10 +8,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <numbers>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -32,13 +32,14 @@ int generate(const char* path, long points) {
     std::perror(path);
     return 1;
   }
-  std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<gpx version=\"1.1\" creator=\"import_pipeline\" "
-             "xmlns=\"http://www.topografix.com/GPX/1/1\" "
-             "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
-             "<metadata><name>Generated</name></metadata>\n"
-             "<trk><name>A very long ride</name><trkseg>\n",
-             out);
+  std::fputs(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<gpx version=\"1.1\" creator=\"import_pipeline\" "
+      "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+      "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\">\n"
+      "<metadata><name>Generated</name></metadata>\n"
+      "<trk><name>A very long ride</name><trkseg>\n",
+      out);
   const long start = 1781247600;  // 2026-06-12T07:00:00Z
   const double metres_per_degree = 111195.0;
   double lat = 47.0, lon = 8.0;

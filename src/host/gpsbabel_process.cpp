@@ -134,15 +134,15 @@ int wait_for(pid_t pid) {
 }  // namespace
 
 GpsbabelOutcome GpsbabelProcess::run(const std::vector<std::string>& arguments,
-                                     const ChunkSource* standard_input,
-                                     const ChunkSink& output) {
+                                     const ChunkSource* standard_input, const ChunkSink& output) {
   using Status = GpsbabelOutcome::Status;
   std::string error;
   Descriptor input;
   if (standard_input != nullptr) {
     bool source_failed = false;
     input.reset(spool_to_temporary_file(*standard_input, error, source_failed));
-    if (input.get() < 0) return outcome_of(source_failed ? Status::input_failed : Status::failed, error);
+    if (input.get() < 0)
+      return outcome_of(source_failed ? Status::input_failed : Status::failed, error);
   } else {
     input.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (input.get() < 0) return outcome_of(Status::failed, strerror(errno));

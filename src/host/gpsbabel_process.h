@@ -16,8 +16,8 @@ class GpsbabelProcess : public GpsbabelRunner {
   // `program` is looked up on PATH; tests may name another.
   explicit GpsbabelProcess(std::string program = "gpsbabel") : program_(std::move(program)) {}
 
-  GpsbabelOutcome run(const std::vector<std::string>& arguments,
-                      const ChunkSource* standard_input, const ChunkSink& output) override;
+  GpsbabelOutcome run(const std::vector<std::string>& arguments, const ChunkSource* standard_input,
+                      const ChunkSink& output) override;
 
   // How much of the end of its standard error output is kept.
   static constexpr std::size_t kept_error_size = 4096;

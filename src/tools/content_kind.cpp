@@ -8,8 +8,8 @@ ContentKind detect_content(std::string_view head) {
   if (head.size() >= 12 && (byte(0) == 12 || byte(0) == 14) && head.substr(8, 4) == ".FIT") {
     return ContentKind::fit;
   }
-  if (head.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) ||
-                           (byte(0) == 0xFE && byte(1) == 0xFF))) {
+  if (head.size() >= 2 &&
+      ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
     return ContentKind::xml;
   }
   std::string_view rest = head;

@@ -8,7 +8,8 @@
 namespace velotrak {
 
 GzipStream::GzipStream(ChunkSource source)
-    : source_(std::move(source)), stream_(std::make_unique<z_stream_s>()),
+    : source_(std::move(source)),
+      stream_(std::make_unique<z_stream_s>()),
       out_(std::make_unique<char[]>(chunk_size)) {
   // 16 + MAX_WBITS: a gzip header and trailer around the deflate data.
   if (inflateInit2(stream_.get(), 16 + MAX_WBITS) != Z_OK) {

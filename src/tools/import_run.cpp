@@ -32,8 +32,8 @@ std::string error_line(const std::string& path, const ReadError& error) {
 }  // namespace
 
 int run_import(const std::vector<std::string>& paths, const ImportOptions& options,
-               RideSource& existing, RideSink& sink, ChunkReader& files,
-               GpsbabelRunner& gpsbabel, ImportReport& report) {
+               RideSource& existing, RideSink& sink, ChunkReader& files, GpsbabelRunner& gpsbabel,
+               ImportReport& report) {
   std::vector<RecordingContent> contents;
   contents.reserve(paths.size());
   std::unordered_set<std::string> candidates;

@@ -27,7 +27,7 @@ class RideSink {
 
 struct ImportOptions {
   DistanceUnit unit = DistanceUnit::kilometres;
-  bool dry_run = false;                       // report, append nothing
+  bool dry_run = false;                         // report, append nothing
   std::string data_file_name = "RideInfo.dat";  // as the report shows it
 };
 
@@ -50,7 +50,7 @@ struct ImportReport {
 // the rides added) plus its trip. Returns the exit status: 0, or 1 when any
 // file failed.
 int run_import(const std::vector<std::string>& paths, const ImportOptions& options,
-               RideSource& existing, RideSink& sink, ChunkReader& files,
-               GpsbabelRunner& gpsbabel, ImportReport& report);
+               RideSource& existing, RideSink& sink, ChunkReader& files, GpsbabelRunner& gpsbabel,
+               ImportReport& report);
 
 }  // namespace velotrak

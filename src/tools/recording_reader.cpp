@@ -92,8 +92,8 @@ RecordingContent read_fit(const std::string& path, const ChunkSource* standard_i
   }
   if (!reader.finish()) {
     const ReadError& error = reader.error();
-    return failure(0, "gpsbabel's GPX output, line " + std::to_string(error.line) + ": " +
-                          error.reason);
+    return failure(
+        0, "gpsbabel's GPX output, line " + std::to_string(error.line) + ": " + error.reason);
   }
   return tracks_of(reader);
 }

@@ -54,9 +54,9 @@ char32_t next_code_point(std::string_view text, std::size_t& at) {
 }
 
 bool is_white_space(char32_t c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' ||
-         c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x85 ||
+         c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+         c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::string two_decimals(double value) {
@@ -98,7 +98,8 @@ std::string comment_from_name(std::string_view utf8_name) {
     if (c == '"') {
       byte = '\'';
     } else if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
-      if (const auto mapped = unicode_to_cp437(c); mapped && *mapped >= 0x20 && *mapped != 0x7F) byte = *mapped;
+      if (const auto mapped = unicode_to_cp437(c); mapped && *mapped >= 0x20 && *mapped != 0x7F)
+        byte = *mapped;
     }
     comment += static_cast<char>(byte);
   }
@@ -121,8 +122,8 @@ std::string local_date_text(double time) {
   return text;
 }
 
-RideRecord ride_from_track(const TrackSummary& summary, DistanceUnit unit,
-                           Single previous_odometer, std::string comments) {
+RideRecord ride_from_track(const TrackSummary& summary, DistanceUnit unit, Single previous_odometer,
+                           std::string comments) {
   const double per_unit = metres_per_unit(unit);
   const double trip = summary.distance_m / per_unit;
   RideRecord ride;

@@ -39,8 +39,8 @@ std::string local_date_text(double time);
 // A ride from a track's figures: the date of its first point, distances in
 // `unit` and its speeds per hour, total time the moving time in hours,
 // the odometer `previous_odometer` plus the trip.
-RideRecord ride_from_track(const TrackSummary& summary, DistanceUnit unit,
-                           Single previous_odometer, std::string comments);
+RideRecord ride_from_track(const TrackSummary& summary, DistanceUnit unit, Single previous_odometer,
+                           std::string comments);
 
 // Whether two rides are the same recording: equal date text and equal
 // trip distance and total time as the data file writes them.

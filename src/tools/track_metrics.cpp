@@ -26,8 +26,8 @@ void TrackMetrics::add_point(const TrackPoint& point) {
     if (point.has_distance && previous_.has_distance) {
       step = std::max(0.0, point.distance_m - previous_.distance_m);
     } else if (point.has_position && previous_.has_position) {
-      step = great_circle_m(previous_.latitude, previous_.longitude, point.latitude,
-                            point.longitude);
+      step =
+          great_circle_m(previous_.latitude, previous_.longitude, point.latitude, point.longitude);
     }
     const double duration = point.time - previous_.time;
     if (duration > 0.0 && step >= moving_speed_threshold * duration) moving_s_ += duration;

@@ -49,10 +49,10 @@ struct Step {
 };
 
 constexpr Step gpx_steps[] = {
-    {Role::root, "metadata", Role::metadata},  {Role::root, "name", Role::document_name},
+    {Role::root, "metadata", Role::metadata},      {Role::root, "name", Role::document_name},
     {Role::metadata, "name", Role::document_name}, {Role::root, "trk", Role::trk},
-    {Role::trk, "name", Role::trk_name},       {Role::trk, "trkseg", Role::trkseg},
-    {Role::trkseg, "trkpt", Role::trkpt},      {Role::trkpt, "time", Role::trkpt_time},
+    {Role::trk, "name", Role::trk_name},           {Role::trk, "trkseg", Role::trkseg},
+    {Role::trkseg, "trkpt", Role::trkpt},          {Role::trkpt, "time", Role::trkpt_time},
 };
 
 constexpr Step tcx_steps[] = {
@@ -103,8 +103,7 @@ void TrackReader::ParserDeleter::operator()(XML_ParserStruct* parser) const {
   XML_ParserFree(parser);
 }
 
-TrackReader::TrackReader()
-    : parser_(XML_ParserCreateNS(nullptr, namespace_separator)) {
+TrackReader::TrackReader() : parser_(XML_ParserCreateNS(nullptr, namespace_separator)) {
   if (!parser_) throw std::runtime_error("expat: cannot create a parser");
   XML_SetUserData(parser_.get(), this);
   XML_SetElementHandler(parser_.get(), &TrackReader::on_start, &TrackReader::on_end);
@@ -148,7 +147,8 @@ bool TrackReader::check_parse(int status) {
 
 bool TrackReader::feed(std::string_view chunk) {
   while (!failed_ && !chunk.empty()) {
-    const std::size_t size = chunk.size() < (std::size_t{1} << 30) ? chunk.size() : std::size_t{1} << 30;
+    const std::size_t size =
+        chunk.size() < (std::size_t{1} << 30) ? chunk.size() : std::size_t{1} << 30;
     if (!check_parse(XML_Parse(parser_.get(), chunk.data(), static_cast<int>(size), XML_FALSE))) {
       return false;
     }
@@ -282,7 +282,8 @@ void TrackReader::start_point(const char** attributes) {
 void TrackReader::text(const char* data, int length) {
   if (!collecting_ || ignored_depth_ > 0 || failed_) return;
   const std::size_t room = max_text_size - text_.size();
-  text_.append(data, static_cast<std::size_t>(length) < room ? static_cast<std::size_t>(length) : room);
+  text_.append(data,
+               static_cast<std::size_t>(length) < room ? static_cast<std::size_t>(length) : room);
 }
 
 void TrackReader::end_text_element(Role role) {
@@ -357,8 +358,8 @@ void TrackReader::end_element() {
     case Role::activity:
       track_.summary = metrics_.summary();
       if (track_.summary.points == 0) {
-        fail(track_.line, role == Role::trk ? "track without timed points"
-                                            : "activity without timed points");
+        fail(track_.line,
+             role == Role::trk ? "track without timed points" : "activity without timed points");
         return;
       }
       tracks_.push_back(std::move(track_));

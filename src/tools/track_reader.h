@@ -90,9 +90,9 @@ class TrackReader {
   std::unique_ptr<XML_ParserStruct, ParserDeleter> parser_;
 
   TrackFileFormat format_ = TrackFileFormat::unknown;
-  std::string namespace_prefix_;  // the root's namespace and separator
-  std::vector<Role> roles_;       // the open elements that matter
-  std::size_t ignored_depth_ = 0; // open elements inside one that does not
+  std::string namespace_prefix_;   // the root's namespace and separator
+  std::vector<Role> roles_;        // the open elements that matter
+  std::size_t ignored_depth_ = 0;  // open elements inside one that does not
   std::size_t root_line_ = 0;
   std::size_t text_line_ = 0;
   std::string text_;

@@ -92,7 +92,8 @@ TEST_F(FitImportTest, WithoutGpsbabel) {
   GpsbabelProcess missing("velotrak-no-such-gpsbabel");
   report_ = {};
   EXPECT_EQ(run_import({path("ride.fit")}, {}, data_, data_, files_, missing, report_), 1);
-  EXPECT_EQ(report_.errors, "velotrak: " + path("ride.fit") + ": reading FIT files needs gpsbabel\n");
+  EXPECT_EQ(report_.errors,
+            "velotrak: " + path("ride.fit") + ": reading FIT files needs gpsbabel\n");
   EXPECT_TRUE(data_.rides.empty());
 }
 

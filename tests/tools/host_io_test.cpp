@@ -66,8 +66,10 @@ TEST(GpsbabelProcessTest, ArgumentsReachTheProgramAsTheyAre) {
 TEST(GpsbabelProcessTest, ExitStatusAndTheEndOfItsErrorOutput) {
   std::string output;
   const GpsbabelOutcome outcome =
-      run("sh", {"-c", "i=0; while [ $i -lt 2000 ]; do echo line $i >&2; i=$((i+1)); done; "
-                       "echo out; exit 3"},
+      run("sh",
+          {"-c",
+           "i=0; while [ $i -lt 2000 ]; do echo line $i >&2; i=$((i+1)); done; "
+           "echo out; exit 3"},
           output);
   EXPECT_EQ(outcome.status, GpsbabelOutcome::Status::finished);
   EXPECT_EQ(outcome.exit_status, 3);

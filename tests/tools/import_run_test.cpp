@@ -74,9 +74,8 @@ std::vector<KnownRide> known_rides() {
        (80 + spike_extra) / 10 * 3.6, "Morning ride"},
       {"TCX from positions", [] { return tcx_of(Route().ride(1800, 5.0), "Evening"); }, 9.0, 0.5,
        18.0, 18.0, "Evening"},
-      {"TCX DistanceMeters over positions",
-       [] { return tcx_of(Route().ride(1800, 5.0), "", 1.1); }, 9.9, 0.5, 19.8, 19.8,
-       "2026-06-12T07:00:00Z"},
+      {"TCX DistanceMeters over positions", [] { return tcx_of(Route().ride(1800, 5.0), "", 1.1); },
+       9.9, 0.5, 19.8, 19.8, "2026-06-12T07:00:00Z"},
   };
 }
 
@@ -128,7 +127,8 @@ TEST(ImportRunTest, SecondImportAddsNothing) {
   ASSERT_EQ(import.run({"a.gpx", "b.tcx"}), 0);
   ASSERT_EQ(import.data.rides.size(), 2u);
   const std::vector<RideRecord> after_first = import.data.rides;
-  EXPECT_FLOAT_EQ(after_first[1].odometer, after_first[0].trip_distance + after_first[1].trip_distance);
+  EXPECT_FLOAT_EQ(after_first[1].odometer,
+                  after_first[0].trip_distance + after_first[1].trip_distance);
 
   import.options.data_file_name = "Rides.dat";
   ASSERT_EQ(import.run({"b.tcx", "a.gpx"}), 0);
@@ -157,8 +157,8 @@ TEST(ImportRunTest, DuplicateMeansDateTripAndTimeAsTheFileWritesThem) {
        },
        true},
       {"another date", [](RideRecord& r) { r.date = "06-13-2026"; }, false},
-      {"another trip", [](RideRecord& r) { r.trip_distance = std::nextafter(r.trip_distance, 100.0f); },
-       false},
+      {"another trip",
+       [](RideRecord& r) { r.trip_distance = std::nextafter(r.trip_distance, 100.0f); }, false},
       {"another time", [](RideRecord& r) { r.total_time += 0.01f; }, false},
   };
   for (const Row& row : rows) {
@@ -213,23 +213,25 @@ TEST(ImportRunTest, BadFilesAreReportedAndTheOthersStillImported) {
   files["bad.gz"] = testing::gzip_of(good).substr(0, 100);
   files["later.gpx"] = gpx_of(Route(testing::ride_start + 86400).ride(600, 5.0), "Later");
 
-  const std::vector<std::string> paths = {"good.gpx",  "cut.gpx",  "mismatched.gpx",
-                                          "missing.gpx", "notes.txt", "empty.gpx", "kml.kml",
-                                          "ride.fit",  "bad.gz",   "later.gpx"};
+  const std::vector<std::string> paths = {"good.gpx",  "cut.gpx",   "mismatched.gpx", "missing.gpx",
+                                          "notes.txt", "empty.gpx", "kml.kml",        "ride.fit",
+                                          "bad.gz",    "later.gpx"};
   EXPECT_EQ(import.run(paths), 1);
   ASSERT_EQ(import.data.rides.size(), 2u);
   EXPECT_EQ(import.data.rides[0].comments, "Good");
   EXPECT_EQ(import.data.rides[1].comments, "Later");
-  const std::size_t cut_line = static_cast<std::size_t>(std::count(cut.begin(), cut.end(), '\n')) + 1;
+  const std::size_t cut_line =
+      static_cast<std::size_t>(std::count(cut.begin(), cut.end(), '\n')) + 1;
   EXPECT_EQ(import.report.errors,
-            "velotrak: cut.gpx: line " + std::to_string(cut_line) + ": unclosed token\n"
-            "velotrak: mismatched.gpx: line 3: mismatched tag\n"
-            "velotrak: missing.gpx: No such file or directory\n"
-            "velotrak: notes.txt: line 1: unknown format\n"
-            "velotrak: empty.gpx: empty file\n"
-            "velotrak: kml.kml: line 3: unknown format (root element kml)\n"
-            "velotrak: ride.fit: reading FIT files needs gpsbabel\n"
-            "velotrak: bad.gz: gzip data cut short\n");
+            "velotrak: cut.gpx: line " + std::to_string(cut_line) +
+                ": unclosed token\n"
+                "velotrak: mismatched.gpx: line 3: mismatched tag\n"
+                "velotrak: missing.gpx: No such file or directory\n"
+                "velotrak: notes.txt: line 1: unknown format\n"
+                "velotrak: empty.gpx: empty file\n"
+                "velotrak: kml.kml: line 3: unknown format (root element kml)\n"
+                "velotrak: ride.fit: reading FIT files needs gpsbabel\n"
+                "velotrak: bad.gz: gzip data cut short\n");
   EXPECT_EQ(import.report.output,
             "added 06-12-2026  3.00 km  0.17 h  Good\n"
             "added 06-13-2026  3.00 km  0.17 h  Later\n");
@@ -241,15 +243,18 @@ TEST(ImportRunTest, CommentFromTheNamesInTurnThenTheFileName) {
     std::string document;
     const char* comment;
   };
-  const std::string points = "<trkseg><trkpt lat=\"0\" lon=\"0\"><time>2026-06-12T07:00:00Z</time>"
-                             "</trkpt></trkseg>";
+  const std::string points =
+      "<trkseg><trkpt lat=\"0\" lon=\"0\"><time>2026-06-12T07:00:00Z</time>"
+      "</trkpt></trkseg>";
   const std::string gpx11 = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\">";
   const Row rows[] = {
-      {"track name first", gpx11 + "<metadata><name>Meta</name></metadata><trk><name>Trk</name>" +
-                               points + "</trk></gpx>",
+      {"track name first",
+       gpx11 + "<metadata><name>Meta</name></metadata><trk><name>Trk</name>" + points +
+           "</trk></gpx>",
        "Trk"},
-      {"metadata name next", gpx11 + "<metadata><name>Meta</name></metadata><trk><name> \n </name>" +
-                                 points + "</trk></gpx>",
+      {"metadata name next",
+       gpx11 + "<metadata><name>Meta</name></metadata><trk><name> \n </name>" + points +
+           "</trk></gpx>",
        "Meta"},
       {"GPX 1.0 document name",
        "<gpx xmlns=\"http://www.topografix.com/GPX/1/0\"><name>Old  style</name><trk>" + points +

@@ -1,7 +1,6 @@
 #include "tools/ride_from_track.h"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <time.h>
 
@@ -19,13 +18,15 @@ TEST(RideFromTrackTest, CommentFromName) {
   const Row rows[] = {
       {"Morning ride", "Morning ride"},
       {"  \t Lake\n\n  loop \r\n", "Lake loop"},
-      {"Caf\xc3\xa9 \xc2\xbd day", "Caf\x82 \xab day"},          // é and ½ have bytes
-      {"\xe2\x82\xac 5 \xe6\x97\xa5", "? 5 ?"},                  // € and 日 have none
-      {"bad \xff\xfe bytes \xc3", "bad ?? bytes ?"},             // invalid UTF-8
-      {"over\xc0\xaflong", "over??long"},                        // overlong '/'
+      {"Caf\xc3\xa9 \xc2\xbd day", "Caf\x82 \xab day"},  // é and ½ have bytes
+      {"\xe2\x82\xac 5 \xe6\x97\xa5", "? 5 ?"},          // € and 日 have none
+      {"bad \xff\xfe bytes \xc3", "bad ?? bytes ?"},     // invalid UTF-8
+      {"over\xc0\xaflong", "over??long"},                // overlong '/'
       {"say \"hi\"", "say 'hi'"},
-      {"bell\x07 tab\x1a \xe2\x98\xba", "bell? tab? ?"},         // controls, and ☺ (0x01)
-      {"no\xc2\xa0" "break", "no break"},                        // NBSP is white space
+      {"bell\x07 tab\x1a \xe2\x98\xba", "bell? tab? ?"},  // controls, and ☺ (0x01)
+      {"no\xc2\xa0"
+       "break",
+       "no break"},  // NBSP is white space
       {std::string(68, 'a') + " bc", std::string(68, 'a') + " "},
       {std::string(80, 'x'), std::string(69, 'x')},
       {"\xc3\xa9" + std::string(70, 'y'), "\x82" + std::string(68, 'y')},
@@ -65,7 +66,7 @@ TEST(RideFromTrackTest, TheDateIsLocal) {
   };
   const Row rows[] = {
       {"UTC0", "06-12-2026"},
-      {"JST-9", "06-13-2026"},     // Tokyo: the next morning
+      {"JST-9", "06-13-2026"},  // Tokyo: the next morning
       {"EST5EDT,M3.2.0,M11.1.0", "06-12-2026"},
       {"<-12>12", "06-12-2026"},
       {"<+14>-14", "06-13-2026"},
@@ -103,7 +104,8 @@ TEST(RideFromTrackTest, SummaryLineShowsTheCommentInUtf8) {
   ride.trip_distance = 42.305f;
   ride.total_time = 1.516f;
   ride.comments = "Caf\x82 ride";
-  EXPECT_EQ(ride_summary(ride, DistanceUnit::kilometres), "06-12-2026  42.31 km  1.52 h  Café ride");
+  EXPECT_EQ(ride_summary(ride, DistanceUnit::kilometres),
+            "06-12-2026  42.31 km  1.52 h  Café ride");
   ride.comments.clear();
   EXPECT_EQ(ride_summary(ride, DistanceUnit::miles), "06-12-2026  42.31 mi  1.52 h");
 }

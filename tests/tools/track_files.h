@@ -99,8 +99,10 @@ inline std::string number_text(double value) {
 inline std::string gpx_of(const Route& route, const std::string& track_name = "Morning ride",
                           const char* version = "1.1") {
   std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  gpx += std::string("<gpx version=\"") + version + "\" creator=\"test\" "
-         "xmlns=\"http://www.topografix.com/GPX/" + (version[2] == '0' ? "1/0" : "1/1") + "\">\n";
+  gpx += std::string("<gpx version=\"") + version +
+         "\" creator=\"test\" "
+         "xmlns=\"http://www.topografix.com/GPX/" +
+         (version[2] == '0' ? "1/0" : "1/1") + "\">\n";
   gpx += "<trk>\n";
   if (!track_name.empty()) gpx += "<name>" + track_name + "</name>\n";
   for (const auto& segment : route.segments()) {
@@ -122,10 +124,11 @@ inline std::string gpx_of(const Route& route, const std::string& track_name = "M
 // without, no DistanceMeters.
 inline std::string tcx_of(const Route& route, const std::string& notes, double device_scale = 0.0) {
   std::string tcx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  tcx += "<TrainingCenterDatabase "
-         "xmlns=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\">\n"
-         "<Activities>\n<Activity Sport=\"Biking\">\n<Id>" +
-         time_text(route.segments().front().front().time) + "</Id>\n<Lap>\n";
+  tcx +=
+      "<TrainingCenterDatabase "
+      "xmlns=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\">\n"
+      "<Activities>\n<Activity Sport=\"Biking\">\n<Id>" +
+      time_text(route.segments().front().front().time) + "</Id>\n<Lap>\n";
   for (const auto& segment : route.segments()) {
     tcx += "<Track>\n";
     for (const Fix& fix : segment) {

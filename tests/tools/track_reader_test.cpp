@@ -9,7 +9,8 @@ namespace {
 
 const std::string gpx11 = "<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
 const std::string tcx2 =
-    "<TrainingCenterDatabase xmlns=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\">\n";
+    "<TrainingCenterDatabase "
+    "xmlns=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\">\n";
 
 std::string point(const char* lat, const char* lon, const char* time) {
   return std::string("<trkpt lat=\"") + lat + "\" lon=\"" + lon + "\"><time>" + time +
@@ -27,24 +28,27 @@ TEST(TrackReaderTest, ErrorsAndTheirLines) {
   const Row rows[] = {
       {"malformed", gpx11 + "<trk>\n<trkseg>\n</trk>\n", 4, "mismatched tag"},
       {"cut short", gpx11 + "<trk>\n<trkseg>\n" + good_point, 5, "no element found"},
-      {"junk after the root", gpx11 + "<trk><trkseg>" + good_point + "</trkseg></trk></gpx>\nx",
-       4, "junk after document element"},
+      {"junk after the root", gpx11 + "<trk><trkseg>" + good_point + "</trkseg></trk></gpx>\nx", 4,
+       "junk after document element"},
       {"other root", "<?xml version=\"1.0\"?>\n<kml>\n</kml>\n", 2,
        "unknown format (root element kml)"},
       {"gpx of another namespace", "<gpx xmlns=\"http://www.topografix.com/GPX/1/2\"/>", 1,
        "unknown format (root element gpx)"},
       {"gpx of no namespace", "\n<gpx/>", 2, "unknown format (root element gpx)"},
-      {"bad time", gpx11 + "<trk><trkseg>\n" + good_point + point("0", "0", "2026-06-12T07:00") +
-                       "</trkseg></trk></gpx>",
+      {"bad time",
+       gpx11 + "<trk><trkseg>\n" + good_point + point("0", "0", "2026-06-12T07:00") +
+           "</trkseg></trk></gpx>",
        4, "bad time"},
-      {"latitude out of range", gpx11 + "<trk><trkseg>\n\n" + point("90.5", "0", "2026-06-12T07:00:00Z"),
-       4, "bad coordinate"},
-      {"longitude not a number", gpx11 + "<trk><trkseg>\n" + point("1", "east", "2026-06-12T07:00:00Z"),
-       3, "bad coordinate"},
+      {"latitude out of range",
+       gpx11 + "<trk><trkseg>\n\n" + point("90.5", "0", "2026-06-12T07:00:00Z"), 4,
+       "bad coordinate"},
+      {"longitude not a number",
+       gpx11 + "<trk><trkseg>\n" + point("1", "east", "2026-06-12T07:00:00Z"), 3, "bad coordinate"},
       {"no longitude", gpx11 + "<trk><trkseg>\n<trkpt lat=\"1\"/>", 3, "bad coordinate"},
       {"track of untimed points",
-       gpx11 + "<trk><trkseg>" + good_point + "</trkseg></trk>\n<trk>\n<trkseg><trkpt lat=\"1\" "
-               "lon=\"1\"/></trkseg></trk></gpx>",
+       gpx11 + "<trk><trkseg>" + good_point +
+           "</trkseg></trk>\n<trk>\n<trkseg><trkpt lat=\"1\" "
+           "lon=\"1\"/></trkseg></trk></gpx>",
        4, "track without timed points"},
       {"no track", gpx11 + "<wpt lat=\"1\" lon=\"1\"><time>2026-06-12T07:00:00Z</time></wpt></gpx>",
        1, "no track with timed points"},
