@@ -45,7 +45,8 @@ struct ImportReport {
 // a ride of `existing` or one added before it in this run;
 // "velotrak: FILE: line L: reason" (or "velotrak: FILE: reason") for a file
 // that cannot be read, of which nothing is appended. Every recording is read
-// before any ride is appended, and `existing` is read once, after them.
+// before any ride is appended, and `existing` is read once, after them (not
+// at all when no recording gave a track).
 // The odometer of a new ride is the last odometer (of the file, then of
 // the rides added) plus its trip. Returns the exit status: 0, or 1 when any
 // file failed.

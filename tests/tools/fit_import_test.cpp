@@ -53,6 +53,7 @@ class FitImportTest : public ::testing::Test {
     return run_import(paths, {}, data_, data_, files_, gpsbabel_, report_);
   }
 
+  testing::TimeZone utc_{"UTC0"};
   TempDirectory temp_;
   GpsbabelProcess gpsbabel_;
   FileChunkReader files_;

@@ -18,8 +18,9 @@ using testing::MemoryRideFile;
 using testing::NoGpsbabel;
 using testing::Route;
 
-// Runs one import over `files`, the data file in `data`.
+// Runs one import over `files`, the data file in `data`, the dates in UTC.
 struct Import {
+  testing::TimeZone utc{"UTC0"};
   MemoryFiles files;
   MemoryRideFile data;
   NoGpsbabel gpsbabel;

@@ -1,11 +1,11 @@
 #include "tools/ride_from_track.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <optional>
 #include <string>
+
+#include "tools/track_files.h"
 
 namespace velotrak {
 namespace {
@@ -37,27 +37,6 @@ TEST(RideFromTrackTest, CommentFromName) {
   }
 }
 
-// Sets TZ for one test and puts it back.
-class TimeZone {
- public:
-  explicit TimeZone(const char* zone) {
-    if (const char* old = getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~TimeZone() {
-    if (old_) {
-      setenv("TZ", old_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 TEST(RideFromTrackTest, TheDateIsLocal) {
   const double late_evening = 1781307000.0;  // 2026-06-12T23:30:00Z
   struct Row {
@@ -72,10 +51,10 @@ TEST(RideFromTrackTest, TheDateIsLocal) {
       {"<+14>-14", "06-13-2026"},
   };
   for (const Row& row : rows) {
-    TimeZone zone(row.zone);
+    testing::TimeZone zone(row.zone);
     EXPECT_EQ(local_date_text(late_evening), row.date) << row.zone;
   }
-  TimeZone samoa("<-11>11");
+  testing::TimeZone samoa("<-11>11");
   TrackSummary summary;
   summary.start_time = 1781258400.0;  // 2026-06-12T10:00:00Z
   EXPECT_EQ(ride_from_track(summary, DistanceUnit::kilometres, 0.0f, "").date, "06-11-2026");

@@ -3,12 +3,14 @@
 // Recordings made in the tests, with known geometry and timing: points
 // along the equator, where a degree of longitude is a known arc.
 
+#include <stdlib.h>
 #include <time.h>
 #include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +18,29 @@
 #include "tools/great_circle.h"
 
 namespace velotrak::testing {
+
+// Sets TZ while it lives, then puts it back.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* old = getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (old_) {
+      setenv("TZ", old_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  TimeZone(const TimeZone&) = delete;
+  TimeZone& operator=(const TimeZone&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
 
 // 2026-06-12T07:00:00Z.
 inline constexpr double ride_start = 1781247600.0;
