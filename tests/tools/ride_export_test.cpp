@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/ride_file.h"
+#include "host/posix_file_host.h"
 #include "temp_directory.h"
 #include "tools/output_text.h"
 
@@ -30,7 +31,8 @@ using SingleJson = nlohmann::basic_json<std::map, std::vector, std::string, bool
                                         std::uint64_t, float>;
 
 std::vector<RideRecord> read_rides(const std::string& name) {
-  RideFile file;
+  PosixFileHost file_files;
+  RideFile file{file_files};
   file.open_file(name, OpenMode::read);
   std::vector<RideRecord> rides;
   while (!file.at_end()) rides.push_back(file.read_record());

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tools/chunk_reader.h"
+
+namespace velotrak {
+
+// Reads files of the file system in chunks of chunk_size bytes through one
+// reused buffer.
+class FileChunkReader : public ChunkReader {
+ public:
+  FileChunkReader();
+  ~FileChunkReader() override;
+  FileChunkReader(const FileChunkReader&) = delete;
+  FileChunkReader& operator=(const FileChunkReader&) = delete;
+
+  bool open(const std::string& path, std::string& error) override;
+  bool next(std::string_view& chunk, std::string& error) override;
+  void close() override;
+
+  static constexpr std::size_t chunk_size = std::size_t{256} << 10;
+
+ private:
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;
+};
+
+}  // namespace velotrak
