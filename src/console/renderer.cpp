@@ -30,6 +30,9 @@ constexpr Rgb kVgaPalette[16] = {
 };
 
 constexpr std::uint8_t kBlinkBit = 0x80;
+// In the style of a cell without colours (NO_COLOR), where the colour bits
+// are free: drawn bold.
+constexpr std::uint8_t kBoldBit = 0x01;
 
 int foreground_of(std::uint8_t attribute) { return attribute & 0x0F; }
 int background_of(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
@@ -70,10 +73,8 @@ std::size_t glyph_length(std::uint8_t byte) {
 
 }  // namespace
 
-RendererOptions RendererOptions::from_environment() {
+RendererOptions RendererOptions::from_settings(const char* no_color, const char* colorterm) {
   RendererOptions options;
-  const char* no_color = std::getenv("NO_COLOR");
-  const char* colorterm = std::getenv("COLORTERM");
   if (no_color != nullptr && no_color[0] != '\0') {
     options.color_mode = ColorMode::None;
   } else if (colorterm != nullptr &&
@@ -109,7 +110,12 @@ void Renderer::invalidate() {
 }
 
 std::uint8_t Renderer::visible_style(std::uint8_t attribute) const {
-  if (options_.color_mode == ColorMode::None) return attribute & kBlinkBit;
+  // Without colours a cell in any colour but 7 is bold, so that the
+  // highlighted letters and the header still stand out.
+  if (options_.color_mode == ColorMode::None) {
+    return static_cast<std::uint8_t>((attribute & kBlinkBit) |
+                                     (foreground_of(attribute) != 7 ? kBoldBit : 0));
+  }
   return attribute;
 }
 
@@ -123,17 +129,22 @@ std::string Renderer::full_sgr(std::uint8_t attribute) const {
 void Renderer::append_sgr(std::string& out, std::uint8_t attribute) {
   std::uint8_t style = visible_style(attribute);
   if (sgr_known_ && style == sgr_style_) return;
-  // SGR 0 is needed only when an attribute must turn off (blink here; the
-  // colours are always replaced by another colour).
-  bool reset = !sgr_known_ || ((sgr_style_ & kBlinkBit) != 0 && (style & kBlinkBit) == 0);
+  // SGR 0 is needed only when an attribute must turn off (blink, or bold
+  // without colours; the colours are always replaced by another colour).
+  const auto turns_off = [&](std::uint8_t bit) {
+    return (sgr_style_ & bit) != 0 && (style & bit) == 0;
+  };
+  const bool no_colour = options_.color_mode == ColorMode::None;
+  bool reset = !sgr_known_ || turns_off(kBlinkBit) || (no_colour && turns_off(kBoldBit));
   std::string params;
   auto add = [&params](std::string_view p) {
     if (!params.empty()) params.push_back(';');
     params += p;
   };
   if (reset) add("0");
+  if (no_colour && (style & kBoldBit) != 0 && (reset || (sgr_style_ & kBoldBit) == 0)) add("1");
   if ((style & kBlinkBit) != 0 && (reset || (sgr_style_ & kBlinkBit) == 0)) add("5");
-  if (options_.color_mode != ColorMode::None) {
+  if (!no_colour) {
     int fg = foreground_of(style);
     int bg = background_of(style);
     if (reset || fg != foreground_of(sgr_style_)) {

@@ -12,14 +12,17 @@ namespace velotrak {
 enum class ColorMode {
   Standard16,  // SGR 30-37/90-97 foreground, 40-47 background
   TrueColor,   // the VGA palette as 24-bit SGR 38;2 / 48;2
-  None,        // no colour at all (NO_COLOR); blink is still sent
+  None,        // no colour at all (NO_COLOR); blink is still sent, and a cell in
+               // any colour but 7 is bold
 };
 
 struct RendererOptions {
   ColorMode color_mode = ColorMode::Standard16;
-  // NO_COLOR (set and not empty) wins; COLORTERM truecolor or 24bit gives
-  // 24-bit colour; anything else the 16 standard colours.
-  static RendererOptions from_environment();
+
+  // From the values of NO_COLOR and COLORTERM (null when unset): NO_COLOR
+  // set and not empty wins; COLORTERM truecolor or 24bit gives 24-bit
+  // colour; anything else the 16 standard colours.
+  static RendererOptions from_settings(const char* no_color, const char* colorterm);
 };
 
 // What the terminal is to show: the cells, the cursor and its mark, and the

@@ -108,6 +108,7 @@ void expect_shows(const Vt& vt, const ScreenImage& image, ColorMode mode) {
         case ColorMode::None:
           ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&got.fg)) << describe(row, column);
           ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&got.bg)) << describe(row, column);
+          ASSERT_EQ(got.attrs.bold != 0, fg != 7) << describe(row, column);
           break;
       }
     }
@@ -372,8 +373,11 @@ TEST(Renderer, SgrFormsOfEachColourMode) {
       {ColorMode::Standard16, 0x84, "\x1b[0;5;31;40m"},
       {ColorMode::TrueColor, 6, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
       {ColorMode::TrueColor, 0x8F, "\x1b[0;5;38;2;255;255;255;48;2;0;0;0m"},
-      {ColorMode::None, 14, "\x1b[0m"},
-      {ColorMode::None, 0x84, "\x1b[0;5m"},
+      // Without colours, a cell in any colour but 7 is bold.
+      {ColorMode::None, 7, "\x1b[0m"},
+      {ColorMode::None, 14, "\x1b[0;1m"},
+      {ColorMode::None, 0x87, "\x1b[0;5m"},
+      {ColorMode::None, 0x84, "\x1b[0;1;5m"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(Renderer(RendererOptions{row.mode}).full_sgr(row.attribute), row.sgr)
@@ -430,13 +434,9 @@ TEST(Renderer, ColorModeFromEnvironment) {
       {"1", "truecolor", ColorMode::None},       {"", nullptr, ColorMode::Standard16},
   };
   for (const auto& row : rows) {
-    if (row.no_color) setenv("NO_COLOR", row.no_color, 1); else unsetenv("NO_COLOR");
-    if (row.colorterm) setenv("COLORTERM", row.colorterm, 1); else unsetenv("COLORTERM");
-    EXPECT_EQ(RendererOptions::from_environment().color_mode, row.mode)
+    EXPECT_EQ(RendererOptions::from_settings(row.no_color, row.colorterm).color_mode, row.mode)
         << (row.no_color ? row.no_color : "-") << " " << (row.colorterm ? row.colorterm : "-");
   }
-  unsetenv("NO_COLOR");
-  unsetenv("COLORTERM");
 }
 
 // The model's own output, every byte value included, reaches the terminal

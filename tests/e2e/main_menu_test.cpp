@@ -111,6 +111,27 @@ TEST_F(VelotrakTest, FunctionKeyEndsTheHelpPause) {
   ASSERT_TRUE(wait_for_menu());
 }
 
+// NO_COLOR: no colour sequences, and every cell in a colour other than 7 is
+// bold, so the highlighted letters and the header still stand out.
+TEST_F(VelotrakTest, WithoutColoursTheHighlightedCellsAreBold) {
+  s.set_env("NO_COLOR", "1");
+  start_at_menu();
+  struct Expect {
+    int row, col;
+    bool bold;
+  };
+  const Expect cells[] = {
+      {1, 37, true},  {3, 1, true},   {3, 16, true},  {4, 1, true},   // header: 2 and 15
+      {10, 20, true}, {10, 21, false}, {15, 20, false}, {15, 24, true}, {15, 26, false},
+      {19, 20, true}, {19, 21, false}, {22, 1, false}, {25, 1, false},
+  };
+  for (const Expect& e : cells) {
+    const Cell cell = s.cell(e.row, e.col);
+    EXPECT_EQ(cell.bold, e.bold) << "cell " << e.row << "," << e.col << " \"" << cell.glyph << "\"";
+    EXPECT_TRUE(cell.fg_default) << "cell " << e.row << "," << e.col << " has a colour";
+  }
+}
+
 // Alt+Esc (ESC ESC within the ESC timeout) is a key the keyboard table does
 // not list: it does not end a pause, in one read or in two. A lone Esc
 // still does.
