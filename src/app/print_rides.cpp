@@ -46,6 +46,8 @@ void print_rides(Session& session) {
       keyboard.check_events();
     }
     printer.print_text(char_of(12), true);
+    // The form feed line ends the printout: a spooler prints it now.
+    printer.end_printout();
     keyboard.check_events();
     file.close_file();
   }

@@ -36,6 +36,10 @@ void fatal_error(ErrorCode code, SourceLocation where) {
   throw FatalError(code, ErrorLocation::from(where));
 }
 
+void fatal_error(ErrorCode code, std::string host_reason, SourceLocation where) {
+  throw FatalError(code, ErrorLocation::from(where), std::move(host_reason));
+}
+
 void end_after_break() { throw ProgramEnd(ProgramEnd::Kind::Break); }
 
 void end_program() { throw ProgramEnd(ProgramEnd::Kind::Normal); }

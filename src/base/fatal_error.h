@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
+#include <utility>
 
 #include "base/error_code.h"
 
@@ -30,17 +32,23 @@ struct ErrorLocation {
 };
 
 // The one exception type that carries a failure to start_up, which writes
-// the fatal error report and runs the end sequence.
+// the fatal error report and runs the end sequence. A failure that the host
+// reported also carries the host's words: what failed and why, for example
+// "RideInfo.dat: Permission denied", written on standard error after the
+// report (which itself stays as it is).
 class FatalError : public std::exception {
  public:
-  FatalError(ErrorCode code, ErrorLocation where) : code_(code), where_(where) {}
+  FatalError(ErrorCode code, ErrorLocation where, std::string host_reason = {})
+      : code_(code), where_(where), host_reason_(std::move(host_reason)) {}
   ErrorCode code() const { return code_; }
   ErrorLocation where() const { return where_; }
+  const std::string& host_reason() const { return host_reason_; }
   const char* what() const noexcept override;
 
  private:
   ErrorCode code_;
   ErrorLocation where_;
+  std::string host_reason_;
 };
 
 // Thrown by end_after_break and end_program: unwinds to start_up, which runs
@@ -58,6 +66,9 @@ class ProgramEnd : public std::exception {
 
 // Ends the run with the fatal error report for `code`. Does not return.
 [[noreturn]] void fatal_error(ErrorCode code,
+                              SourceLocation where = SourceLocation::current());
+// The same for a failure the host reported, with its words ("what: why").
+[[noreturn]] void fatal_error(ErrorCode code, std::string host_reason,
                               SourceLocation where = SourceLocation::current());
 
 // Ends the run with "*Break*". Does not return.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,11 @@ void CommandInterpreter::run_shell(std::string_view command) {
   display_.suspend();
   const int error = shell_.run(program, arguments);
   display_.resume();
-  if (error == ENOMEM) fatal_error(ErrorCode::OutOfMemory);
-  if (error != 0) fatal_error(ErrorCode::IllegalFunctionCall);
+  if (error == 0) return;
+  // The host's words for a child that could not be started.
+  std::string reason = "command interpreter " + program + ": " + std::strerror(error);
+  fatal_error(error == ENOMEM ? ErrorCode::OutOfMemory : ErrorCode::IllegalFunctionCall,
+              std::move(reason));
 }
 
 }  // namespace velotrak

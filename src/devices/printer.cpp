@@ -80,6 +80,12 @@ void Printer::flush() {
   device_->write(bytes);
 }
 
+void Printer::end_printout() {
+  if (!open_) return;
+  flush();
+  device_->end_job();
+}
+
 void Printer::close() {
   if (!open_) return;
   // Items of an unfinished statement still reach the device.

@@ -28,6 +28,10 @@ class Printer {
 
   void print_text(std::string_view text, bool end_line);
   void print_number(Single value, bool end_line);
+  // The last line of a printout has been sent: the device may finish its
+  // job (a spooler then prints it). The channel stays open, with its column
+  // and last-CR state, for the next printout.
+  void end_printout();
   // Closes the device if it was opened; sends nothing. Reports a failure of
   // the device to take the job (after the channel is marked closed).
   void close();

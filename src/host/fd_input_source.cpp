@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "base/fatal_error.h"
+#include "host/host_reason.h"
 #include "host/signals.h"
 
 namespace velotrak {
@@ -24,7 +25,9 @@ InputSource::Status FdInputSource::wait_read(std::string& bytes, int timeout_ms)
   const int ready = ::poll(fds, count, timeout_ms < 0 ? -1 : timeout_ms);
   if (ready < 0) {
     if (errno == EINTR) return Status::Woken;
-    fatal_error(errno == ENOMEM ? ErrorCode::OutOfMemory : ErrorCode::DeviceIOError);
+    const int err = errno;
+    fatal_error(err == ENOMEM ? ErrorCode::OutOfMemory : ErrorCode::DeviceIOError,
+                host_reason("standard input", err));
   }
   if (ready == 0) return Status::Timeout;
   // A signal first: an end request must not wait behind a stream of keys.
@@ -53,7 +56,8 @@ InputSource::Status FdInputSource::wait_read(std::string& bytes, int timeout_ms)
     ended_ = true;
     return Status::End;
   }
-  fatal_error(ErrorCode::DeviceIOError);
+  const int err = errno;
+  fatal_error(ErrorCode::DeviceIOError, host_reason("standard input", err));
 }
 
 }  // namespace velotrak

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "host/host_reason.h"
 
 namespace velotrak {
 
@@ -41,6 +42,10 @@ ErrorCode search_error(int error_number) {
   }
 }
 
+[[noreturn]] void fail(const std::string& directory, int err) {
+  fatal_error(search_error(err), host_reason("directory " + directory, err));
+}
+
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -50,7 +55,10 @@ struct DirCloser {
 std::string PosixDirectoryHost::current_directory() {
   std::vector<char> buffer(256);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) fatal_error(ErrorCode::DeviceUnavailable);
+    if (errno != ERANGE) {
+      const int err = errno;
+      fatal_error(ErrorCode::DeviceUnavailable, host_reason("current directory", err));
+    }
     buffer.resize(buffer.size() * 2);
   }
   return std::string(buffer.data());
@@ -59,13 +67,13 @@ std::string PosixDirectoryHost::current_directory() {
 void PosixDirectoryHost::read_directory(const std::string& directory,
                                         const std::function<void(const DirectoryEntry&)>& each) {
   std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
-  if (!dir) fatal_error(search_error(errno));
+  if (!dir) fail(directory, errno);
   const int dir_fd = dirfd(dir.get());
   for (;;) {
     errno = 0;
     const dirent* found = readdir(dir.get());
     if (found == nullptr) {
-      if (errno != 0) fatal_error(search_error(errno));
+      if (errno != 0) fail(directory, errno);
       return;
     }
     DirectoryEntry entry;
@@ -83,7 +91,7 @@ void PosixDirectoryHost::read_directory(const std::string& directory,
 
 std::uint64_t PosixDirectoryHost::free_bytes(const std::string& directory) {
   struct statvfs figures;
-  if (statvfs(directory.c_str(), &figures) != 0) fatal_error(search_error(errno));
+  if (statvfs(directory.c_str(), &figures) != 0) fail(directory, errno);
   const std::uint64_t units = figures.f_bavail;
   const std::uint64_t unit_size = figures.f_frsize;
   if (unit_size != 0 && units > std::numeric_limits<std::uint64_t>::max() / unit_size) {

@@ -11,6 +11,7 @@
 #include "base/fatal_error.h"
 #include "base/requests.h"
 #include "host/file_name_lookup.h"
+#include "host/host_reason.h"
 #include "host/signals.h"
 #include "host/unique_fd.h"
 #include "host/write_fully.h"
@@ -78,18 +79,18 @@ ErrorCode io_failure(int err) {
 
 class PosixOpenFile : public OpenFile {
  public:
-  explicit PosixOpenFile(UniqueFd fd) : fd_(std::move(fd)) {}
+  PosixOpenFile(UniqueFd fd, std::string name) : fd_(std::move(fd)), name_(std::move(name)) {}
 
   std::size_t read(char* into, std::size_t size) override {
     ssize_t n;
     while ((n = ::read(fd_.get(), into, size)) < 0 && errno == EINTR) check_end_requests();
-    if (n < 0) fatal_error(io_failure(errno));
+    if (n < 0) fail(errno);
     return static_cast<std::size_t>(n);
   }
 
   std::uint64_t size() override {
     struct stat st;
-    if (::fstat(fd_.get(), &st) != 0) fatal_error(io_failure(errno));
+    if (::fstat(fd_.get(), &st) != 0) fail(errno);
     return static_cast<std::uint64_t>(st.st_size);
   }
 
@@ -98,12 +99,12 @@ class PosixOpenFile : public OpenFile {
     while ((n = ::pread(fd_.get(), into, size, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
       check_end_requests();
     }
-    if (n < 0) fatal_error(io_failure(errno));
+    if (n < 0) fail(errno);
     return static_cast<std::size_t>(n);
   }
 
   void cut(std::uint64_t size) override {
-    if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) fatal_error(io_failure(errno));
+    if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) fail(errno);
   }
 
   void write_whole(std::uint64_t offset, std::string_view bytes) override {
@@ -113,7 +114,7 @@ class PosixOpenFile : public OpenFile {
       while (::ftruncate(fd_.get(), static_cast<off_t>(offset)) != 0 && errno == EINTR) {
       }
     }
-    fatal_error(io_failure(result.error));
+    fail(result.error);
   }
 
   // Taken without blocking and tried again every few milliseconds: another
@@ -122,7 +123,9 @@ class PosixOpenFile : public OpenFile {
   void lock() override {
     while (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
       const int err = errno;
-      if (err != EINTR && err != EWOULDBLOCK) fatal_error(ErrorCode::PathFileAccessError);
+      if (err != EINTR && err != EWOULDBLOCK) {
+        fatal_error(ErrorCode::PathFileAccessError, host_reason(name_, err));
+      }
       check_end_requests();
       if (err == EWOULDBLOCK) signals::wait_for_signal(kLockRetryMs);
       check_end_requests();
@@ -136,11 +139,14 @@ class PosixOpenFile : public OpenFile {
     if (sync && ::fsync(fd_.get()) != 0) err = errno;
     const int close_err = fd_.close();
     if (err == 0 && close_err != EINTR) err = close_err;
-    if (err != 0) fatal_error(io_failure(err));
+    if (err != 0) fail(err);
   }
 
  private:
+  [[noreturn]] void fail(int err) const { fatal_error(io_failure(err), host_reason(name_, err)); }
+
   UniqueFd fd_;
+  std::string name_;  // as the program names it, for the host's reason
 };
 
 }  // namespace
@@ -153,20 +159,29 @@ std::unique_ptr<OpenFile> PosixFileHost::open(std::string_view name, OpenMode mo
   flags |= mode == OpenMode::read ? O_RDONLY : (O_RDWR | O_CREAT);
   int raw;
   while ((raw = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) check_end_requests();
-  if (raw < 0) fatal_error(open_failure(errno, mode, path));
+  if (raw < 0) {
+    const int err = errno;
+    fatal_error(open_failure(err, mode, path), host_reason(name, err));
+  }
   UniqueFd fd(raw);
 
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) fatal_error(io_failure(errno));
+  if (::fstat(fd.get(), &st) != 0) {
+    const int err = errno;
+    fatal_error(io_failure(err), host_reason(name, err));
+  }
   // Only a regular file holds rides: a FIFO would take rides that nobody
   // reads (and lose them), and a device such as /dev/zero would keep a view
   // or a count reading for ever.
-  if (!S_ISREG(st.st_mode)) fatal_error(ErrorCode::PathFileAccessError);
+  if (!S_ISREG(st.st_mode)) {
+    fatal_error(ErrorCode::PathFileAccessError, host_reason(name, "not a regular file"));
+  }
   const int status = ::fcntl(fd.get(), F_GETFL);
   if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
-    fatal_error(ErrorCode::PathFileAccessError);
+    const int err = errno;
+    fatal_error(ErrorCode::PathFileAccessError, host_reason(name, err));
   }
-  return std::make_unique<PosixOpenFile>(std::move(fd));
+  return std::make_unique<PosixOpenFile>(std::move(fd), std::string(name));
 }
 
 }  // namespace velotrak

@@ -18,16 +18,16 @@ namespace velotrak {
 // paper, not ready, the spooler gone, anything else.
 ErrorCode printer_error_code(int error_number);
 
-// A device or file path, opened for appending (created when missing). With
-// device_only (the parallel port) the path must already be a character
-// device: a missing port is not created as a file, and anything else there
-// is no printer.
+// A device or file path, opened for appending (created when missing) and
+// without blocking, so that a FIFO nobody reads or a port without a printer
+// fails at once. With device_only (the parallel port) the path must already
+// be a character device: a missing port is not created as a file, and
+// anything else there is no printer. A write that makes no progress for
+// `time_limit` is "Device timeout".
 class FilePrinterDevice : public PrinterDevice {
  public:
-  // A write that makes no progress for `time_limit` is "Device timeout".
   explicit FilePrinterDevice(std::string path, bool device_only = false,
                              std::chrono::milliseconds time_limit = std::chrono::seconds(30));
-  ~FilePrinterDevice() override;
   void open() override;
   void write(std::string_view bytes) override;
   void close() override;
@@ -37,12 +37,17 @@ class FilePrinterDevice : public PrinterDevice {
   bool device_only_ = false;
   std::chrono::milliseconds time_limit_;
   UniqueFd fd_;
+  bool wait_first_ = false;  // a FIFO or device: wait for room before each write
 };
 
 // A pipe into a spooler command, run as /bin/sh -c <command> with the pipe
-// as its standard input. The spooler's own output is discarded so that it
-// cannot write over the screen; its exit status tells whether it took the
-// job. A spooler that takes no data for `time_limit` counts as not ready.
+// as its standard input. Each printout is one job, as lp expects: when the
+// printout ends, the pipe is closed and the command waited for, and a
+// non-zero exit or death by a signal is "Device fault" at once, with the
+// last 4 KiB of the spooler's standard error in the host's reason. The next
+// byte starts the command again. The spooler's standard output is
+// discarded, so that it cannot write over the screen. A spooler that takes
+// no data for `time_limit` counts as not ready.
 class PipePrinterDevice : public PrinterDevice {
  public:
   explicit PipePrinterDevice(std::string command,
@@ -50,16 +55,26 @@ class PipePrinterDevice : public PrinterDevice {
   ~PipePrinterDevice() override;
   void open() override;
   void write(std::string_view bytes) override;
+  void end_job() override;
   void close() override;
 
+  // The most of the spooler's standard error that a report shows.
+  static constexpr std::size_t kErrorTail = 4096;
+
  private:
+  void start_job();
+  // Waits for the spooler to end. It is stopped first (killed if it does
+  // not stop within a second) after a failed write and once the program is
+  // asked to end, since it may never end by itself then. Its wait status,
+  // or nothing when it had to be stopped (or was reaped elsewhere).
+  std::optional<int> reap();
+  // "printer |command: exit status 1: <its last standard error>".
+  std::string job_failure(int status) const;
+
   std::string command_;
   std::chrono::milliseconds time_limit_;
-  // Waits for the spooler to end; its wait status, or nothing when it had
-  // to be stopped (or was reaped elsewhere).
-  std::optional<int> reap();
-
-  int fd_ = -1;
+  UniqueFd input_;   // the write end of the spooler's standard input
+  UniqueFd errors_;  // an in-memory file that holds its standard error
   pid_t child_ = -1;
   bool failed_ = false;  // a write failed: the job is broken
 };

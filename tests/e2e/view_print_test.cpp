@@ -492,12 +492,13 @@ TEST(PrinterChannel, SpoolerPipeReceivesTheSameBytesAsAFile) {
   EXPECT_EQ(pipe_run.read_file("spooled.prn"), file_run.read_file("lpt1.prn"));
 }
 
-// The channel stays open between printouts and adds nothing between them.
+// The channel stays open between printouts and adds nothing between them
+// (each printout is a job of its own for a spooler, which appends here).
 TEST(PrinterChannel, TwoPrintoutsInOneRunFollowEachOther) {
   ScratchDir dir;
   dir.write_file("RideInfo.dat", three_rides()[0].line);
   std::string before = today_utc();
-  HeadlessResult run = print_headless(dir, "|cat > spooled.prn", 2);
+  HeadlessResult run = print_headless(dir, "|cat >> spooled.prn", 2);
   std::string after = today_utc();
   ASSERT_TRUE(run.status) << "timed out";
   EXPECT_EQ(*run.status, ExitStatus::exit_code(0)) << run.out;

@@ -1,0 +1,94 @@
+// A spooler (VELOTRAK_PRINTER=|command) takes one job per printout, as lp
+// does: the job is handed over when the printout ends, not when the program
+// ends, and a spooler that fails is reported right then, with its own words
+// after the report.
+
+#include "harness/velotrak_screens.h"
+
+namespace velotrak::e2e {
+namespace {
+
+const char kPrompt[] = "Hit any key to return to system";
+const char kRide[] = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
+
+int row_starting_with(const TerminalSession& s, const std::string& text) {
+  for (int row = s.rows(); row >= 1; --row) {
+    if (s.row_text(row).rfind(text, 0) == 0) return row;
+  }
+  return 0;
+}
+
+class SpoolerJobs : public VelotrakTest {
+ protected:
+  void print() {
+    s.send("p");
+    ASSERT_TRUE(s.wait_for_text(25, "Enter P to print or R to return to the main menu:? ", 1));
+    s.send("p\r");
+  }
+  // The report on the normal screen, as the user sees it before the key.
+  ::testing::AssertionResult report_shown(const std::string& message) {
+    auto shown = s.wait_until(
+        [&] { return !s.alt_screen() && row_starting_with(s, kPrompt) > 0; }, kDefaultTimeout,
+        "the closing prompt");
+    if (!shown) return shown << "\n" << s.dump();
+    const int prompt = row_starting_with(s, kPrompt);
+    if (report_text_above(s, prompt - 1).rfind(message + " in line ", 0) != 0) {
+      return ::testing::AssertionFailure() << "no report of " << message << "\n" << s.dump();
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+// Each printout is a job of its own, done before the menu comes back.
+TEST_F(SpoolerJobs, EachPrintoutIsOneJobHandedOverAtItsEnd) {
+  s.dir().write_file("RideInfo.dat", kRide);
+  s.set_env("VELOTRAK_PRINTER", "|cat >> jobs.prn; echo job >> jobs.log");
+  start_at_menu();
+  print();
+  ASSERT_TRUE(wait_for_menu());
+  EXPECT_EQ(s.dir().read_file("jobs.log"), "job\n") << "the job waited for the end of the run";
+  const std::string first = s.dir().read_file("jobs.prn").value_or("");
+  EXPECT_EQ(first.substr(first.size() - 3), "\x0c\r\n") << "the whole printout, form feed last";
+  print();
+  ASSERT_TRUE(wait_for_menu());
+  EXPECT_EQ(s.dir().read_file("jobs.log"), "job\njob\n");
+  s.send("q");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
+}
+
+// A spooler that fails the job: "Device fault" at once, at the end of the
+// printout, and its own message after the report once the terminal is back.
+TEST_F(SpoolerJobs, FailingSpoolerIsADeviceFaultRightAfterThePrintout) {
+  s.dir().write_file("RideInfo.dat", kRide);
+  s.set_env("VELOTRAK_PRINTER", "|cat > /dev/null; echo 'no such queue' >&2; exit 3");
+  start_at_menu();
+  print();
+  ASSERT_TRUE(report_shown("Device fault"));
+  ASSERT_TRUE(s.settle());  // the closing prompt drops keys typed in its first moment
+  s.send("k");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1));
+  EXPECT_NE(s.raw_output().find("velotrak: printer |cat > /dev/null; echo 'no such queue' >&2; "
+                                "exit 3: exit status 3: no such queue\r\n"),
+            std::string::npos)
+      << s.dump();
+}
+
+// A spooler that ends without reading the printout (larger than a pipe
+// holds): "Device fault", and how it ended.
+TEST_F(SpoolerJobs, SpoolerThatEndsWithoutReadingIsADeviceFault) {
+  std::string rides;
+  for (int i = 0; i < 3000; ++i) rides += kRide;
+  s.dir().write_file("RideInfo.dat", rides);
+  s.set_env("VELOTRAK_PRINTER", "|exit 0");
+  start_at_menu();
+  print();
+  ASSERT_TRUE(report_shown("Device fault"));
+  ASSERT_TRUE(s.settle());
+  s.send("k");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1));
+  EXPECT_NE(s.raw_output().find("velotrak: printer |exit 0: exit status 0\r\n"), std::string::npos)
+      << s.dump();
+}
+
+}  // namespace
+}  // namespace velotrak::e2e
