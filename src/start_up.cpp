@@ -31,25 +31,29 @@ namespace velotrak {
 
 namespace {
 
-// How the screen's colours reach the terminal: NO_COLOR (set and not empty)
-// wins; COLORTERM truecolor or 24bit gives 24-bit colour; anything else the
-// 16 standard colours.
-RendererOptions renderer_options() {
-  RendererOptions options;
-  const char* no_color = std::getenv("NO_COLOR");
-  const char* colorterm = std::getenv("COLORTERM");
-  if (no_color != nullptr && no_color[0] != '\0') {
-    options.color_mode = ColorMode::None;
-  } else if (colorterm != nullptr &&
-             (std::string_view(colorterm) == "truecolor" || std::string_view(colorterm) == "24bit")) {
-    options.color_mode = ColorMode::TrueColor;
-  }
-  return options;
+// "velotrak: <what>: <why>" and a line end.
+std::string reason_line(std::string_view reason) {
+  std::string line = "velotrak: ";
+  line += reason;
+  line += '\n';
+  return line;
 }
 
 }  // namespace
 
 int start_up() {
+  // The screen goes to the controlling terminal. One that cannot address the
+  // cursor cannot show it: the run ends before the terminal or any file is
+  // touched. (Without a terminal the program runs headless and TERM does
+  // not matter.)
+  TerminalOutput output = TerminalOutput::choose();
+  if (const char* term = std::getenv("TERM");
+      output.fd >= 0 && term != nullptr && std::string_view(term) == "dumb") {
+    output.close();
+    write_standard_error("velotrak: this terminal (TERM=dumb) cannot show the 80x25 screen\n");
+    return 1;
+  }
+
   signals::install();
 
   const bool stdin_is_terminal = standard_input_is_terminal();
@@ -61,7 +65,9 @@ int start_up() {
   // The host side, then the program's components on top of it.
   TerminalMode terminal_mode(stdin_is_terminal ? kStandardInput : -1);
   TextScreen screen;
-  TerminalDisplay display(screen, TerminalOutput::choose(), &terminal_mode, renderer_options());
+  TerminalDisplay display(
+      screen, std::move(output), &terminal_mode,
+      RendererOptions::from_settings(std::getenv("NO_COLOR"), std::getenv("COLORTERM")));
   FdInputSource input(kStandardInput);
   SystemClock clock;
   PosixCommandShell shell;
@@ -82,12 +88,14 @@ int start_up() {
   // The outcome of the run: what to write after the screen, and whether the
   // closing prompt follows.
   std::string messages;
+  std::string reasons;  // the host's words for reported failures, on standard error
   bool closing_prompt = false;
   int exit_status = 0;
   auto report = [&](const FatalError& error) {
     messages += line_end;
     messages += fatal_report_text(error);
     messages += line_end;
+    if (!error.host_reason().empty()) reasons += reason_line(error.host_reason());
     closing_prompt = true;
     exit_status = 1;
   };
@@ -138,6 +146,8 @@ int start_up() {
   }
 
   terminal_mode.restore();
+  // Once the terminal is given back: the host's words for what failed.
+  write_standard_error(reasons);
   return exit_status;
 }
 

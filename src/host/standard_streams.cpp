@@ -1,11 +1,16 @@
 #include "host/standard_streams.h"
 
+#include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "base/requests.h"
@@ -28,6 +33,12 @@ void write_standard_output(std::string_view text) {
   write_fully(STDOUT_FILENO, text, std::nullopt, not_ending);
 }
 
+bool standard_error_is_terminal() { return ::isatty(STDERR_FILENO) != 0; }
+
+void write_standard_error(std::string_view text) {
+  write_fully(STDERR_FILENO, text, std::nullopt, not_ending);
+}
+
 void discard_terminal_input() { ::tcflush(STDIN_FILENO, TCIFLUSH); }
 
 void wait_for_any_key() {
@@ -44,6 +55,28 @@ void wait_for_any_key() {
   if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) return;
   pause_for(30);
   discard_terminal_input();
+}
+
+int standard_output_columns() {
+  winsize size{};
+  if (::isatty(STDOUT_FILENO) == 0 || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+bool locale_is_utf8() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) {
+    // A locale that is named but not installed: go by its name.
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(name);
+      if (value == nullptr || *value == '\0') continue;
+      return std::strstr(value, "UTF-8") != nullptr || std::strstr(value, "utf8") != nullptr;
+    }
+    return false;
+  }
+  const char* codeset = ::nl_langinfo(CODESET);
+  const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
 }
 
 void pause_for(int milliseconds) {

@@ -15,6 +15,11 @@ bool standard_output_is_terminal();
 // run is ending anyway.
 void write_standard_output(std::string_view text);
 
+bool standard_error_is_terminal();
+// The same for standard error (the host's reasons after a report, the
+// messages of the command line).
+void write_standard_error(std::string_view text);
+
 // Drops every byte typed and not yet read from the terminal on standard
 // input.
 void discard_terminal_input();
@@ -23,6 +28,13 @@ void discard_terminal_input();
 // it whole: the rest of a multi-byte key sequence is dropped with it, so no
 // stray bytes reach the shell after the exit. An end request ends the wait.
 void wait_for_any_key();
+
+// The width of the terminal on standard output; 0 when it is none or does
+// not tell.
+int standard_output_columns();
+
+// True when the user's locale (LC_ALL, LC_CTYPE, LANG) writes UTF-8.
+bool locale_is_utf8();
 
 // Waits `milliseconds` (the closing prompt's short pause).
 void pause_for(int milliseconds);

@@ -63,6 +63,12 @@ TerminalOutput TerminalOutput::choose() {
   return TerminalOutput{};
 }
 
+void TerminalOutput::close() {
+  if (owned && fd >= 0) ::close(fd);
+  fd = -1;
+  owned = false;
+}
+
 TerminalDisplay::TerminalDisplay(const TextScreen& screen, TerminalOutput output, TerminalMode* mode,
                                  RendererOptions options)
     : screen_(screen),

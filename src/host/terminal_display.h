@@ -18,6 +18,9 @@ struct TerminalOutput {
   int fd = -1;
   bool owned = false;  // opened here (/dev/tty): closed by the display
   static TerminalOutput choose();
+  // Closes the descriptor when it was opened here (a run that ends before
+  // the display takes it).
+  void close();
 };
 
 // Shows a TextScreen on a terminal: the alternate screen, raw mode through a
