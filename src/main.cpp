@@ -1,3 +1,3 @@
-#include "start_up.h"
+#include "command_line.h"
 
-int main() { return velotrak::start_up(); }
+int main(int argc, char** argv) { return velotrak::run_command_line(argc, argv); }

@@ -4,6 +4,7 @@
 #include "app/screens.h"
 #include "console/text_ops.h"
 #include "base/fatal_error.h"
+#include "velotrak_version.h"
 
 namespace velotrak {
 
@@ -39,7 +40,7 @@ void show_splash(Session& session) {
   screen.print_text("Velotrak", true);
   keyboard.check_events();
   screen.locate(13, 34);
-  screen.print_text("Version 1.0", true);
+  screen.print_text("Version " VELOTRAK_VERSION, true);
   keyboard.check_events();
   keyboard.sleep_or_key(10);
 }
