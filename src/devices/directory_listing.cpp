@@ -69,20 +69,14 @@ ListingPattern parse_listing_pattern(std::string_view pattern) {
   }
   ListingPattern result;
   const std::size_t separator = path.rfind('/');
-  // Strings are built with assign(): GCC 12 at -O3 gives a false -Wrestrict
-  // warning for the assignment of a literal here.
   if (separator == std::string::npos) {
-    result.directory.assign(1, '.');
+    result.directory = ".";
     result.name = path;
   } else {
-    if (separator == 0) {
-      result.directory.assign(1, '/');
-    } else {
-      result.directory = path.substr(0, separator);
-    }
+    result.directory = separator == 0 ? "/" : path.substr(0, separator);
     result.name = path.substr(separator + 1);
   }
-  if (result.name.empty()) result.name.assign("*.*", 3);
+  if (result.name.empty()) result.name = "*.*";
   const std::size_t dot = result.name.find('.');
   if (dot != std::string::npos && result.name.find('.', dot + 1) != std::string::npos) {
     fatal_error(ErrorCode::BadFileName);
