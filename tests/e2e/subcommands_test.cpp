@@ -1,0 +1,241 @@
+// The subcommands through the real program: stats and export read a data
+// file (matched as the program matches names) and never write it; import
+// appends one ride per track through the program's append path. Their
+// failures name the file, the line and the reason on standard error.
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+#include "harness/velotrak_screens.h"
+
+namespace velotrak::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Three rides in two months, and one whose date cannot be read.
+const std::string kRides =
+    "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n"
+    "\"06/30/1991\",30,1300,40.5,15,2.7,\"Windy, cold\"\r\n"
+    "\"1991-07-02\",20,1310,10,10,1,\"Caf\x82\"\r\n"
+    "\"someday\",10,1320,4.25,8.5,.5,\"\"\r\n";
+
+HeadlessResult velotrak(const ScratchDir& dir, std::vector<std::string> args,
+                        Environment env = Environment()) {
+  args.insert(args.begin(), velotrak_binary());
+  return run_headless(dir, "", env, std::move(args));
+}
+
+// Every file of the directory with its bytes.
+std::map<std::string, std::string> contents(const ScratchDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    files[entry.path().filename().string()] =
+        dir.read_file(entry.path().filename().string()).value_or("<unreadable>");
+  }
+  return files;
+}
+
+TEST(Stats, CsvOfAFixtureWithKnownTotals) {
+  ScratchDir dir;
+  dir.write_file("RideInfo.dat", kRides);
+  const auto before = contents(dir);
+  const HeadlessResult result = velotrak(dir, {"stats", "--format", "csv"});
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+  EXPECT_EQ(result.out,
+            "period,rides,distance,time,average_speed,max_speed\r\n"
+            "1991-06,2,60.75,4.20,14.46,30\r\n"
+            "1991-07,1,10.00,1.00,10.00,20\r\n"
+            "total,4,75.00,5.70,13.16,30\r\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(contents(dir), before) << "stats wrote to the directory";
+}
+
+TEST(Stats, JsonByYearNamesTheFileAndTheUndatedRides) {
+  ScratchDir dir;
+  dir.write_file("RideInfo.dat", kRides);
+  // The name is matched without regard to letter case.
+  const HeadlessResult result = velotrak(dir, {"stats", "--by", "year", "--format", "json", "rideinfo.DAT"});
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+  for (const char* part :
+       {"\"file\": \"rideinfo.DAT\"", "\"rides\": 4", "\"distance\": 75.00", "\"undated\": 1",
+        "{\"period\": \"1991\", \"rides\": 3, \"distance\": 70.75"}) {
+    EXPECT_NE(result.out.find(part), std::string::npos) << part << "\n" << result.out;
+  }
+}
+
+TEST(Stats, TextChartFitsTheWidthOfColumns) {
+  ScratchDir dir;
+  dir.write_file("RideInfo.dat", kRides);
+  for (int width : {40, 100}) {
+    Environment env;
+    env.set("COLUMNS", std::to_string(width));
+    const HeadlessResult result = velotrak(dir, {"stats"}, env);
+    ASSERT_TRUE(result.status);
+    EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+    const std::size_t chart = result.out.find("Distance per month");
+    ASSERT_NE(chart, std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << "an escape sequence into a pipe";
+    // The longest bar (June) reaches the right edge, in UTF-8 eighth blocks.
+    const std::size_t june = result.out.find("1991-06 ", chart);
+    ASSERT_NE(june, std::string::npos);
+    const std::string line = result.out.substr(june, result.out.find('\n', june) - june);
+    std::size_t cells = 0;
+    for (unsigned char c : line) cells += (c & 0xC0) != 0x80;
+    EXPECT_EQ(cells, static_cast<std::size_t>(width)) << line;
+    EXPECT_NE(line.find("\u2588"), std::string::npos) << line;
+  }
+}
+
+// What was read before the damage is still reported, then the file, the line
+// where the damaged ride began and the report's message; status 1.
+TEST(Stats, DamagedFileReportsWhatWasReadThenTheLine) {
+  ScratchDir dir;
+  dir.write_file("RideInfo.dat", kRides + "\"7-4-91\",1,2\r\n");
+  const HeadlessResult result = velotrak(dir, {"stats", "--format", "csv"});
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+  EXPECT_NE(result.out.find("total,4,75.00,5.70"), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 5: Input past end of file\n");
+}
+
+TEST(Subcommands, MissingFileIsNamed) {
+  for (const char* command : {"stats", "export"}) {
+    ScratchDir dir;
+    const HeadlessResult result = velotrak(dir, {command, "nofile.dat"});
+    ASSERT_TRUE(result.status);
+    EXPECT_EQ(*result.status, ExitStatus::exit_code(1)) << command;
+    EXPECT_EQ(result.out, "") << command;
+    EXPECT_EQ(result.err, "velotrak: nofile.dat: No such file\n") << command;
+    EXPECT_TRUE(fs::is_empty(dir.path())) << command << " created a file";
+  }
+}
+
+TEST(Export, CsvTextsInUtf8AndQuotedWhereNeeded) {
+  ScratchDir dir;
+  dir.write_file("RideInfo.dat", kRides);
+  const HeadlessResult result = velotrak(dir, {"export"});
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+  EXPECT_EQ(result.out,
+            "date,max_speed,odometer,trip_distance,average_speed,total_time,comments\r\n"
+            "6-12-91,25.5,1234.5,20.25,12.5,1.5,Sunny\r\n"
+            "06/30/1991,30,1300,40.5,15,2.7,\"Windy, cold\"\r\n"
+            "1991-07-02,20,1310,10,10,1,Caf\u00e9\r\n"
+            "someday,10,1320,4.25,8.5,0.5,\r\n");
+}
+
+TEST(Export, JsonOfADamagedFileIsStillADocument) {
+  ScratchDir dir;
+  dir.write_file("RideInfo.dat", "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n\"x\",1\r\n");
+  const HeadlessResult result = velotrak(dir, {"export", "--format", "json"});
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+  EXPECT_EQ(result.out,
+            "[\n  {\"date\": \"6-12-91\", \"max_speed\": 25.5, \"odometer\": 1234.5, "
+            "\"trip_distance\": 20.25, \"average_speed\": 12.5, \"total_time\": 1.5, "
+            "\"comments\": \"Sunny\"}\n]\n");
+  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 2: Input past end of file\n");
+}
+
+// ---------------------------------------------------------------- import
+
+// A GPX track along the equator: `points` one second apart at 10 m/s, so
+// that 3601 points are 36 km in one hour.
+std::string equator_gpx(const std::string& name, int points) {
+  const double metres_per_degree = 6371008.8 * std::acos(-1.0) / 180.0;
+  std::string gpx =
+      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
+      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>" +
+      name + "</name><trkseg>\n";
+  for (int i = 0; i < points; ++i) {
+    const int seconds = 7 * 3600 + i;  // from 07:00:00 UTC on 12 June 2026
+    char point[160];
+    std::snprintf(point, sizeof point,
+                  "<trkpt lat=\"0\" lon=\"%.9f\"><time>2026-06-12T%02d:%02d:%02dZ</time></trkpt>\n",
+                  10.0 * i / metres_per_degree, seconds / 3600, seconds / 60 % 60, seconds % 60);
+    gpx += point;
+  }
+  return gpx + "</trkseg></trk>\n</gpx>\n";
+}
+
+Environment utc() {
+  Environment env;
+  env.set("TZ", "UTC");
+  return env;
+}
+
+TEST(Import, AddsOneRidePerTrackAndSkipsItTheSecondTime) {
+  ScratchDir dir;
+  const std::string old = "\"6-11-26\",30,1000,20,15,1.5,\"Old\"\r\n";
+  dir.write_file("RideInfo.dat", old);
+  dir.write_file("morning.gpx", equator_gpx("Morning ride", 3601));
+  HeadlessResult first = velotrak(dir, {"import", "morning.gpx"}, utc());
+  ASSERT_TRUE(first.status);
+  EXPECT_EQ(*first.status, ExitStatus::exit_code(0)) << first.err;
+  EXPECT_EQ(first.out, "added 06-12-2026  36.00 km  1.00 h  Morning ride\n");
+  // The maximum speed over 10 s stretches is 36 km/h, to the last digits
+  // of the point positions.
+  const std::string data = dir.read_file("RideInfo.dat").value_or("");
+  EXPECT_TRUE(std::regex_match(
+      data, std::regex(old + "\"06-12-2026\",(36|35\\.999\\d*|36\\.000\\d*),1036,36,36,1,"
+                             "\"Morning ride\"\r\n")))
+      << data;
+
+  const auto after_first = dir.read_file("RideInfo.dat");
+  HeadlessResult second = velotrak(dir, {"import", "morning.gpx"}, utc());
+  ASSERT_TRUE(second.status);
+  EXPECT_EQ(*second.status, ExitStatus::exit_code(0));
+  EXPECT_EQ(second.out,
+            "skipped (already in RideInfo.dat) 06-12-2026  36.00 km  1.00 h  Morning ride\n");
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), after_first);
+}
+
+TEST(Import, MilesDryRunAndTheLocalDate) {
+  ScratchDir dir;
+  dir.write_file("ride.gpx", equator_gpx("Late", 3601));
+  Environment env;
+  env.set("VELOTRAK_UNITS", "mi");
+  env.set("TZ", "Pacific/Kiritimati");  // UTC+14: 07:00 UTC is 21:00 that day
+  HeadlessResult result = velotrak(dir, {"import", "--dry-run", "ride.gpx"}, env);
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+  EXPECT_EQ(result.out, "added 06-12-2026  22.37 mi  1.00 h  Late\n");
+  EXPECT_FALSE(dir.exists("RideInfo.dat")) << "a dry run wrote the data file";
+  env.set("TZ", "Pacific/Pitcairn");  // UTC-8: 07:00 UTC is 23:00 the day before
+  result = velotrak(dir, {"import", "--dry-run", "--units", "km", "ride.gpx"}, env);
+  EXPECT_EQ(result.out, "added 06-11-2026  36.00 km  1.00 h  Late\n");
+}
+
+// A broken recording adds nothing and leaves the data file as it was; the
+// good one beside it is still imported.
+TEST(Import, BrokenFilesAreNamedAndAddNothing) {
+  ScratchDir dir;
+  const std::string old = "\"6-11-26\",30,1000,20,15,1.5,\"Old\"\r\n";
+  dir.write_file("RideInfo.dat", old);
+  const std::string good = equator_gpx("Good", 601);
+  dir.write_file("cut.gpx", good.substr(0, good.size() / 2));
+  dir.write_file("good.gpx", good);
+  dir.write_file("notes.txt", "just some text\n");
+  HeadlessResult result =
+      velotrak(dir, {"import", "cut.gpx", "notes.txt", "missing.gpx"}, utc());
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), old);
+  for (const char* name : {"velotrak: cut.gpx: line ", "velotrak: notes.txt: line 1: ",
+                           "velotrak: missing.gpx: "}) {
+    EXPECT_NE(result.err.find(name), std::string::npos) << name << "\n" << result.err;
+  }
+  result = velotrak(dir, {"import", "cut.gpx", "good.gpx"}, utc());
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+  EXPECT_EQ(result.out, "added 06-12-2026  6.00 km  0.17 h  Good\n");
+  EXPECT_NE(dir.read_file("RideInfo.dat").value_or("").find("\"Good\"\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velotrak::e2e
