@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Importing a GPX of 1,000,000 points through the import pipeline
-# (bench/import_pipeline, a dry run), against gpsbabel reading the same file
-# (-o unicsv -F /dev/null) in the same run; then the same file gzipped.
+# Importing a GPX of 1,000,000 points with the real program (velotrak import
+# --dry-run, which reads and figures everything and writes nothing), against
+# gpsbabel reading the same file (-o unicsv -F /dev/null) in the same run;
+# then the same file gzipped. The GPX is made by bench/import_pipeline.
 #
-# Usage: bench/import.sh [path/to/import_pipeline]
+# Usage: bench/import.sh [path/to/velotrak]   (import_pipeline is looked for
+# in bench/ beside it, as bench/run builds them)
 # Prints the best of RUNS (3) wall times, the ratio and the max RSS of
 # each. Never fails on a time.
 set -euo pipefail
 
-pipeline=${1:-$(dirname "$0")/../build-bench/bench/import_pipeline}
-pipeline=$(realpath "$pipeline")
+velotrak=${1:-$(dirname "$0")/../build-bench/velotrak}
+velotrak=$(realpath "$velotrak")
+pipeline=$(dirname "$velotrak")/bench/import_pipeline
 runs=${RUNS:-3}
 points=${POINTS:-1000000}
+[ -x "$velotrak" ] || { echo "import.sh: no velotrak at $velotrak" >&2; exit 2; }
 [ -x "$pipeline" ] || { echo "import.sh: no import_pipeline at $pipeline" >&2; exit 2; }
 command -v gpsbabel >/dev/null || { echo "import.sh: gpsbabel is not installed" >&2; exit 2; }
 
@@ -42,10 +46,10 @@ best_of() {
 }
 
 printf 'GPX of %d points, %d bytes; best of %d runs\n' "$points" "$size" "$runs"
-read -r t_v rss_v < <(best_of "$pipeline" read "$gpx")
+read -r t_v rss_v < <(best_of "$velotrak" import --dry-run --file "$work/none.dat" "$gpx")
 head -1 "$work/out" | sed 's/^/  import says: /'
 read -r t_g rss_g < <(best_of gpsbabel -i gpx -f "$gpx" -o unicsv -F /dev/null)
-read -r t_z rss_z < <(best_of "$pipeline" read "$gpx.gz")
+read -r t_z rss_z < <(best_of "$velotrak" import --dry-run --file "$work/none.dat" "$gpx.gz")
 limit_kb=$(( (2 * size + 32 * 1024 * 1024) / 1024 ))
 ratio=$(awk -v a="$t_v" -v b="$t_g" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }')
 printf '  import   %ss  max RSS %s KB\n' "$t_v" "$rss_v"
