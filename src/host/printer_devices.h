@@ -66,8 +66,9 @@ class PipePrinterDevice : public PrinterDevice {
   // Waits for the spooler to end. It is stopped first (killed if it does
   // not stop within a second) after a failed write and once the program is
   // asked to end, since it may never end by itself then. Its wait status,
-  // or nothing when it had to be stopped (or was reaped elsewhere).
-  std::optional<int> reap();
+  // or nothing when it had to be stopped (or was reaped elsewhere). With
+  // `act_on_requests` a break or an end request ends the program meanwhile.
+  std::optional<int> reap(bool act_on_requests);
   // "printer |command: exit status 1: <its last standard error>".
   std::string job_failure(int status) const;
 

@@ -116,6 +116,24 @@ TEST_P(EndDuringWork, WhileAPrintoutWaitsForAStalledPrinter) {
   ::close(reader);
 }
 
+// A spooler that takes its time with a job: the printout waits for it, and
+// a signal still ends the program meanwhile.
+TEST_P(EndDuringWork, WhileASpoolerJobIsWaitedFor) {
+  s.dir().write_file(kFile, kOldRide);
+  s.set_env("VELOTRAK_PRINTER", "|cat > job.prn; sleep 60");
+  start_at_menu();
+  s.send("p");
+  ASSERT_TRUE(s.wait_for_text(25, "Enter P to print or R to return to the main menu:? ", 1));
+  s.send("p\r");
+  ASSERT_TRUE(s.wait_until(
+      [&] {
+        const auto job = s.dir().read_file("job.prn");
+        return job && job->size() > 3 && job->substr(job->size() - 3) == "\x0c\r\n";
+      },
+      kDefaultTimeout, "the whole job at the spooler"));
+  expect_end_after_signal();
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, EndDuringWork, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return signal_name(info.param);
