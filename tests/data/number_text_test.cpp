@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "base/fatal_error.h"
+#include "failure.h"
 
 namespace velotrak {
 namespace {
@@ -146,12 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Expects parse_number(text) to raise `code`.
 void expect_error(const std::string& text, ErrorCode code) {
-  try {
-    parse_number(text);
-    ADD_FAILURE() << "no error for \"" << text << "\"";
-  } catch (const FatalError& e) {
-    EXPECT_EQ(e.code(), code) << "for \"" << text << "\"";
-  }
+  EXPECT_EQ(failure_of([&] { parse_number(text); }), code) << "for \"" << text << "\"";
 }
 
 TEST(ParseNumberErrors, Overflow) {

@@ -15,7 +15,7 @@
 
 #include "data/ride_file.h"
 #include "host/posix_file_host.h"
-#include "base/fatal_error.h"
+#include "failure.h"
 #include "temp_directory.h"
 
 namespace velotrak {
@@ -69,10 +69,8 @@ class ReadLineModel : public ::testing::Test {
     std::vector<std::string> lines;
     std::string line(100, 'x');
     while (!file.at_end()) {
-      try {
-        file.read_line(line);
-      } catch (const FatalError& e) {
-        EXPECT_EQ(e.code(), ErrorCode::InputPastEndOfFile);
+      if (const auto code = failure_of([&] { file.read_line(line); })) {
+        EXPECT_EQ(code, ErrorCode::InputPastEndOfFile);
         lines.push_back(kFailed);
         break;
       }

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "base/fatal_error.h"
+#include "failure.h"
 #include "temp_directory.h"
 
 namespace velotrak {
@@ -53,17 +53,6 @@ class RideFileTest : public ::testing::Test {
   PosixFileHost files_;
   RideFile file_{files_};
 };
-
-// Runs `action` and returns the code of the FatalError it raises.
-ErrorCode failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& e) {
-    return e.code();
-  }
-  ADD_FAILURE() << "no failure raised";
-  return ErrorCode::IllegalFunctionCall;
-}
 
 RideRecord ride(std::string date, Single a, Single b, Single c, Single d, Single e,
                 std::string comments) {
@@ -408,12 +397,8 @@ TEST_F(RideFileTest, ReadOnlyFileCannotBeAppendedTo) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
     PosixFileHost file_files;
     RideFile file{file_files};
-    try {
-      file.open_file("ro.dat", OpenMode::append);
-    } catch (const FatalError& e) {
-      return e.code() == ErrorCode::PathFileAccessError ? 0 : 3;
-    }
-    return 4;
+    const auto code = failure_of([&] { file.open_file("ro.dat", OpenMode::append); });
+    return !code ? 4 : *code == ErrorCode::PathFileAccessError ? 0 : 3;
   });
   if (status == 2) GTEST_SKIP() << "cannot leave root to test a read-only file";
   EXPECT_EQ(status, 0);
@@ -432,12 +417,9 @@ TEST_F(RideFileTest, FullDiskLeavesNoHalfLine) {
     PosixFileHost file_files;
     RideFile file{file_files};
     file.open_file("r.dat", OpenMode::append);
-    try {
-      file.write_record(ride("6-12-91", 25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, "Sunny"));
-    } catch (const FatalError& e) {
-      return e.code() == ErrorCode::DiskFull ? 0 : 3;
-    }
-    return 4;
+    const auto code = failure_of(
+        [&] { file.write_record(ride("6-12-91", 25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, "Sunny")); });
+    return !code ? 4 : *code == ErrorCode::DiskFull ? 0 : 3;
   });
   EXPECT_EQ(status, 0);
   // Cut at the end of the data, and the half-written line taken back.

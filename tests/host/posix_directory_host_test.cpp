@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <functional>
 #include <set>
 #include <string>
 
-#include "base/fatal_error.h"
+#include "failure.h"
 #include "temp_directory.h"
 
 namespace velotrak {
@@ -18,16 +17,6 @@ namespace {
 std::string row(std::string text) {
   text.resize(80, ' ');
   return text;
-}
-
-ErrorCode code_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error.code();
-  }
-  ADD_FAILURE() << "no failure reported";
-  return ErrorCode::IllegalFunctionCall;
 }
 
 TextScreen blank_screen() {
@@ -78,7 +67,7 @@ TEST_F(RealDirectory, ListsTheEntriesWithTheirMarks) {
 
 TEST_F(RealDirectory, MissingDirectoryIsFileNotFound) {
   TextScreen screen = blank_screen();
-  EXPECT_EQ(code_of([&] { PosixDirectoryHost host;
+  EXPECT_EQ(failure_of([&] { PosixDirectoryHost host;
                     list_files(screen, dir_ + "/none/*.*", host); }), ErrorCode::FileNotFound);
 }
 
