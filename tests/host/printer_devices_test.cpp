@@ -190,9 +190,8 @@ TEST(PrinterErrors, ErrnoTable) {
 }
 
 TEST(PrinterEnvironment, ChoosesTheConfiguredDevice) {
-  char name[] = "/tmp/velotrak_env_XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
-  const std::string path = std::string(name) + "/printed";
+  TempDirectory temp;
+  const std::string path = (temp.path() / "printed").string();
   setenv("VELOTRAK_PRINTER", path.c_str(), 1);
   {
     Printer printer(printer_device_from_environment());
@@ -203,8 +202,6 @@ TEST(PrinterEnvironment, ChoosesTheConfiguredDevice) {
   std::ifstream in(path, std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "env\r\n");
-  unlink(path.c_str());
-  rmdir(name);
 }
 
 }  // namespace

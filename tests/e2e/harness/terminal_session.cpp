@@ -127,60 +127,27 @@ std::optional<ExitStatus> decode_wait_status(int status) {
   return std::nullopt;
 }
 
-void make_writable(const std::filesystem::path& root) {
-  std::error_code ec;
-  std::filesystem::permissions(root, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ec);
-  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_directory(ec) && !it->is_symlink(ec)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
-    }
-  }
-}
-
 }  // namespace
 
 std::string velotrak_binary() { return VELOTRAK_BINARY; }
 
 // ---------------------------------------------------------------- ScratchDir
 
-ScratchDir::ScratchDir() {
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velotrak-e2e-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp failed: " << strerror(errno);
-    return;
-  }
-  path_ = buffer.data();
-}
-
-ScratchDir::~ScratchDir() {
-  if (path_.empty()) return;
-  // A test may have write-protected a directory; removal needs it writable.
-  make_writable(path_);
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
 void ScratchDir::write_file(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+  std::ofstream out(path() / name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) ADD_FAILURE() << "cannot write fixture " << name;
 }
 
 std::optional<std::string> ScratchDir::read_file(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
+  std::ifstream in(path() / name, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool ScratchDir::exists(const std::string& name) const {
   std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path_ / name, ec));
+  return std::filesystem::exists(std::filesystem::symlink_status(path() / name, ec));
 }
 
 // ---------------------------------------------------------------- ExitStatus
@@ -663,11 +630,10 @@ HeadlessResult run_headless(const ScratchDir& dir, const std::string& input, con
   HeadlessResult result;
   if (argv.empty()) argv = {velotrak_binary()};
 
-  const char* tmp = getenv("TMPDIR");
-  std::string out_pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velotrak-e2e-out-XXXXXX";
-  std::vector<char> out_name(out_pattern.begin(), out_pattern.end());
-  out_name.push_back('\0');
-  int out_fd = mkstemp(out_name.data());
+  // Standard output goes to a file outside dir, whose contents tests compare.
+  TempDirectory out_dir;
+  const std::string out_name = (out_dir.path() / "stdout").string();
+  int out_fd = open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   int in_pipe[2], err_pipe[2];
   if (out_fd < 0 || pipe(in_pipe) != 0 || pipe(err_pipe) != 0) {
     ADD_FAILURE() << "cannot set up a headless run: " << strerror(errno);
@@ -694,7 +660,6 @@ HeadlessResult run_headless(const ScratchDir& dir, const std::string& input, con
     ADD_FAILURE() << "fork failed: " << strerror(errno);
     close(in_pipe[1]);
     close(err_pipe[0]);
-    unlink(out_name.data());
     return result;
   }
   fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
@@ -748,9 +713,8 @@ HeadlessResult run_headless(const ScratchDir& dir, const std::string& input, con
   if (in_fd >= 0) close(in_fd);
   if (err_fd >= 0) close(err_fd);
 
-  std::ifstream out_file(out_name.data(), std::ios::binary);
+  std::ifstream out_file(out_name, std::ios::binary);
   result.out.assign(std::istreambuf_iterator<char>(out_file), std::istreambuf_iterator<char>());
-  unlink(out_name.data());
   return result;
 }
 

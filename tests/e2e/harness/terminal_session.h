@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_directory.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -36,16 +38,12 @@ inline constexpr Millis kDefaultQuiet = 300ms;
 // Path of the built velotrak binary.
 std::string velotrak_binary();
 
-// A fresh temporary directory, removed with everything in it on destruction.
+// A fresh temporary directory, removed with everything in it on destruction,
+// with the file operations the tests use on it.
 class ScratchDir {
  public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  const std::filesystem::path& path() const { return temp_.path(); }
+  std::filesystem::path operator/(const std::string& name) const { return path() / name; }
 
   // Writes a file byte for byte (creating or replacing it).
   void write_file(const std::string& name, const std::string& bytes) const;
@@ -54,7 +52,7 @@ class ScratchDir {
   bool exists(const std::string& name) const;
 
  private:
-  std::filesystem::path path_;
+  TempDirectory temp_;
 };
 
 // How a child ended.
