@@ -5,12 +5,10 @@
 
 #include <signal.h>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
 
-#include "base/cp437.h"
 #include "harness/velotrak_screens.h"
 
 namespace velotrak::e2e {
@@ -31,13 +29,6 @@ std::string bar(int n) {
   return out;
 }
 
-// The screen text of stored bytes: each byte's code page 437 glyph.
-std::string glyphs(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) append_glyph_utf8(out, static_cast<std::uint8_t>(c));
-  return out;
-}
-
 // The date, the five numbers and the comment as typed, each ended by Enter.
 struct TypedRide {
   std::string date, max_speed, odometer, trip, average, time, comment;
@@ -49,56 +40,6 @@ struct TypedRide {
 };
 
 const TypedRide kSunny{"6-12-91", "25.5", "1234.5", "20.25", "12.5", "1.5", "Sunny"};
-
-// Everything the program sends outside its own escape sequences is UTF-8
-// text without C0 or C1 controls, and each escape sequence is a plain CSI
-// sequence of the renderer (cursor moves, colours, erase, modes, cursor
-// shape) or a BEL: nothing typed or stored reaches the terminal raw.
-::testing::AssertionResult only_renderer_sequences(const std::string& out) {
-  auto fail = [&](size_t at, const char* why) {
-    std::string context;
-    for (size_t j = at > 16 ? at - 16 : 0; j < std::min(out.size(), at + 16); ++j) {
-      unsigned char d = static_cast<unsigned char>(out[j]);
-      char hex[8];
-      std::snprintf(hex, sizeof hex, d >= 0x20 && d < 0x7f ? "%c" : "\\x%02X", d);
-      context += hex;
-    }
-    return ::testing::AssertionFailure() << why << " at byte " << at << ": " << context;
-  };
-  size_t i = 0;
-  while (i < out.size()) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (c == 0x1b) {
-      if (i + 1 >= out.size() || out[i + 1] != '[') return fail(i, "escape other than CSI");
-      size_t j = i + 2;
-      while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) ||
-                                out[j] == ';' || out[j] == '?'))
-        ++j;
-      if (j < out.size() && out[j] == ' ') ++j;  // DECSCUSR: CSI n SP q
-      if (j >= out.size() || !std::isalpha(static_cast<unsigned char>(out[j])))
-        return fail(i, "unfinished or unusual CSI sequence");
-      i = j + 1;
-    } else if (c == '\r' || c == '\n' || c == 0x07 || c == '\b') {
-      ++i;
-    } else if (c < 0x20 || c == 0x7f) {
-      return fail(i, "raw control byte");
-    } else if (c < 0x80) {
-      ++i;
-    } else {
-      size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-      if (length == 0 || i + length > out.size()) return fail(i, "byte that is not UTF-8");
-      char32_t cp = c & (0x7f >> length);
-      for (size_t k = 1; k < length; ++k) {
-        unsigned char d = static_cast<unsigned char>(out[i + k]);
-        if ((d & 0xC0) != 0x80) return fail(i, "broken UTF-8");
-        cp = (cp << 6) | (d & 0x3f);
-      }
-      if (cp >= 0x80 && cp <= 0x9f) return fail(i, "C1 control");
-      i += length;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 class AddRides : public VelotrakTest {
  protected:
@@ -343,16 +284,9 @@ TEST_F(AddRides, CtrlCInACommentEndsWithBreakAfterTheRidesWritten) {
   ASSERT_TRUE(wait_row(15, "Comments:? Half" + bar(64)));
   ASSERT_EQ(s.cursor_col(), 12);
   s.send(kCtrlC);
-  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen(); }, kDefaultTimeout, "the normal screen"));
-  ASSERT_TRUE(s.settle());
-  int row = 0;
-  for (int r = 1; r <= s.rows(); ++r) {
-    if (s.row_text(r).rfind("Comments:? Half", 0) == 0) row = r;
-  }
-  ASSERT_GT(row, 0) << s.dump();
-  EXPECT_EQ(s.text(row, 1, 22), "Comments:? Half*Break*") << s.dump();
-  ASSERT_LT(row, s.rows());
-  EXPECT_TRUE(s.row_is(row + 1, "Hit any key to return to system"));
+  const int prompt = wait_for_closing_prompt(s);
+  ASSERT_GT(prompt, 1) << s.dump();
+  EXPECT_EQ(s.text(prompt - 1, 1, 22), "Comments:? Half*Break*") << s.dump();
   EXPECT_TRUE(s.running()) << "the closing prompt waits for a key";
   s.send("y");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
@@ -367,14 +301,9 @@ TEST_F(AddRides, BreakKeyInACommentWritesBreakAtTheEditPosition) {
   s.send(Key::Left);
   ASSERT_TRUE(wait_row(15, "Comments:? Half" + bar(64)));
   s.kill(SIGINT);
-  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen(); }, kDefaultTimeout, "the normal screen"));
-  ASSERT_TRUE(s.settle());
-  int row = 0;
-  for (int r = 1; r <= s.rows(); ++r) {
-    if (s.row_text(r).rfind("Comments:? Hal", 0) == 0) row = r;
-  }
-  ASSERT_GT(row, 0) << s.dump();
-  EXPECT_EQ(s.text(row, 1, 21), "Comments:? Hal*Break*") << s.dump();
+  const int prompt = wait_for_closing_prompt(s);
+  ASSERT_GT(prompt, 1) << s.dump();
+  EXPECT_EQ(s.text(prompt - 1, 1, 21), "Comments:? Hal*Break*") << s.dump();
   s.send("y");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
   EXPECT_EQ(file(), "");
@@ -410,7 +339,7 @@ TEST_F(AddRides, PastedUtf8EscapesAndC1BytesInACommentAreStoredAsShown) {
   s.send("\r");
   ASSERT_TRUE(wait_for_empty_form());
   EXPECT_EQ(file(), "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Caf\x82 red  2J '\x81' \x01!\"\r\n");
-  EXPECT_TRUE(only_renderer_sequences(s.raw_output()));
+  EXPECT_TRUE(only_own_sequences(s.raw_output()));
 }
 
 // A flood of mixed pasted bytes into the date (stored whole) and the comment:
@@ -476,7 +405,7 @@ TEST_F(AddRides, FloodOfHostilePasteStaysOneWholeLine) {
   EXPECT_EQ(comment.size(), 69u);
   EXPECT_EQ(comment.find('"'), std::string::npos);
   EXPECT_EQ(comment.find('\x1a'), std::string::npos);
-  EXPECT_TRUE(only_renderer_sequences(s.raw_output()));
+  EXPECT_TRUE(only_own_sequences(s.raw_output()));
 }
 
 TEST_F(AddRides, EnterInsideATwoRowDateLeavesItsSecondRowUnderTheNextPrompt) {
@@ -547,15 +476,7 @@ TEST_F(AddRides, DataFileThatCannotBeOpenedEndsWithTheReportAfterTheDate) {
   std::filesystem::rename(s.dir() / kFile, s.dir() / "saved.dat");
   std::filesystem::create_directory(s.dir() / kFile);
   s.send("7-1-91\r");
-  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen(); }, kDefaultTimeout, "the normal screen"));
-  ASSERT_TRUE(s.settle());
-  int prompt = 0;
-  for (int r = 1; r <= s.rows(); ++r) {
-    if (s.row_text(r).rfind("Hit any key to return to system", 0) == 0) prompt = r;
-  }
-  ASSERT_GT(prompt, 2) << s.dump();
-  EXPECT_EQ(report_text_above(s, prompt - 1).rfind("Path/File access error in line ", 0), 0u)
-      << s.dump();
+  EXPECT_EQ(wait_for_report_message(s), "Path/File access error") << s.dump();
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1));
   EXPECT_EQ(s.dir().read_file("saved.dat"), std::string(kExistingRide) + kSunnyRide);

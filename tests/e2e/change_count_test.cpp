@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kClosingPrompt[] = "Hit any key to return to system";
 const char kRide[] = "\"03-07-1991\",31.5,1204.7,22.25,14.6,1.5,\"windy\"\r\n";
 
 std::string spaces(std::size_t n) { return std::string(n, ' '); }
@@ -68,16 +67,6 @@ int row_holding(const TerminalSession& s, const std::string& text) {
   }
   return 0;
 }
-
-int row_starting_with(const TerminalSession& s, const std::string& text) {
-  for (int row = s.rows(); row >= 1; --row) {
-    if (s.row_text(row).rfind(text, 0) == 0) return row;
-  }
-  return 0;
-}
-
-const std::regex kReportLine(
-    "(.+) in line No line number in module VELODATA at address [0-9A-F]{4}:[0-9A-F]{4}");
 
 class ChangeCountTest : public VelotrakTest {
  protected:
@@ -131,24 +120,8 @@ class ChangeCountTest : public VelotrakTest {
   // The message of the fatal error report, after which the program waits
   // at the closing prompt; ends the run with a key and checks status 1.
   std::string fatal_report() {
-    int prompt = 0;
-    EXPECT_TRUE(s.wait_until(
-        [&] {
-          prompt = row_starting_with(s, kClosingPrompt);
-          return !s.alt_screen() && prompt > 0;
-        },
-        kDefaultTimeout, "the closing prompt"))
-        << s.dump();
-    EXPECT_TRUE(s.settle());
-    prompt = row_starting_with(s, kClosingPrompt);
-    std::string message;
-    std::smatch match;
-    const std::string report = prompt > 2 ? report_text_above(s, prompt - 1) : "";
-    if (std::regex_match(report, match, kReportLine)) {
-      message = match[1];
-    } else {
-      ADD_FAILURE() << "no report line\n" << s.dump();
-    }
+    const std::string message = wait_for_report_message(s);
+    if (message.empty()) ADD_FAILURE() << "no report line\n" << s.dump();
     s.send("k");
     EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1)) << s.dump();
     return message;

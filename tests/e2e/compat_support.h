@@ -1,9 +1,8 @@
 #pragma once
 
-// Helpers for the tests of ends under faults, terminal compatibility and
-// escape injection: the checks that the terminal was given back, a bare pty
-// run whose terminal side can be closed, and running a tool (tmux) to the
-// end with its output.
+// Helpers for the tests of ends under faults and of terminal compatibility:
+// a bare pty run whose terminal side can be closed, and running a tool
+// (tmux) to the end with its output.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,15 +23,6 @@
 #include "harness/velotrak_screens.h"
 
 namespace velotrak::e2e {
-
-// Normal screen, cursor shown and the pty's termios as before the run.
-inline ::testing::AssertionResult terminal_given_back(TerminalSession& s) {
-  if (s.alt_screen()) return ::testing::AssertionFailure() << "still on the alternate screen";
-  if (!s.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden";
-  auto after = s.terminal_settings();
-  if (!after) return ::testing::AssertionFailure() << "no terminal settings";
-  return same_terminal_settings(s.initial_settings(), *after);
-}
 
 // argv and envp arrays for execve, built before fork.
 struct CompatExecArgs {

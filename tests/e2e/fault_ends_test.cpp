@@ -154,7 +154,7 @@ void reach_closing_prompt(BarePtyRun& run) {
   size_t mark = run.output().size();
   ::kill(run.pid(), SIGINT);
   run.send("x");
-  ASSERT_TRUE(run.wait_for_output("Hit any key to return to system", mark));
+  ASSERT_TRUE(run.wait_for_output(kClosingPrompt, mark));
   run.settle();
 }
 

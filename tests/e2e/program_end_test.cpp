@@ -10,35 +10,6 @@
 namespace velotrak::e2e {
 namespace {
 
-const char kPrompt[] = "Hit any key to return to system";
-
-// The row that begins with text, searched from the bottom; 0 when none.
-int row_starting_with(const TerminalSession& s, const std::string& text) {
-  for (int row = s.rows(); row >= 1; --row) {
-    if (s.row_text(row).rfind(text, 0) == 0) return row;
-  }
-  return 0;
-}
-
-::testing::AssertionResult terminal_given_back(TerminalSession& s) {
-  if (s.alt_screen()) return ::testing::AssertionFailure() << "still on the alternate screen";
-  if (!s.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden";
-  auto after = s.terminal_settings();
-  if (!after) return ::testing::AssertionFailure() << "no terminal settings";
-  return same_terminal_settings(s.initial_settings(), *after);
-}
-
-// Waits for the closing prompt and returns its row (0 when it never came).
-int wait_for_closing_prompt(TerminalSession& s) {
-  EXPECT_TRUE(s.wait_until([&] { return !s.alt_screen() && row_starting_with(s, kPrompt) > 0; },
-                           kDefaultTimeout, "the closing prompt on the normal screen"));
-  EXPECT_TRUE(s.settle());
-  return row_starting_with(s, kPrompt);
-}
-
-const std::regex kReportLine(
-    "(.+) in line No line number in module VELODATA at address [0-9A-F]{4}:[0-9A-F]{4}");
-
 class Quit : public VelotrakTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(Quit, ClearsTheScreenAndGivesTheTerminalBack) {
@@ -63,7 +34,7 @@ TEST_F(VelotrakTest, BreakAtTheMenuActsAtTheNextKey) {
   s.send("x");
   int prompt = wait_for_closing_prompt(s);
   ASSERT_GT(prompt, 1) << s.dump();
-  EXPECT_TRUE(s.row_is(prompt, kPrompt));
+  EXPECT_TRUE(s.row_is(prompt, kClosingPrompt));
   // "*Break*" stands at the cursor, which waited at row 23, column 1.
   EXPECT_TRUE(s.row_is(prompt - 1, "*Break*"));
   EXPECT_GT(row_starting_with(s, "Choice?:"), 0) << "the last screen stays readable\n" << s.dump();
@@ -93,12 +64,9 @@ TEST_F(VelotrakTest, ShellThatCannotStartEndsWithTheReport) {
   s.send("E");
   int prompt = wait_for_closing_prompt(s);
   ASSERT_GT(prompt, 2) << s.dump();
-  EXPECT_TRUE(s.row_is(prompt, kPrompt));
+  EXPECT_TRUE(s.row_is(prompt, kClosingPrompt));
   EXPECT_TRUE(s.row_is(prompt - 1, ""));
-  std::string report = report_text_above(s, prompt - 1);
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(report, match, kReportLine)) << s.dump();
-  EXPECT_EQ(match[1], "Illegal function call");
+  EXPECT_EQ(report_message_above(s, prompt), "Illegal function call") << s.dump();
   EXPECT_TRUE(s.running());
 
   s.send("k");
@@ -158,10 +126,7 @@ TEST_F(VelotrakTest, DataFileThatCannotBeOpenedEndsBeforeTheMenu) {
   int prompt = wait_for_closing_prompt(s);
   ASSERT_GT(prompt, 2) << s.dump();
   EXPECT_TRUE(s.row_is(prompt - 1, ""));
-  std::smatch match;
-  std::string report = report_text_above(s, prompt - 1);
-  ASSERT_TRUE(std::regex_match(report, match, kReportLine)) << s.dump();
-  EXPECT_EQ(match[1], "Path/File access error");
+  EXPECT_EQ(report_message_above(s, prompt), "Path/File access error") << s.dump();
   EXPECT_EQ(row_starting_with(s, "Choice?:"), 0) << "no menu\n" << s.dump();
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1));
@@ -225,7 +190,7 @@ TEST(HeadlessReport, GoesToStandardOutputWithoutWaiting) {
       "\r?\nPath/File access error in line No line number in module VELODATA at address "
       "[0-9A-F]{4}:[0-9A-F]{4}\r?\n");
   EXPECT_TRUE(std::regex_match(result.out, report)) << "stdout: [" << result.out << "]";
-  EXPECT_EQ(result.out.find(kPrompt), std::string::npos);
+  EXPECT_EQ(result.out.find(kClosingPrompt), std::string::npos);
 }
 
 }  // namespace

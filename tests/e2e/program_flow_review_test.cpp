@@ -8,17 +8,8 @@
 namespace velotrak::e2e {
 namespace {
 
-const char kPrompt[] = "Hit any key to return to system";
-
 bool title_shown(const TerminalSession& s) {
   return s.text(11, 35, 8) == "Velotrak" && s.text(13, 34, 11) == "Version 1.0";
-}
-
-int row_starting_with(const TerminalSession& s, const std::string& text) {
-  for (int row = s.rows(); row >= 1; --row) {
-    if (s.row_text(row).rfind(text, 0) == 0) return row;
-  }
-  return 0;
 }
 
 // A key typed before the title screen appears is type-ahead: the title
@@ -49,10 +40,7 @@ TEST_F(VelotrakTest, BreakAtThePressAnyKeyPauseActsAtTheNextKey) {
   EXPECT_TRUE(s.running());
 
   s.send("x");
-  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen() && row_starting_with(s, kPrompt) > 0; },
-                           kDefaultTimeout, "the closing prompt"));
-  ASSERT_TRUE(s.settle());
-  const int prompt = row_starting_with(s, kPrompt);
+  const int prompt = wait_for_closing_prompt(s);
   ASSERT_GT(prompt, 2) << s.dump();
   EXPECT_TRUE(s.row_is(prompt - 1, "*Break*")) << s.dump();
   EXPECT_TRUE(s.row_is(prompt - 2, "Press any key to continue...")) << s.dump();
@@ -72,13 +60,13 @@ TEST_F(VelotrakTest, BreakEndWritesThePromptBetweenLineEnds) {
   s.kill(SIGINT);
   ASSERT_TRUE(s.settle());
   s.send("x");
-  ASSERT_TRUE(s.wait_until([&] { return ends_with(s.raw_output(), kPrompt); }, kDefaultTimeout,
+  ASSERT_TRUE(s.wait_until([&] { return ends_with(s.raw_output(), kClosingPrompt); }, kDefaultTimeout,
                            "the closing prompt"));
   ASSERT_TRUE(s.settle());
-  EXPECT_TRUE(ends_with(s.raw_output(), std::string("*Break*\r\n") + kPrompt));
+  EXPECT_TRUE(ends_with(s.raw_output(), std::string("*Break*\r\n") + kClosingPrompt));
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
-  EXPECT_TRUE(ends_with(s.raw_output(), std::string("*Break*\r\n") + kPrompt + "\r\n"))
+  EXPECT_TRUE(ends_with(s.raw_output(), std::string("*Break*\r\n") + kClosingPrompt + "\r\n"))
       << "raw tail: [" << s.raw_output().substr(s.raw_output().size() > 80 ? s.raw_output().size() - 80 : 0)
       << "]";
 }

@@ -64,14 +64,6 @@ const Rows kCategoryMenu = {
   return ::testing::AssertionSuccess();
 }
 
-// The row that begins with text, searched from the bottom; 0 when none.
-int row_starting_with(const TerminalSession& s, const std::string& text) {
-  for (int row = s.rows(); row >= 1; --row) {
-    if (s.row_text(row).rfind(text, 0) == 0) return row;
-  }
-  return 0;
-}
-
 class SearchTest : public VelotrakTest {
  protected:
   // Starts with the rides above (or the given bytes) and chooses S.
@@ -410,15 +402,7 @@ TEST_F(SearchTest, ShortLastLineEndsWithInputPastEndOfFile) {
   s.dir().write_file("RideInfo.dat", rides);
   start_at_menu();
   s.send("S2\r99\r");
-  ASSERT_TRUE(s.wait_until(
-      [&] { return !s.alt_screen() && row_starting_with(s, "Hit any key to return to system") > 0; },
-      kDefaultTimeout, "the closing prompt"));
-  ASSERT_TRUE(s.settle());
-  bool reported = false;
-  for (int row = 1; row <= 25; ++row) {
-    if (s.row_text(row).rfind("Input past end of file in line", 0) == 0) reported = true;
-  }
-  EXPECT_TRUE(reported) << s.dump();
+  EXPECT_EQ(wait_for_report_message(s), "Input past end of file") << s.dump();
   EXPECT_EQ(row_starting_with(s, kFinalHint), 0) << s.dump();
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1)) << s.dump();
