@@ -48,34 +48,44 @@ class AddRides : public VelotrakTest {
     s.dir().write_file(kFile, contents);
     start_at_menu();
     s.send("a");
-    ASSERT_TRUE(wait_row(8, "Date of Ride:? "));
+    ASSERT_TRUE(wait_for_empty_form());
   }
 
   ::testing::AssertionResult wait_row(int row, const std::string& text) {
-    auto shown = s.wait_until([&] { return s.row_is(row, text); }, kDefaultTimeout,
-                              "row " + std::to_string(row) + " |" + text + "|");
-    if (!shown) return shown << "\n" << s.dump();
-    return s.settle();
+    return s.wait_for_row(row, text);
   }
 
-  // Waits for the empty form that asks for the next date.
+  // Waits for the empty form that asks for the next date, the cursor at the
+  // date (the cursor comes last in a frame).
   ::testing::AssertionResult wait_for_empty_form() {
     auto shown = s.wait_until(
         [&] {
           return s.row_is(8, "Date of Ride:? ") && s.row_is(9, "") && s.row_is(15, "") &&
-                 s.row_is(24, kHint);
+                 s.row_is(24, kHint) && s.cursor_is(8, 16);
         },
         kDefaultTimeout, "the empty form");
     if (!shown) return shown << "\n" << s.dump();
-    return s.settle();
+    return shown;
   }
 
-  // Waits until the comment prompt stands over the bar.
+  // Waits until the comment prompt stands over the bar, the cursor on its
+  // second cell.
   ::testing::AssertionResult wait_for_comment_prompt() {
-    return wait_row(15, "Comments:? " + bar(68));
+    if (auto shown = wait_row(15, "Comments:? " + bar(68)); !shown) return shown;
+    return s.wait_for_cursor(15, 12);
   }
 
   std::string file() const { return s.dir().read_file(kFile).value_or("<missing>"); }
+
+  // Waits until the data file holds bytes (a ride is written once its
+  // comment is taken).
+  ::testing::AssertionResult wait_for_file(const std::string& bytes) {
+    return s.wait_for([&]() -> ::testing::AssertionResult {
+      if (file() == bytes) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << "the data file holds [" << file() << "], expected ["
+                                           << bytes << "]";
+    });
+  }
 
   // Ends the option with END and waits for the menu.
   void leave() {
@@ -94,6 +104,7 @@ TEST_F(AddRides, TwoRidesInOneVisitAppendedAfterTheRidesThere) {
 
   s.send(kSunny.comment);
   ASSERT_TRUE(wait_row(15, "Comments:? Sunny" + bar(63)));
+  ASSERT_TRUE(s.wait_for_cursor(15, 17));
   const std::vector<std::pair<int, std::string>> form = {
       {5, ""},
       {6, "Enter new ride information (without commas)"},
@@ -126,11 +137,13 @@ TEST_F(AddRides, TwoRidesInOneVisitAppendedAfterTheRidesThere) {
   // The second ride: number forms that differ from what was typed, and a
   // quoted comment that keeps its comma.
   const TypedRide second{"7/4/91", "-3", "12345678", "1 234", ".50", "0", "\"Rain, wind\""};
+  const std::string three = std::string(kExistingRide) + kSunnyRide +
+                            "\"7/4/91\",-3,1.234568E+07,1234,.5,0,\"Rain, wind\"\r\n";
   s.send(second.all());
+  ASSERT_TRUE(wait_for_file(three));
   ASSERT_TRUE(wait_for_empty_form());
   leave();
-  EXPECT_EQ(file(), std::string(kExistingRide) + kSunnyRide +
-                        "\"7/4/91\",-3,1.234568E+07,1234,.5,0,\"Rain, wind\"\r\n");
+  EXPECT_EQ(file(), three);
 }
 
 TEST_F(AddRides, EmptyEntriesMakeARideOfZerosAndEmptyTexts) {
@@ -163,8 +176,7 @@ TEST_P(RefusedNumberTest, AsksAgainBelowTheMessages) {
     ++row;
   }
   EXPECT_TRUE(s.row_is(9, std::string("Maximum Speed:? ") + c.typed));
-  EXPECT_EQ(s.cursor_row(), row - 1);
-  EXPECT_EQ(s.cursor_col(), 17);
+  EXPECT_TRUE(s.wait_for_cursor(row - 1, 17));
 
   s.send("25.5\r1234.5\r20.25\r12.5\r1.5\rSunny\r");
   ASSERT_TRUE(wait_for_empty_form());
@@ -274,6 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, CommentLengthTest,
 TEST_F(AddRides, CtrlCInACommentEndsWithBreakAfterTheRidesWritten) {
   start_form(kExistingRide);
   s.send(kSunny.all());
+  ASSERT_TRUE(wait_for_file(std::string(kExistingRide) + kSunnyRide));
   ASSERT_TRUE(wait_for_empty_form());
   s.send(kSunny.up_to_comment());
   ASSERT_TRUE(wait_for_comment_prompt());
@@ -282,7 +295,7 @@ TEST_F(AddRides, CtrlCInACommentEndsWithBreakAfterTheRidesWritten) {
   s.send("Half");
   s.send(Key::Home);
   ASSERT_TRUE(wait_row(15, "Comments:? Half" + bar(64)));
-  ASSERT_EQ(s.cursor_col(), 12);
+  ASSERT_TRUE(s.wait_for_cursor(15, 12));
   s.send(kCtrlC);
   const int prompt = wait_for_closing_prompt(s);
   ASSERT_GT(prompt, 1) << s.dump();
@@ -300,6 +313,7 @@ TEST_F(AddRides, BreakKeyInACommentWritesBreakAtTheEditPosition) {
   s.send("Half");
   s.send(Key::Left);
   ASSERT_TRUE(wait_row(15, "Comments:? Half" + bar(64)));
+  ASSERT_TRUE(s.wait_for_cursor(15, 15)) << "Left taken before the break";
   s.kill(SIGINT);
   const int prompt = wait_for_closing_prompt(s);
   ASSERT_GT(prompt, 1) << s.dump();
@@ -312,9 +326,9 @@ TEST_F(AddRides, BreakKeyInACommentWritesBreakAtTheEditPosition) {
 TEST_F(AddRides, KilledWhileACommentIsTypedKeepsEveryCompletedRide) {
   start_form(kExistingRide);
   s.send(kSunny.all());
-  ASSERT_TRUE(wait_for_empty_form());
+  ASSERT_TRUE(wait_for_file(std::string(kExistingRide) + kSunnyRide));
   s.send(kSunny.all());
-  ASSERT_TRUE(wait_for_empty_form());
+  ASSERT_TRUE(wait_for_file(std::string(kExistingRide) + kSunnyRide + kSunnyRide));
   s.send(kSunny.up_to_comment() + "half a comm");
   ASSERT_TRUE(wait_row(15, "Comments:? half a comm" + bar(57)));
   s.kill(SIGKILL);
@@ -361,9 +375,15 @@ TEST_F(AddRides, FloodOfHostilePasteStaysOneWholeLine) {
   s.send("X" + paste);
   // The date line starts in column 16; 255 bytes end in column 30 of row 11.
   ASSERT_TRUE(s.wait_until([&] { return s.bells() > 0; }, kDefaultTimeout, "the bell of a full line"));
-  ASSERT_TRUE(s.settle());
+  // Ins after the paste shows the block cursor once all of the paste before
+  // it has been taken; a second Ins goes back to replacing.
   s.send(Key::End);
-  ASSERT_TRUE(s.settle());
+  s.send(Key::Ins);
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_shape() == 1; }, kDefaultTimeout,
+                           "the paste taken"));
+  s.send(Key::Ins);
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_shape() == 2; }, kDefaultTimeout,
+                           "replacing again"));
   EXPECT_EQ(s.cursor_row(), 11) << s.dump();
   EXPECT_EQ(s.cursor_col(), 31);
   std::vector<std::string> shown;  // the cells of the date line, in order
@@ -419,7 +439,7 @@ TEST_F(AddRides, EnterInsideATwoRowDateLeavesItsSecondRowUnderTheNextPrompt) {
   // The line ends at the edit position on row 8: the next prompt is written
   // over the date's second row and the rest of it stays.
   ASSERT_TRUE(wait_row(9, "Maximum Speed:? " + date.substr(65 + 16)));
-  EXPECT_EQ(s.cursor_col(), 17);
+  EXPECT_TRUE(s.wait_for_cursor(9, 17));
   s.send("1\r2\r3\r4\r5\rok\r");
   ASSERT_TRUE(wait_for_empty_form());
   EXPECT_EQ(file(), "\"" + date + "\",1,2,3,4,5,\"ok\"\r\n");
@@ -442,7 +462,7 @@ TEST_P(AltEscInLine, KeepsTheTypedLine) {
   }
   s.send("d");
   ASSERT_TRUE(wait_row(8, "Date of Ride:? abcd"));
-  EXPECT_EQ(s.cursor_col(), 20);
+  EXPECT_TRUE(s.wait_for_cursor(8, 20));
   // One Esc on its own still erases the line.
   s.send(Key::Esc);
   ASSERT_TRUE(wait_row(8, "Date of Ride:? "));
@@ -472,6 +492,7 @@ TEST_F(AddRides, CursorMarkFollowsTheInsertFlag) {
 TEST_F(AddRides, DataFileThatCannotBeOpenedEndsWithTheReportAfterTheDate) {
   start_form(kExistingRide);
   s.send(kSunny.all());
+  ASSERT_TRUE(wait_for_file(std::string(kExistingRide) + kSunnyRide));
   ASSERT_TRUE(wait_for_empty_form());
   std::filesystem::rename(s.dir() / kFile, s.dir() / "saved.dat");
   std::filesystem::create_directory(s.dir() / kFile);
@@ -494,8 +515,9 @@ TEST_F(AddRides, TypingAtTheEndOfALineSendsLittle) {
     s.send("k");
     ASSERT_TRUE(s.wait_until([&] { return s.cursor_col() == 26 + i + 1; }, kDefaultTimeout,
                              "the cursor after a key"));
-    ASSERT_TRUE(s.settle(Millis(100)));
   }
+  // Whatever the keys sent later still counts.
+  ASSERT_TRUE(s.settle());
   double per_key = static_cast<double>(s.raw_output().size() - before) / keys;
   std::printf("bytes sent per typed key at the end of a line: %.1f\n", per_key);
   RecordProperty("bytes_per_key", std::to_string(per_key));

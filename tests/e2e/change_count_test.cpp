@@ -70,16 +70,17 @@ int row_holding(const TerminalSession& s, const std::string& text) {
 
 class ChangeCountTest : public VelotrakTest {
  protected:
-  // Waits until the prompt stands with the cursor right behind it.
+  // Waits until the prompt stands with the cursor shown right behind it
+  // (the cursor comes last in a frame).
   ::testing::AssertionResult wait_for_prompt(int row, const std::string& prompt) {
     auto shown = s.wait_until(
         [&] {
           return s.text(row, 1, static_cast<int>(prompt.size())) == prompt &&
-                 s.cursor_row() == row && s.cursor_col() == static_cast<int>(prompt.size()) + 1;
+                 s.cursor_is(row, static_cast<int>(prompt.size()) + 1);
         },
         kDefaultTimeout, "prompt \"" + prompt + "\" on row " + std::to_string(row));
     if (!shown) return shown << "\n" << s.dump();
-    return s.settle();
+    return shown;
   }
 
   // Waits for "Filename:" at the bottom of option C's screen and returns its row.
@@ -88,11 +89,10 @@ class ChangeCountTest : public VelotrakTest {
     EXPECT_TRUE(s.wait_until(
         [&] {
           row = row_starting_with(s, "Filename:");
-          return row > 0 && s.cursor_row() == row && s.cursor_col() == 10;
+          return row > 0 && s.cursor_is(row, 10);
         },
         kDefaultTimeout, "the Filename: prompt"))
         << s.dump();
-    EXPECT_TRUE(s.settle());
     return row;
   }
 
@@ -100,9 +100,7 @@ class ChangeCountTest : public VelotrakTest {
   // the menu keeps the band the option drew before the name was typed.
   ::testing::AssertionResult next_header_shows(const std::string& name) {
     s.send("h");
-    auto help = s.wait_for_text(24, "Press any key to continue...", 1);
-    if (!help) return help << "\n" << s.dump();
-    if (auto quiet = s.settle(); !quiet) return quiet;
+    if (auto help = s.wait_for([&] { return help_shown(s); }); !help) return help;
     auto shown = header_shown(s, name);
     s.send(" ");
     if (auto menu = wait_for_menu(); !menu) return menu;
@@ -257,7 +255,6 @@ TEST_F(ChangeCountTest, RidesAddedAfterChangeGoToTheNewFile) {
   for (auto [prompt, typed] : entries) {
     ASSERT_TRUE(s.wait_until([&] { return row_holding(s, prompt) > 0; }, kDefaultTimeout, prompt))
         << s.dump();
-    ASSERT_TRUE(s.settle());
     s.send(std::string(typed) + "\r");
   }
   const std::string line = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
@@ -305,8 +302,10 @@ TEST_P(CountRides, ReportsTheCountAndMakesTheFileCurrent) {
   EXPECT_TRUE(s.row_is(9, ""));
 
   s.send(c.typed + "\r");
-  ASSERT_TRUE(s.wait_for_text(8, "Press any key to continue...", 1)) << s.dump();
-  ASSERT_TRUE(s.settle());
+  // The pause hides the cursor, which comes last in its frame.
+  ASSERT_TRUE(s.wait_until(
+      [&] { return s.text(8, 1, 28) == "Press any key to continue..." && !s.cursor_visible(); },
+      kDefaultTimeout, "the count and its pause"));
   EXPECT_TRUE(header_shown(s)) << "the band drawn before the name was typed";
   // The display form of the count: a blank, the digits and a blank.
   EXPECT_TRUE(s.row_is(5, "There are  " + std::to_string(c.count) + "  rides recorded in " +
@@ -404,8 +403,8 @@ TEST_F(ChangeCountTest, VeryLongNameIsCutByTheEditor) {
   s.send("C");
   ASSERT_GT(wait_for_filename_prompt(), 0);
   s.send(std::string(300, 'a'));
-  ASSERT_TRUE(s.settle());
-  EXPECT_GT(s.bells(), 0) << "the bytes past 255 are refused";
+  EXPECT_TRUE(s.wait_until([&] { return s.bells() > 0; }, kDefaultTimeout, "a bell"))
+      << "the bytes past 255 are refused";
   s.send("\r");
   ASSERT_TRUE(wait_for_menu());
   EXPECT_EQ(directory_contents(s),

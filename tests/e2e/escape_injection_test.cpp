@@ -12,6 +12,16 @@ namespace {
 
 const char kFile[] = "RideInfo.dat";
 
+// The view of one ride stands to its last row: its hint on row 17, below it
+// the rows the menu left, cleared.
+::testing::AssertionResult one_ride_shown(const TerminalSession& s) {
+  if (auto r = s.row_is(17, "Press any key to continue..."); !r) return r;
+  for (int row = 18; row <= 25; ++row) {
+    if (auto r = s.row_is(row, ""); !r) return r;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // What a stored ride may carry: erase, title (OSC with ST and in 8 bits),
 // 8-bit CSI, DCS in both forms, reset, cursor save and every C1 byte.
 std::string hostile_date() {
@@ -29,8 +39,7 @@ TEST_F(VelotrakTest, StoredSequencesAreShownAsGlyphsAlsoOnTheScreenLeftAtABreak)
   s.dir().write_file(kFile, "\"" + date + "\",1,2,3,4,5,\"" + comment + "\"\r\n");
   start_at_menu();
   s.send("v");
-  ASSERT_TRUE(s.wait_for_text(17, "Press any key to continue...", 1));
-  ASSERT_TRUE(s.settle());
+  ASSERT_TRUE(s.wait_for([&] { return one_ride_shown(s); }));
   EXPECT_TRUE(header_shown(s)) << "nothing erased";
   EXPECT_TRUE(s.row_is(8, "Date:               " + glyphs(date)));
   EXPECT_TRUE(s.row_is(14, "Comments:           " + glyphs(comment)));
@@ -38,8 +47,8 @@ TEST_F(VelotrakTest, StoredSequencesAreShownAsGlyphsAlsoOnTheScreenLeftAtABreak)
 
   // The break end writes the last screen's text on the normal screen: the
   // same glyphs, again no control.
+  // The signal is taken in the pause's wait, before the key can be read.
   s.kill(SIGINT);
-  ASSERT_TRUE(s.settle());
   s.send("x");
   ASSERT_GT(wait_for_closing_prompt(s), 0);
   EXPECT_GT(row_starting_with(s, "Comments:           " + glyphs(comment)), 0) << s.dump();
@@ -61,8 +70,8 @@ TEST_F(VelotrakTest, TypedSequencesAndC1GlyphsNeverReachTheTerminalRaw) {
   s.send("A\x1b]0;title\x07" "B\x1b]52;c;aGk=\x1b\\" "C\x1bP+q544e\x1b\\" "D\x9b" "2J\xC2\x9b"
          "E\xC2\xA2[2J\xC2\xA5]0;x\xC3\x89\xC3\x87");
   const std::string typed = "ABCD2JE\x9b[2J\x9d]0;x\x90\x80";
+  // A bell would follow the cells of its key's frame in the same write.
   ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? " + glyphs(typed), 1));
-  ASSERT_TRUE(s.settle());
   EXPECT_EQ(s.bells(), bells_before) << "the BEL that ends an OSC is no key";
   s.send("\r1\r2\r3\r4\r5\r\xC2\xA2\xC2\xA5\xC3\x89\r");
   ASSERT_TRUE(s.wait_until([&] { return s.dir().read_file(kFile).value_or("") != ""; },
@@ -72,8 +81,7 @@ TEST_F(VelotrakTest, TypedSequencesAndC1GlyphsNeverReachTheTerminalRaw) {
   ASSERT_TRUE(wait_for_menu());
 
   s.send("v");
-  ASSERT_TRUE(s.wait_for_text(17, "Press any key to continue...", 1));
-  ASSERT_TRUE(s.settle());
+  ASSERT_TRUE(s.wait_for([&] { return one_ride_shown(s); }));
   EXPECT_TRUE(s.row_is(8, "Date:               " + glyphs(typed)));
   EXPECT_TRUE(s.row_is(14, "Comments:           " + glyphs("\x9b\x9d\x90")));
   EXPECT_TRUE(header_shown(s));

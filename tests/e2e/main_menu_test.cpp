@@ -13,8 +13,8 @@ namespace {
 std::string spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 TEST_F(VelotrakTest, TitleScreenShowsNameAndVersionAlone) {
+  // The title's frame writes only rows 11 and 13, on a cleared screen.
   start_at_title();
-  ASSERT_TRUE(s.settle());
   for (int row = 1; row <= 25; ++row) {
     std::string expected = row == 11 ? spaces(34) + "Velotrak"
                            : row == 13 ? spaces(33) + "Version 1.0"
@@ -30,10 +30,7 @@ TEST_F(VelotrakTest, TitleScreenShowsNameAndVersionAlone) {
 TEST_F(VelotrakTest, TitleScreenEndsByItselfAndTheMenuWaits) {
   start_at_title();
   // The title stands for about ten seconds when no key is pressed.
-  auto menu = s.wait_until([&] { return s.text(22, 1, 8) == "Choice?:"; }, Millis(30000), "menu");
-  ASSERT_TRUE(menu);
-  ASSERT_TRUE(s.settle());
-  EXPECT_TRUE(menu_shown(s));
+  ASSERT_TRUE(s.wait_for([&] { return menu_shown(s); }, Millis(30000)));
   EXPECT_TRUE(s.running());
 }
 
@@ -88,10 +85,8 @@ class HelpKey : public VelotrakTest, public ::testing::WithParamInterface<const 
 TEST_P(HelpKey, HelpScreenThenAnyKeyBackToTheMenu) {
   start_at_menu();
   s.send(GetParam());
-  ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1));
-  ASSERT_TRUE(s.settle());
+  ASSERT_TRUE(s.wait_for([&] { return help_shown(s); }));
   EXPECT_TRUE(header_shown(s));
-  for (const auto& [row, text] : help_rows()) EXPECT_TRUE(s.row_is(row, text));
   EXPECT_FALSE(s.cursor_visible());
 
   s.send(" ");
@@ -119,8 +114,7 @@ class AltEscAtPause : public VelotrakTest, public ::testing::WithParamInterface<
 TEST_P(AltEscAtPause, LeavesThePauseStanding) {
   start_at_menu();
   s.send("H");
-  ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1));
-  ASSERT_TRUE(s.settle());
+  ASSERT_TRUE(s.wait_for([&] { return help_shown(s); }));
   if (GetParam()) {
     s.send("\x1b");
     std::this_thread::sleep_for(Millis(5));
@@ -128,8 +122,9 @@ TEST_P(AltEscAtPause, LeavesThePauseStanding) {
   } else {
     s.send("\x1b\x1b");
   }
+  // Nothing happens: the pause still stands.
   ASSERT_TRUE(s.settle());
-  for (const auto& [row, text] : help_rows()) EXPECT_TRUE(s.row_is(row, text));
+  EXPECT_TRUE(help_shown(s));
   s.send(Key::Esc);
   ASSERT_TRUE(wait_for_menu());
 }
@@ -151,6 +146,7 @@ class NoOptionKey : public VelotrakTest, public ::testing::WithParamInterface<No
 TEST_P(NoOptionKey, OnlyRedrawsTheMenu) {
   start_at_menu();
   s.send(GetParam().bytes);
+  // Nothing happens but the menu drawn again.
   ASSERT_TRUE(s.settle());
   EXPECT_TRUE(header_shown(s));
   EXPECT_TRUE(menu_shown(s));

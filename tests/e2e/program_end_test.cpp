@@ -27,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(EitherCase, Quit, ::testing::Values("Q", "q"));
 TEST_F(VelotrakTest, BreakAtTheMenuActsAtTheNextKey) {
   start_at_menu();
   s.kill(SIGINT);
-  ASSERT_TRUE(s.settle());
+  ASSERT_TRUE(s.settle());  // for what must not happen yet
   EXPECT_TRUE(menu_shown(s)) << "nothing visible until a key ends the wait";
   EXPECT_TRUE(s.running());
 

@@ -18,7 +18,7 @@ TEST_F(VelotrakTest, KeyTypedBeforeTheTitleDoesNotShortenIt) {
   s.start();
   s.send("h");  // before the program has drawn anything
   ASSERT_TRUE(s.wait_until([&] { return title_shown(s); }, kDefaultTimeout, "the title"));
-  ASSERT_TRUE(s.settle());
+  ASSERT_TRUE(s.settle());  // for what must not happen: the title ending at once
   EXPECT_TRUE(title_shown(s)) << "the title must wait, not end at the key typed before it\n"
                               << s.dump();
   ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1, Millis(30000)))
@@ -31,12 +31,12 @@ TEST_F(VelotrakTest, KeyTypedBeforeTheTitleDoesNotShortenIt) {
 TEST_F(VelotrakTest, BreakAtThePressAnyKeyPauseActsAtTheNextKey) {
   start_at_menu();
   s.send("H");
-  ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1));
-  ASSERT_TRUE(s.settle());
+  // Once its frame stands the program waits in the pause.
+  ASSERT_TRUE(s.wait_for([&] { return help_shown(s); }));
   s.kill(SIGINT);
-  ASSERT_TRUE(s.settle());
+  ASSERT_TRUE(s.settle());  // for what must not happen yet
   EXPECT_TRUE(s.alt_screen());
-  for (const auto& [row, text] : help_rows()) EXPECT_TRUE(s.row_is(row, text));
+  EXPECT_TRUE(help_shown(s));
   EXPECT_TRUE(s.running());
 
   s.send("x");
@@ -57,12 +57,10 @@ bool ends_with(const std::string& text, const std::string& tail) {
 // it, a line end and the prompt, and after the key (not shown) a line end.
 TEST_F(VelotrakTest, BreakEndWritesThePromptBetweenLineEnds) {
   start_at_menu();
+  // The signal is taken in the menu's wait, before the key can be read.
   s.kill(SIGINT);
-  ASSERT_TRUE(s.settle());
   s.send("x");
-  ASSERT_TRUE(s.wait_until([&] { return ends_with(s.raw_output(), kClosingPrompt); }, kDefaultTimeout,
-                           "the closing prompt"));
-  ASSERT_TRUE(s.settle());
+  ASSERT_GT(wait_for_closing_prompt(s), 0);
   EXPECT_TRUE(ends_with(s.raw_output(), std::string("*Break*\r\n") + kClosingPrompt));
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -174,7 +175,7 @@ class ViewPrint : public VelotrakTest {
   void open_print_option() {
     s.send("P");
     ASSERT_TRUE(s.wait_for_text(25, kConfirm, 1));
-    ASSERT_TRUE(s.settle());
+    ASSERT_TRUE(s.wait_for_cursor(25, static_cast<int>(std::strlen(kConfirm)) + 1));
   }
   void answer(const std::string& text) {
     s.send(text);
@@ -193,17 +194,14 @@ TEST_F(ViewPrint, ViewShowsEachRideOnItsOwnScreenThenTheEndMessage) {
   start_at_menu();
   s.send("V");
   for (int n = 1; n <= 3; ++n) {
-    ASSERT_TRUE(s.wait_for_text(6, "Record # " + std::to_string(n), 1)) << s.dump();
-    ASSERT_TRUE(s.settle());
-    EXPECT_TRUE(work_area_is(s, ride_screen(n, three_rides()[static_cast<size_t>(n - 1)])));
+    const std::vector<std::string> rows = ride_screen(n, three_rides()[static_cast<size_t>(n - 1)]);
+    ASSERT_TRUE(s.wait_for([&] { return work_area_is(s, rows); }));
     EXPECT_TRUE(plain_colour(s, 5, 25)) << s.dump();
     EXPECT_TRUE(header_shown(s));
     // q ends the pause; were it passed on, the menu would end the program.
     s.send("q");
   }
-  ASSERT_TRUE(s.wait_for_text(11, kEndMessage, 1)) << s.dump();
-  ASSERT_TRUE(s.settle());
-  EXPECT_TRUE(end_screen_shown(s));
+  ASSERT_TRUE(s.wait_for([&] { return end_screen_shown(s); }));
   s.send("q");
   ASSERT_TRUE(wait_for_menu()) << s.dump();
   EXPECT_TRUE(s.running());
@@ -214,9 +212,7 @@ TEST_F(ViewPrint, ViewShowsEachRideOnItsOwnScreenThenTheEndMessage) {
 TEST_F(ViewPrint, ViewOfAnEmptyFileShowsOnlyTheEndMessage) {
   start_at_menu();
   s.send("v");
-  ASSERT_TRUE(s.wait_for_text(11, kEndMessage, 1)) << s.dump();
-  ASSERT_TRUE(s.settle());
-  EXPECT_TRUE(end_screen_shown(s));
+  ASSERT_TRUE(s.wait_for([&] { return end_screen_shown(s); }));
   s.send("q");
   ASSERT_TRUE(wait_for_menu()) << s.dump();
   quit();
@@ -227,20 +223,26 @@ TEST_F(ViewPrint, ViewOfAnEmptyFileShowsOnlyTheEndMessage) {
 // the cursor moves, far less than the 21 rows of the work area.
 TEST_F(ViewPrint, ViewRepaintsOnlyTheChangedCellsPerRide) {
   constexpr int kRides = 12;
-  std::string bytes;
+  std::vector<Ride> rides;
   for (int i = 0; i < kRides; ++i) {
-    bytes += "\"06-" + std::to_string(10 + i) + "-91\"," + std::to_string(20 + i) + ".5," +
-             std::to_string(1200 + 17 * i) + ".5,20.25,12.5,1.5,\"ride " + std::to_string(i) +
-             "\"\r\n";
+    const std::string date = "06-" + std::to_string(10 + i) + "-91";
+    const std::string speed = std::to_string(20 + i) + ".5";
+    const std::string odometer = std::to_string(1200 + 17 * i) + ".5";
+    const std::string comment = "ride " + std::to_string(i);
+    rides.push_back({date, {" " + speed + " ", " " + odometer + " ", " 20.25 ", " 12.5 ", " 1.5 "},
+                     comment,
+                     "\"" + date + "\"," + speed + "," + odometer + ",20.25,12.5,1.5,\"" + comment +
+                         "\"\r\n"});
   }
-  s.dir().write_file("RideInfo.dat", bytes);
+  s.dir().write_file("RideInfo.dat", file_of(rides));
   start_at_menu();
   s.send("V");
   size_t before = 0;
   size_t total = 0;
   for (int n = 1; n <= kRides; ++n) {
-    ASSERT_TRUE(s.wait_for_text(6, "Record # " + std::to_string(n), 1)) << s.dump();
-    ASSERT_TRUE(s.settle());
+    // The whole screen stands: its frame has been read to the end.
+    const std::vector<std::string> rows = ride_screen(n, rides[static_cast<size_t>(n - 1)]);
+    ASSERT_TRUE(s.wait_for([&] { return work_area_is(s, rows); }));
     size_t sent = s.raw_output().size() - before;
     before = s.raw_output().size();
     if (n > 1) {
@@ -265,9 +267,8 @@ TEST_F(ViewPrint, ViewOfATruncatedLastRideEndsWithTheReport) {
   start_at_menu();
   s.send("V");
   for (int n = 1; n <= 2; ++n) {
-    ASSERT_TRUE(s.wait_for_text(6, "Record # " + std::to_string(n), 1)) << s.dump();
-    ASSERT_TRUE(s.settle());
-    EXPECT_TRUE(work_area_is(s, ride_screen(n, two[static_cast<size_t>(n - 1)])));
+    const std::vector<std::string> rows = ride_screen(n, two[static_cast<size_t>(n - 1)]);
+    ASSERT_TRUE(s.wait_for([&] { return work_area_is(s, rows); }));
     s.send(" ");
   }
   EXPECT_EQ(wait_for_report_message(s), "Input past end of file") << s.dump();
@@ -448,8 +449,9 @@ TEST_F(ViewPrint, StoredEscapeSequencesReachTheScreenAsGlyphsAndThePrinterRaw) {
   s.dir().write_file("RideInfo.dat", line);
   start_with_printer_file();
   s.send("V");
-  ASSERT_TRUE(s.wait_for_text(6, "Record # 1", 1)) << s.dump();
-  ASSERT_TRUE(s.settle());
+  const Ride shown{glyphs(date), {" 1 ", " 2 ", " 3 ", " 4 ", " 5 "}, glyphs(comment), line};
+  const std::vector<std::string> rows = ride_screen(1, shown);
+  ASSERT_TRUE(s.wait_for([&] { return work_area_is(s, rows); }));
   EXPECT_TRUE(s.row_is(8, "Date:               ←[6n←]0;PWNED←\\"));
   EXPECT_TRUE(s.row_is(14, "Comments:           ¢2JÉq£à←[31mX"));
   EXPECT_EQ(s.cell(8, 21).glyph, "\u2190");

@@ -458,6 +458,26 @@ void TerminalSession::send(const std::string& bytes) {
          << dump();
 }
 
+::testing::AssertionResult TerminalSession::wait_for(
+    const std::function<::testing::AssertionResult()>& check, Millis timeout) {
+  if (wait_until([&] { return static_cast<bool>(check()); }, timeout)) {
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult last = check();
+  if (last) return last;  // it came true just after the timeout
+  return ::testing::AssertionFailure() << "timed out after " << timeout.count() << " ms: "
+                                       << last.message();
+}
+
+::testing::AssertionResult TerminalSession::wait_for_row(int row, const std::string& wanted,
+                                                         Millis timeout) {
+  return wait_for([&] { return row_is(row, wanted); }, timeout);
+}
+
+::testing::AssertionResult TerminalSession::wait_for_cursor(int row, int col, Millis timeout) {
+  return wait_for([&] { return cursor_is(row, col); }, timeout);
+}
+
 ::testing::AssertionResult TerminalSession::wait_for_text(int row, const std::string& wanted,
                                                           int col, Millis timeout) {
   std::ostringstream what;
@@ -519,6 +539,14 @@ std::string TerminalSession::row_text(int row) const { return text(row, 1, cols_
   if (actual == padded) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "row " << row << "\n  expected |" << padded
                                        << "|\n  actual   |" << actual << "|\n"
+                                       << dump();
+}
+
+::testing::AssertionResult TerminalSession::cursor_is(int row, int col) const {
+  if (cursor_visible_ && cursor_row_ == row && cursor_col_ == col) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "cursor expected shown at " << row << "," << col << "\n"
                                        << dump();
 }
 

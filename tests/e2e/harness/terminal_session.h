@@ -132,10 +132,21 @@ class TerminalSession {
   ::testing::AssertionResult wait_until(const std::function<bool()>& condition,
                                         Millis timeout = kDefaultTimeout,
                                         const std::string& what = "condition");
+  // check() succeeds; after the timeout, the check's own failure (what
+  // differs, with the screen).
+  ::testing::AssertionResult wait_for(const std::function<::testing::AssertionResult()>& check,
+                                      Millis timeout = kDefaultTimeout);
   // text appears at row, starting at col (col 0: anywhere in the row).
   ::testing::AssertionResult wait_for_text(int row, const std::string& text, int col = 0,
                                            Millis timeout = kDefaultTimeout);
+  // The whole row is text (as row_is).
+  ::testing::AssertionResult wait_for_row(int row, const std::string& text,
+                                          Millis timeout = kDefaultTimeout);
+  // The cursor is shown at row, col. The program moves it there and shows it
+  // at the end of a frame, after the cells.
+  ::testing::AssertionResult wait_for_cursor(int row, int col, Millis timeout = kDefaultTimeout);
   // Nothing arrives for quiet; false when output never stops within timeout.
+  // Only for what has no condition to wait for: that nothing (more) happens.
   ::testing::AssertionResult settle(Millis quiet = kDefaultQuiet, Millis timeout = kDefaultTimeout);
   // Reads whatever output is there now, without waiting.
   void pump();
@@ -147,6 +158,8 @@ class TerminalSession {
   std::string row_text(int row) const;               // cols() glyphs, UTF-8
   std::string text(int row, int col, int length) const;
   ::testing::AssertionResult row_is(int row, const std::string& expected) const;
+  // The cursor is shown at row, col.
+  ::testing::AssertionResult cursor_is(int row, int col) const;
   // Every row blank.
   bool screen_blank() const;
   int cursor_row() const { return cursor_row_; }

@@ -125,6 +125,13 @@ const std::vector<std::pair<int, std::string>>& help_rows() {
   return rows;
 }
 
+::testing::AssertionResult help_shown(const TerminalSession& s) {
+  for (const auto& [row, text] : help_rows()) {
+    if (auto r = s.row_is(row, text); !r) return r;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult left_alternate_screen_blank(const TerminalSession& s) {
   const auto& rows = s.last_alternate_screen();
   if (rows.empty()) return ::testing::AssertionFailure() << "the alternate screen was never left";
@@ -284,16 +291,14 @@ void VelotrakTest::start_at_menu() {
 }
 
 ::testing::AssertionResult VelotrakTest::wait_for_menu() {
-  auto drawn = s.wait_until(
-      [&] {
-        return s.text(22, 1, 8) == "Choice?:" &&
-               s.row_text(25).rfind("Press the highlighted letter...", 0) == 0 &&
-               s.row_text(1).find("VELOTRAK") != std::string::npos;
-      },
-      kDefaultTimeout, "the menu");
-  if (!drawn) return drawn;
-  if (auto quiet = s.settle(); !quiet) return quiet;
-  return menu_shown(s);
+  // The menu hides the cursor, which comes last in its frame.
+  return s.wait_for([&]() -> ::testing::AssertionResult {
+    if (s.row_text(1).find("VELOTRAK") == std::string::npos) {
+      return ::testing::AssertionFailure() << "no header\n" << s.dump();
+    }
+    if (s.cursor_visible()) return ::testing::AssertionFailure() << "cursor shown\n" << s.dump();
+    return menu_shown(s);
+  });
 }
 
 }  // namespace velotrak::e2e

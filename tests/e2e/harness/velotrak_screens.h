@@ -26,6 +26,7 @@ const std::vector<std::pair<int, std::string>>& menu_rows();
 
 // Rows 5 to 25 of the help screen while it waits for a key.
 const std::vector<std::pair<int, std::string>>& help_rows();
+::testing::AssertionResult help_shown(const TerminalSession& s);
 
 // The alternate screen stood empty when the program left it last (after
 // Q, and before the command shell starts).
@@ -80,7 +81,8 @@ class VelotrakTest : public ::testing::Test {
   // Starts, passes the title screen with a key that is no option and waits
   // until the menu stands.
   void start_at_menu();
-  // Waits until the menu is drawn completely (and nothing more arrives).
+  // Waits until the menu stands complete: the header, rows 5 to 25 and the
+  // cursor hidden.
   ::testing::AssertionResult wait_for_menu();
 
   TerminalSession s;
