@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "devices/listing_test_screen.h"
 #include "failure.h"
-#include "temp_directory.h"
 
 namespace velotrak {
 namespace {
@@ -37,19 +37,6 @@ class FakeHost : public DirectoryHost {
 
 DirectoryEntry file(std::string name) { return {std::move(name), false, false}; }
 DirectoryEntry dir(std::string name, bool writable = true) { return {std::move(name), true, writable}; }
-
-std::string row(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
-
-// A screen with the whole of it as the text window, cleared.
-TextScreen blank_screen() {
-  TextScreen screen;
-  screen.set_text_window();
-  screen.clear_screen();
-  return screen;
-}
 
 TEST(EntryField, FieldRule) {
   struct Row {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "failure.h"
-#include "temp_directory.h"
 
 namespace velotrak {
 namespace {

@@ -8,23 +8,12 @@
 #include <set>
 #include <string>
 
+#include "devices/listing_test_screen.h"
 #include "failure.h"
 #include "temp_directory.h"
 
 namespace velotrak {
 namespace {
-
-std::string row(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
-
-TextScreen blank_screen() {
-  TextScreen screen;
-  screen.set_text_window();
-  screen.clear_screen();
-  return screen;
-}
 
 class RealDirectory : public ::testing::Test {
  protected:

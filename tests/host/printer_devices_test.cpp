@@ -25,9 +25,9 @@
 namespace velotrak {
 namespace {
 
-class PortDevice : public ::testing::Test {
+// Each test in a fresh temporary directory for its device files.
+class PrinterDevices : public ::testing::Test {
  protected:
-
   static std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -35,6 +35,12 @@ class PortDevice : public ::testing::Test {
     return out.str();
   }
 
+  TempDirectory temp_;
+  const std::filesystem::path dir_ = temp_.path();
+};
+
+class PortDevice : public PrinterDevices {
+ protected:
   // The failure that printing one line ends with; nullopt: printed.
   static std::optional<ErrorCode> printing_failure(Printer& printer) {
     return failure_of([&] {
@@ -42,9 +48,6 @@ class PortDevice : public ::testing::Test {
       printer.close();
     });
   }
-
-  TempDirectory temp_;
-  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(PortDevice, MissingPortIsUnavailableAndNotCreated) {
@@ -93,18 +96,6 @@ TEST_F(PortDevice, FifoWhoseReaderStopsIsDeviceTimeout) {
 
 // --- the real devices ---
 
-class TempDir : public ::testing::Test {
- protected:
-  static std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-  TempDirectory temp_;
-  const std::string dir_ = temp_.path().string();
-};
-
 void print_sample(Printer& printer) {
   printer.print_text("Maximum Speed:    ", false);
   printer.print_number(25.5f, true);
@@ -115,10 +106,10 @@ void print_sample(Printer& printer) {
 const std::string kSampleBytes =
     "Maximum Speed:     25.5 \r\n" + std::string(80, 'q') + "\r\n" + std::string(20, 'q') + "\r\n\x0c\r\n";
 
-using RealPrinter = TempDir;
+using RealPrinter = PrinterDevices;
 
 TEST_F(RealPrinter, FileIsCreatedAndAppendedTo) {
-  const std::string path = dir_ + "/lpt1.out";
+  const std::string path = (dir_ / "lpt1.out").string();
   {
     Printer printer(std::make_unique<FilePrinterDevice>(path));
     print_sample(printer);
@@ -132,7 +123,7 @@ TEST_F(RealPrinter, FileIsCreatedAndAppendedTo) {
 }
 
 TEST_F(RealPrinter, MissingDirectoryIsDeviceUnavailable) {
-  Printer printer(std::make_unique<FilePrinterDevice>(dir_ + "/no/such/lpt1"));
+  Printer printer(std::make_unique<FilePrinterDevice>((dir_ / "no/such/lpt1").string()));
   EXPECT_EQ(failure_of([&] { printer.print_text("x", true); }), ErrorCode::DeviceUnavailable);
 }
 
@@ -143,7 +134,7 @@ TEST_F(RealPrinter, FullDeviceIsOutOfPaperAfterEarlierLines) {
 }
 
 TEST_F(RealPrinter, SpoolerPipeReceivesTheSameBytesAsAFile) {
-  const std::string path = dir_ + "/spooled.out";
+  const std::string path = (dir_ / "spooled.out").string();
   Printer printer(std::make_unique<PipePrinterDevice>("cat > '" + path + "'"));
   print_sample(printer);
   printer.close();  // waits for the spooler

@@ -91,36 +91,6 @@ int colour_index(const VTermColor& colour, int fallback, bool* is_default) {
   return nearest_vga(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
 }
 
-// Pointer arrays for execve, built before fork so the child allocates nothing.
-struct ExecArgs {
-  std::vector<std::string> storage_argv;
-  std::vector<std::string> storage_env;
-  std::vector<char*> argv;
-  std::vector<char*> envp;
-  ExecArgs(std::vector<std::string> a, std::vector<std::string> e)
-      : storage_argv(std::move(a)), storage_env(std::move(e)) {
-    for (auto& s : storage_argv) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    for (auto& s : storage_env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-  }
-};
-
-// In the child after fork: default signal handling, nothing blocked, no
-// descriptor of the test process but 0, 1 and 2.
-void reset_child_process() {
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD,
-                  SIGWINCH, SIGALRM}) {
-    signal(sig, SIG_DFL);
-  }
-  long max_fd = sysconf(_SC_OPEN_MAX);
-  if (max_fd < 0 || max_fd > 65536) max_fd = 65536;
-  for (int fd = 3; fd < max_fd; ++fd) close(fd);
-}
-
 std::optional<ExitStatus> decode_wait_status(int status) {
   if (WIFEXITED(status)) return ExitStatus::exit_code(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return ExitStatus::killed_by(WTERMSIG(status));
@@ -130,6 +100,29 @@ std::optional<ExitStatus> decode_wait_status(int status) {
 }  // namespace
 
 std::string velotrak_binary() { return VELOTRAK_BINARY; }
+
+// ------------------------------------------------------------- child process
+
+ExecArgs::ExecArgs(std::vector<std::string> a, std::vector<std::string> e)
+    : storage_argv(std::move(a)), storage_env(std::move(e)) {
+  for (auto& s : storage_argv) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  for (auto& s : storage_env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+}
+
+void reset_child_process(const sigset_t* blocked) {
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD,
+                  SIGWINCH, SIGALRM}) {
+    signal(sig, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, blocked ? blocked : &none, nullptr);
+  long max_fd = sysconf(_SC_OPEN_MAX);
+  if (max_fd < 0 || max_fd > 65536) max_fd = 65536;
+  for (int fd = 3; fd < max_fd; ++fd) close(fd);
+}
 
 // ---------------------------------------------------------------- ScratchDir
 

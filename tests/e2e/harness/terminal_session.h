@@ -9,6 +9,7 @@
 // the session's temporary directory.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -37,6 +38,21 @@ inline constexpr Millis kDefaultQuiet = 300ms;
 
 // Path of the built velotrak binary.
 std::string velotrak_binary();
+
+// argv and envp arrays for execve, built before fork so that the child
+// allocates nothing.
+struct ExecArgs {
+  ExecArgs(std::vector<std::string> argv, std::vector<std::string> env);
+  std::vector<std::string> storage_argv;
+  std::vector<std::string> storage_env;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+// In a child after fork: default signal actions, the signals in `blocked`
+// (none when null) blocked, and no descriptor of the test process but 0, 1
+// and 2.
+void reset_child_process(const sigset_t* blocked = nullptr);
 
 // A fresh temporary directory, removed with everything in it on destruction,
 // with the file operations the tests use on it.
