@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 #include "harness/velotrak_screens.h"
 
@@ -283,45 +282,64 @@ INSTANTIATE_TEST_SUITE_P(Lengths, CommentLengthTest,
                          ::testing::Values(CommentLength{68, 68}, CommentLength{69, 69},
                                            CommentLength{70, 69}, CommentLength{200, 69}));
 
-TEST_F(AddRides, CtrlCInACommentEndsWithBreakAfterTheRidesWritten) {
-  start_form(kExistingRide);
-  s.send(kSunny.all());
-  ASSERT_TRUE(wait_for_file(std::string(kExistingRide) + kSunnyRide));
-  ASSERT_TRUE(wait_for_empty_form());
+// A break while a comment is typed: "*Break*" written at the edit position
+// (Ctrl+C first moves it back to the end of the typed text; SIGINT from
+// outside finds it where the editing key left it), the closing prompt
+// below, and the rides completed before it in the file.
+struct BreakInComment {
+  const char* name;
+  std::string before;  // the data file at the start
+  bool ride_first;     // a whole ride typed before the comment
+  Key edit;            // pressed after "Half"
+  int cursor_col;      // where it leaves the cursor
+  bool ctrl_c;         // the key Ctrl+C, else SIGINT
+  std::string shown;   // the row above the prompt, from column 1
+  std::string after;   // the data file at the end
+};
+
+void PrintTo(const BreakInComment& c, std::ostream* os) { *os << c.name; }
+
+class BreakInACommentTest : public AddRides,
+                            public ::testing::WithParamInterface<BreakInComment> {};
+
+TEST_P(BreakInACommentTest, WritesBreakAtTheEditPositionAfterTheRidesWritten) {
+  const BreakInComment& c = GetParam();
+  start_form(c.before);
+  if (c.ride_first) {
+    s.send(kSunny.all());
+    ASSERT_TRUE(wait_for_file(c.before + kSunnyRide));
+    ASSERT_TRUE(wait_for_empty_form());
+  }
   s.send(kSunny.up_to_comment());
   ASSERT_TRUE(wait_for_comment_prompt());
-  // Home puts the edit position at the start; Ctrl+C moves it back to the
-  // end of the typed text before "*Break*" is written there.
   s.send("Half");
-  s.send(Key::Home);
+  s.send(c.edit);
   ASSERT_TRUE(wait_row(15, "Comments:? Half" + bar(64)));
-  ASSERT_TRUE(s.wait_for_cursor(15, 12));
-  s.send(kCtrlC);
+  ASSERT_TRUE(s.wait_for_cursor(15, c.cursor_col)) << "the editing key taken before the break";
+  if (c.ctrl_c) {
+    s.send(kCtrlC);
+  } else {
+    s.kill(SIGINT);
+  }
   const int prompt = wait_for_closing_prompt(s);
   ASSERT_GT(prompt, 1) << s.dump();
-  EXPECT_EQ(s.text(prompt - 1, 1, 22), "Comments:? Half*Break*") << s.dump();
+  EXPECT_EQ(s.text(prompt - 1, 1, static_cast<int>(c.shown.size())), c.shown) << s.dump();
   EXPECT_TRUE(s.running()) << "the closing prompt waits for a key";
   s.send("y");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
-  EXPECT_EQ(file(), std::string(kExistingRide) + kSunnyRide);
+  EXPECT_EQ(file(), c.after);
 }
 
-TEST_F(AddRides, BreakKeyInACommentWritesBreakAtTheEditPosition) {
-  start_form();
-  s.send(kSunny.up_to_comment());
-  ASSERT_TRUE(wait_for_comment_prompt());
-  s.send("Half");
-  s.send(Key::Left);
-  ASSERT_TRUE(wait_row(15, "Comments:? Half" + bar(64)));
-  ASSERT_TRUE(s.wait_for_cursor(15, 15)) << "Left taken before the break";
-  s.kill(SIGINT);
-  const int prompt = wait_for_closing_prompt(s);
-  ASSERT_GT(prompt, 1) << s.dump();
-  EXPECT_EQ(s.text(prompt - 1, 1, 21), "Comments:? Hal*Break*") << s.dump();
-  s.send("y");
-  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
-  EXPECT_EQ(file(), "");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, BreakInACommentTest,
+    ::testing::Values(
+        BreakInComment{"CtrlCAfterHome", kExistingRide, true, Key::Home, 12, true,
+                       "Comments:? Half*Break*", std::string(kExistingRide) + kSunnyRide},
+        BreakInComment{"SigintAfterLeft", "", false, Key::Left, 15, false, "Comments:? Hal*Break*",
+                       ""}),
+    [](const ::testing::TestParamInfo<BreakInComment>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST_F(AddRides, KilledWhileACommentIsTypedKeepsEveryCompletedRide) {
   start_form(kExistingRide);
@@ -453,13 +471,7 @@ TEST_P(AltEscInLine, KeepsTheTypedLine) {
   start_form();
   s.send("abc");
   ASSERT_TRUE(wait_row(8, "Date of Ride:? abc"));
-  if (GetParam()) {
-    s.send("\x1b");
-    std::this_thread::sleep_for(Millis(5));
-    s.send("\x1b");
-  } else {
-    s.send("\x1b\x1b");
-  }
+  send_alt_esc(s, GetParam());
   s.send("d");
   ASSERT_TRUE(wait_row(8, "Date of Ride:? abcd"));
   EXPECT_TRUE(s.wait_for_cursor(8, 20));

@@ -113,46 +113,42 @@ struct WaitingPlace {
 
 void PrintTo(const WaitingPlace& place, std::ostream* os) { *os << place.name; }
 
-// Each place is reached when the last text of its frame has arrived: the
-// program draws its frame when it begins to wait there.
+// Types keys and waits until text arrives after them. Each place is reached
+// when the last text of its frame has arrived: the program draws its frame
+// when it begins to wait there.
+void type_until_shown(BarePtyRun& run, const std::string& keys, const std::string& text) {
+  const size_t mark = run.output().size();
+  run.send(keys);
+  ASSERT_TRUE(run.wait_for_output(text, mark));
+}
+
 void reach_menu(BarePtyRun& run) {
   ASSERT_TRUE(run.wait_for_output("Velotrak"));
-  run.send("x");
-  ASSERT_TRUE(run.wait_for_output("Press the highlighted letter..."));
+  type_until_shown(run, "x", "Press the highlighted letter...");
 }
 
 void reach_comment(BarePtyRun& run) {
   reach_menu(run);
-  size_t mark = run.output().size();
-  run.send("a");
-  ASSERT_TRUE(run.wait_for_output("Date of Ride:?", mark));
+  type_until_shown(run, "a", "Date of Ride:?");
   // A whole ride, then the next one up to half its comment, as type-ahead.
-  mark = run.output().size();
-  run.send(std::string(kNewRideTyped) + kNextRideUpToComment + "half a comm");
-  ASSERT_TRUE(run.wait_for_output("comm", mark));
+  type_until_shown(run, std::string(kNewRideTyped) + kNextRideUpToComment + "half a comm", "comm");
 }
 
 void reach_view_pause(BarePtyRun& run) {
   reach_menu(run);
-  const size_t mark = run.output().size();
-  run.send("v");
-  ASSERT_TRUE(run.wait_for_output("Press any key to continue...", mark));
+  type_until_shown(run, "v", "Press any key to continue...");
 }
 
 void reach_shell(BarePtyRun& run) {
   reach_menu(run);
-  const size_t mark = run.output().size();
-  run.send("e");
-  ASSERT_TRUE(run.wait_for_output(kShellPrompt, mark));
+  type_until_shown(run, "e", kShellPrompt);
 }
 
 // The break end's closing prompt waits for a key.
 void reach_closing_prompt(BarePtyRun& run) {
   reach_menu(run);
-  const size_t mark = run.output().size();
   ::kill(run.pid(), SIGINT);
-  run.send("x");
-  ASSERT_TRUE(run.wait_for_output(kClosingPrompt, mark));
+  type_until_shown(run, "x", kClosingPrompt);
   // It waits for its key only after its first 100 ms.
   run.settle();
 }

@@ -3,8 +3,6 @@
 
 #include <termios.h>
 
-#include <thread>
-
 #include "harness/velotrak_screens.h"
 
 namespace velotrak::e2e {
@@ -115,13 +113,7 @@ TEST_P(AltEscAtPause, LeavesThePauseStanding) {
   start_at_menu();
   s.send("H");
   ASSERT_TRUE(s.wait_for([&] { return help_shown(s); }));
-  if (GetParam()) {
-    s.send("\x1b");
-    std::this_thread::sleep_for(Millis(5));
-    s.send("\x1b");
-  } else {
-    s.send("\x1b\x1b");
-  }
+  send_alt_esc(s, GetParam());
   // Nothing happens: the pause still stands.
   ASSERT_TRUE(s.settle());
   EXPECT_TRUE(help_shown(s));

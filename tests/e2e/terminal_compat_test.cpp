@@ -265,16 +265,27 @@ std::vector<ShownCell> grid(const TerminalSession& s) {
   return ::testing::AssertionSuccess();
 }
 
+// A ride's date half typed, the screen and the cursor noted before the
+// terminal changes its size.
+class Resize : public VelotrakTest {
+ protected:
+  void SetUp() override {
+    start_at_menu();
+    s.send("a6-12");
+    ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? 6-12", 1));
+    ASSERT_TRUE(s.wait_for_cursor(8, 20));
+    before = grid(s);
+    row = s.cursor_row();
+    col = s.cursor_col();
+  }
+
+  std::vector<ShownCell> before;
+  int row = 0, col = 0;
+};
+
 // A larger terminal: the grid is drawn again in full (the program cannot
 // know what the terminal kept), with the same cells and cursor.
-TEST_F(VelotrakTest, ResizeRepaintsTheSameCells) {
-  start_at_menu();
-  s.send("a6-12");
-  ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? 6-12", 1));
-  ASSERT_TRUE(s.wait_for_cursor(8, 20));
-  const auto before = grid(s);
-  const int row = s.cursor_row(), col = s.cursor_col();
-
+TEST_F(Resize, LargerRepaintsTheSameCells) {
   size_t mark = s.raw_output().size();
   s.resize(30, 100);
   ASSERT_TRUE(s.wait_until([&] { return s.raw_output().find("\x1b[2J", mark) != std::string::npos; },
@@ -294,14 +305,7 @@ TEST_F(VelotrakTest, ResizeRepaintsTheSameCells) {
 
 // Smaller than 80x25: the notice; keys still work meanwhile; back to the
 // full size, the grid with the key's effect.
-TEST_F(VelotrakTest, TooSmallThenLargeAgainShowsTheFormWithWhatWasTyped) {
-  start_at_menu();
-  s.send("a6-12");
-  ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? 6-12", 1));
-  ASSERT_TRUE(s.wait_for_cursor(8, 20));
-  const auto before = grid(s);
-  const int row = s.cursor_row(), col = s.cursor_col();
-
+TEST_F(Resize, TooSmallThenLargeAgainShowsTheFormWithWhatWasTyped) {
   s.resize(20, 70);
   ASSERT_TRUE(s.wait_until(
       [&] { return s.row_text(1).find("80x25") != std::string::npos; }, kDefaultTimeout,

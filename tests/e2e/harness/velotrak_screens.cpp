@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 #include <string_view>
+#include <thread>
 #include <tuple>
 
 #include "base/cp437.h"
@@ -194,6 +195,16 @@ std::string wait_for_report_message(TerminalSession& s) {
   auto after = s.terminal_settings();
   if (!after) return ::testing::AssertionFailure() << "no terminal settings";
   return same_terminal_settings(s.initial_settings(), *after);
+}
+
+void send_alt_esc(TerminalSession& s, bool in_two_writes) {
+  if (in_two_writes) {
+    s.send("\x1b");
+    std::this_thread::sleep_for(Millis(5));
+    s.send("\x1b");
+  } else {
+    s.send("\x1b\x1b");
+  }
 }
 
 std::string glyphs(const std::string& bytes) {

@@ -59,6 +59,10 @@ std::string wait_for_report_message(TerminalSession& s);
 // the pty's termios as before the start.
 ::testing::AssertionResult terminal_given_back(TerminalSession& s);
 
+// Types Alt+Esc: ESC ESC well within the ESC timeout, in one write or in two
+// (which the program then reads apart).
+void send_alt_esc(TerminalSession& s, bool in_two_writes);
+
 // The screen text of stored bytes: each byte's code page 437 glyph.
 std::string glyphs(const std::string& bytes);
 
