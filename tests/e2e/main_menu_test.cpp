@@ -10,6 +10,10 @@ namespace {
 
 std::string spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
+bool title_shown(const TerminalSession& s) {
+  return s.text(11, 35, 8) == "Velotrak" && s.text(13, 34, 11) == "Version 1.0";
+}
+
 TEST_F(VelotrakTest, TitleScreenShowsNameAndVersionAlone) {
   // The title's frame writes only rows 11 and 13, on a cleared screen.
   start_at_title();
@@ -36,6 +40,19 @@ TEST_F(VelotrakTest, KeyOnTitleScreenIsTheFirstMenuChoice) {
   start_at_title();
   s.send("h");
   ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1));
+}
+
+// A key typed before the title screen appears is type-ahead: the title
+// stands for its full time, and the key is then the first menu choice.
+TEST_F(VelotrakTest, KeyTypedBeforeTheTitleDoesNotShortenIt) {
+  s.start();
+  s.send("h");  // before the program has drawn anything
+  ASSERT_TRUE(s.wait_until([&] { return title_shown(s); }, kDefaultTimeout, "the title"));
+  ASSERT_TRUE(s.settle());  // for what must not happen: the title ending at once
+  EXPECT_TRUE(title_shown(s)) << "the title must wait, not end at the key typed before it\n"
+                              << s.dump();
+  ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1, Millis(30000)))
+      << "the key typed before the title is the first menu choice\n" << s.dump();
 }
 
 TEST_F(VelotrakTest, QuitOnTitleScreenEndsTheProgram) {

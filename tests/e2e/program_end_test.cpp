@@ -1,5 +1,6 @@
-// How a run begins with its data file and how it ends: quit, break, the
-// fatal error report, signals and runs without a terminal.
+// How a run begins with its data file and how it ends: quit, break (at the
+// menu, the title and a pause, and the exact bytes of its end), the fatal
+// error report, signals and runs without a terminal.
 
 #include <signal.h>
 
@@ -56,6 +57,50 @@ TEST_F(VelotrakTest, BreakOnTheTitleScreenEndsAtOnce) {
   s.send(" ");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
   EXPECT_TRUE(terminal_given_back(s));
+}
+
+// At the help screen's pause a break request shows nothing until a key ends
+// the pause; then "*Break*" stands where the cursor was (row 25, column 1,
+// after the hint's line end scrolled the work area) and the prompt follows.
+TEST_F(VelotrakTest, BreakAtThePressAnyKeyPauseActsAtTheNextKey) {
+  start_at_menu();
+  s.send("H");
+  // Once its frame stands the program waits in the pause.
+  ASSERT_TRUE(s.wait_for([&] { return help_shown(s); }));
+  s.kill(SIGINT);
+  ASSERT_TRUE(s.settle());  // for what must not happen yet
+  EXPECT_TRUE(s.alt_screen());
+  EXPECT_TRUE(help_shown(s));
+  EXPECT_TRUE(s.running());
+
+  s.send("x");
+  const int prompt = wait_for_closing_prompt(s);
+  ASSERT_GT(prompt, 2) << s.dump();
+  EXPECT_TRUE(s.row_is(prompt - 1, "*Break*")) << s.dump();
+  EXPECT_TRUE(s.row_is(prompt - 2, "Press any key to continue...")) << s.dump();
+  EXPECT_TRUE(s.running()) << "the prompt waits for a key";
+  s.send("y");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The last bytes of a break end, exactly: "*Break*" with no line end before
+// it, a line end and the prompt, and after the key (not shown) a line end.
+TEST_F(VelotrakTest, BreakEndWritesThePromptBetweenLineEnds) {
+  start_at_menu();
+  // The signal is taken in the menu's wait, before the key can be read.
+  s.kill(SIGINT);
+  s.send("x");
+  ASSERT_GT(wait_for_closing_prompt(s), 0);
+  EXPECT_TRUE(ends_with(s.raw_output(), std::string("*Break*\r\n") + kClosingPrompt));
+  s.send("k");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
+  EXPECT_TRUE(ends_with(s.raw_output(), std::string("*Break*\r\n") + kClosingPrompt + "\r\n"))
+      << "raw tail: [" << s.raw_output().substr(s.raw_output().size() > 80 ? s.raw_output().size() - 80 : 0)
+      << "]";
 }
 
 TEST_F(VelotrakTest, ShellThatCannotStartEndsWithTheReport) {
