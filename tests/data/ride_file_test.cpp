@@ -154,6 +154,81 @@ INSTANTIATE_TEST_SUITE_P(
                  {ride(std::string(70000, 'x'), 1, 2, 3, 4, 5, std::string(300, 'y'))}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// read_record into the caller's record gives the records read_record()
+// returns, nothing left over from the record's earlier strings, and quoted
+// texts read whole wherever the buffer end, a 0x00 or the line end falls.
+class ReadRecordInto : public RideFileTest {
+ protected:
+  // Every record of the file, read with one of the two forms.
+  std::vector<RideRecord> records(const std::string& bytes, bool into) {
+    put("r.dat", bytes);
+    file_.open_file("r.dat", OpenMode::read);
+    std::vector<RideRecord> result;
+    // Stale strings longer than any field read here.
+    RideRecord record{std::string(300, 'x'), 9, 9, 9, 9, 9, std::string(300, 'y')};
+    while (!file_.at_end()) {
+      if (into) {
+        file_.read_record(record);
+        result.push_back(record);
+      } else {
+        result.push_back(file_.read_record());
+      }
+    }
+    file_.close_file();
+    return result;
+  }
+};
+
+// One row per kind of quoted text: the bytes of one record, its date and
+// comments as read.
+TEST_F(ReadRecordInto, QuotedTexts) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string date, comments;
+  };
+  const Case cases[] = {
+      {"plain", "\"6-12-91\",1,2,3,4,5,\"Sunny\"\r\n", "6-12-91", "Sunny"},
+      {"empty texts", "\"\",1,2,3,4,5,\"\"\r\n", "", ""},
+      {"blanks after the quote", "\"d\"  ,1,2,3,4,5,\"c\"  \r\n", "d", "c"},
+      {"zero byte inside", "\"d\0e\",1,2,3,4,5,\"c\0\"\r\n"s, "de", "c"},
+      {"zero byte after the quote", "\"d\"\0,1,2,3,4,5,\"c\"\r\0\n"s, "d", "c"},
+      {"CR without LF", "\"d\",1,2,3,4,5,\"c\"\rx,1,2,3,4,5,\"\"\r\n", "d", "c"},
+      {"no closing quote", "\"d\",1,2,3,4,5,\"comm", "d", "comm"},
+      {"end byte inside", "\"d\",1,2,3,4,5,\"co\x1amm\"\r\n", "d", "co"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<RideRecord> into = records(c.bytes, true);
+    ASSERT_FALSE(into.empty()) << c.name;
+    EXPECT_EQ(into[0].date, c.date) << c.name;
+    EXPECT_EQ(into[0].comments, c.comments) << c.name;
+    EXPECT_EQ(into[0].total_time, 5.0f) << c.name;
+    EXPECT_EQ(into, records(c.bytes, false)) << c.name;
+  }
+}
+
+// A first record long enough to put the 64 KiB buffer's end at every byte
+// of the second record's texts and of the line end after them.
+TEST_F(ReadRecordInto, TextsCutByTheBufferEnd) {
+  const std::string second = "\"6-12-91\",1,2,3,4,5,\"Sunny, warm\"\r\n\"x\",0,0,0,0,0,\"\"\r\n";
+  const std::string first_fixed = "\"a\",1,2,3,4,5,\"\"\r\n";
+  const std::size_t buffer = std::size_t{64} << 10;
+  const std::vector<RideRecord> expected = {
+      {"6-12-91", 1, 2, 3, 4, 5, "Sunny, warm"}, {"x", 0, 0, 0, 0, 0, ""}};
+  for (std::size_t cut = 0; cut <= second.size(); ++cut) {
+    const std::size_t padding = buffer - cut - first_fixed.size();
+    const std::string bytes =
+        "\"a\",1,2,3,4,5,\"" + std::string(padding, 'p') + "\"\r\n" + second;
+    for (const bool into : {true, false}) {
+      const std::vector<RideRecord> read = records(bytes, into);
+      ASSERT_EQ(read.size(), 3u) << cut;
+      EXPECT_EQ(read[0].comments.size(), padding) << cut;
+      EXPECT_EQ(read[1], expected[0]) << cut << " into " << into;
+      EXPECT_EQ(read[2], expected[1]) << cut << " into " << into;
+    }
+  }
+}
+
 TEST_F(RideFileTest, NumberTooLargeEndsWithOverflow) {
   put("r.dat", "\"d\",1E+39,2,3,4,5,\"c\"\r\n");
   file_.open_file("r.dat", OpenMode::read);
