@@ -252,7 +252,10 @@ TEST_F(ChangeCountTest, RidesAddedAfterChangeGoToTheNewFile) {
       {"Date of Ride:? ", "6-12-91"}, {"Maximum Speed:? ", "25.5"}, {"Odometer Reading:? ", "1234.5"},
       {"Trip Distance:? ", "20.25"},  {"Average Speed:? ", "12.5"}, {"Time:? ", "1.5"},
       {"Comments:? ", "Sunny"}};
-  for (auto [prompt, typed] : entries) {
+  for (const auto& entry : entries) {
+    // Not a structured binding: clang 14 cannot capture one in a lambda.
+    const char* prompt = entry.first;
+    const char* typed = entry.second;
     ASSERT_TRUE(s.wait_until([&] { return row_holding(s, prompt) > 0; }, kDefaultTimeout, prompt))
         << s.dump();
     s.send(std::string(typed) + "\r");
