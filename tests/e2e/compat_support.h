@@ -50,17 +50,7 @@ class BarePtyRun {
       return;
     }
     pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      ioctl(slave, TIOCSCTTY, 0);
-      dup2(slave, 0);
-      dup2(slave, 1);
-      dup2(slave, 2);
-      reset_child_process(&mask);
-      if (chdir(workdir.c_str()) != 0) _exit(126);
-      execve(args.argv[0], args.argv.data(), args.envp.data());
-      _exit(127);
-    }
+    if (pid_ == 0) exec_on_terminal(slave, workdir, args, &mask);
     close(slave);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   }

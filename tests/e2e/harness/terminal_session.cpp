@@ -124,6 +124,19 @@ void reset_child_process(const sigset_t* blocked) {
   for (int fd = 3; fd < max_fd; ++fd) close(fd);
 }
 
+void exec_on_terminal(int slave, const std::string& workdir, const ExecArgs& args,
+                      const sigset_t* blocked) {
+  setsid();
+  ioctl(slave, TIOCSCTTY, 0);
+  dup2(slave, 0);
+  dup2(slave, 1);
+  dup2(slave, 2);
+  reset_child_process(blocked);
+  if (chdir(workdir.c_str()) != 0) _exit(126);
+  execve(args.argv[0], args.argv.data(), args.envp.data());
+  _exit(127);
+}
+
 // ---------------------------------------------------------------- ScratchDir
 
 void ScratchDir::write_file(const std::string& name, const std::string& bytes) const {
@@ -307,17 +320,7 @@ void TerminalSession::start() {
     close(slave);
     return;
   }
-  if (pid == 0) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    reset_child_process();
-    if (chdir(workdir.c_str()) != 0) _exit(126);
-    execve(args.argv[0], args.argv.data(), args.envp.data());
-    _exit(127);
-  }
+  if (pid == 0) exec_on_terminal(slave, workdir, args);
   pid_ = pid;
   close(slave);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);

@@ -54,6 +54,13 @@ struct ExecArgs {
 // and 2.
 void reset_child_process(const sigset_t* blocked = nullptr);
 
+// In a child after fork: a new session with the pty's slave side as its
+// controlling terminal and standard streams, reset as above, then the
+// program in workdir (exit status 126 when workdir cannot be entered, 127
+// when the program cannot be started).
+[[noreturn]] void exec_on_terminal(int slave, const std::string& workdir, const ExecArgs& args,
+                                   const sigset_t* blocked = nullptr);
+
 // A fresh temporary directory, removed with everything in it on destruction,
 // with the file operations the tests use on it.
 class ScratchDir {
