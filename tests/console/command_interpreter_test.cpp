@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/fatal_error.h"
+#include "failure.h"
 
 namespace velotrak {
 namespace {
@@ -104,12 +104,8 @@ TEST(CommandInterpreter, RunShellArgumentLineAndInterpreter) {
 
 TEST(CommandInterpreter, RunShellCommandTooLongStartsNothing) {
   Rig rig;
-  try {
-    rig.interpreter.run_shell(std::string(125, 'x'));
-    FAIL() << "no error";
-  } catch (const FatalError& e) {
-    EXPECT_EQ(e.code(), ErrorCode::IllegalFunctionCall);
-  }
+  EXPECT_EQ(failure_of([&] { rig.interpreter.run_shell(std::string(125, 'x')); }),
+            ErrorCode::IllegalFunctionCall);
   EXPECT_TRUE(rig.log.empty());
 }
 
@@ -122,12 +118,7 @@ TEST(CommandInterpreter, RunShellStartFailures) {
   for (const auto& [error, code] : rows) {
     Rig rig;
     rig.shell.result = error;
-    try {
-      rig.interpreter.run_shell("");
-      FAIL() << "no error for errno " << error;
-    } catch (const FatalError& e) {
-      EXPECT_EQ(e.code(), code);
-    }
+    EXPECT_EQ(failure_of([&] { rig.interpreter.run_shell(""); }), code) << "errno " << error;
     EXPECT_EQ(rig.log.back(), "resume");  // the terminal is taken back first
   }
 }

@@ -204,24 +204,23 @@ TEST(Keyboard, KeyEndsTheSleepAndStays) {
   EXPECT_EQ(rig.keyboard.read_key(), "A");
 }
 
-TEST(Keyboard, KeyTypedBeforeTheSleepDoesNotShortenIt) {
+// A key typed before the sleep, whether already read into the keyboard's
+// buffer or still queued at the terminal when the sleep starts, becomes a
+// key but does not shorten it.
+class KeyTypedBeforeTheSleep : public testing::TestWithParam<bool /*read before*/> {};
+
+TEST_P(KeyTypedBeforeTheSleep, DoesNotShortenIt) {
   Rig rig;
   rig.data("A");
-  rig.keyboard.wait_for_input();
+  if (GetParam()) rig.keyboard.wait_for_input();
   rig.keyboard.sleep_or_key(1);
   EXPECT_GE(ticks_slept(rig.clock), 18);
   EXPECT_EQ(rig.keyboard.read_key(), "A");
 }
 
-// Bytes already queued at the terminal (not yet read) when the sleep starts
-// were typed before it: they become keys but do not shorten it.
-TEST(Keyboard, KeyQueuedAtTheTerminalBeforeTheSleepDoesNotShortenIt) {
-  Rig rig;
-  rig.data("A");
-  rig.keyboard.sleep_or_key(1);
-  EXPECT_GE(ticks_slept(rig.clock), 18);
-  EXPECT_EQ(rig.keyboard.read_key(), "A");
-}
+INSTANTIATE_TEST_SUITE_P(Where, KeyTypedBeforeTheSleep, testing::Bool(), [](const auto& info) {
+  return info.param ? "InTheBuffer" : "QueuedAtTheTerminal";
+});
 
 TEST(Keyboard, BreakEndsTheSleepAndIsLeftForCheckEvents) {
   Rig rig;

@@ -5,22 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "base/fatal_error.h"
+#include "failure.h"
 
 namespace velotrak {
 namespace {
 
 using namespace std::string_literals;
-
-ErrorCode failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error.code();
-  }
-  ADD_FAILURE() << "no FatalError";
-  return ErrorCode::Overflow;
-}
 
 TEST(TextOps, ToUpperChangesOnlyAsciiLetters) {
   EXPECT_EQ(to_upper("end"), "END");

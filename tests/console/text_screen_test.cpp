@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "base/fatal_error.h"
+#include "failure.h"
 
 namespace velotrak {
 namespace {
@@ -42,16 +42,6 @@ std::string letters(int first, int last) {
 }
 
 std::string blanks(int count) { return std::string(count, ' '); }
-
-ErrorCode failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error.code();
-  }
-  ADD_FAILURE() << "no FatalError";
-  return ErrorCode::Overflow;
-}
 
 TEST(TextScreen, StartState) {
   const TextScreen screen;

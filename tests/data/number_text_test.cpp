@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "base/fatal_error.h"
+#include "failure.h"
 
 namespace velotrak {
 namespace {
@@ -142,16 +142,21 @@ INSTANTIATE_TEST_SUITE_P(
         // The nearest double is a tie between two Singles; the decimal lies
         // below it, so the lower one is nearest.
         ParseCase{"7.038531E-26", std::bit_cast<Single>(0x15ae43fdu), 12},
-        ParseCase{"-7.038531E-26", std::bit_cast<Single>(0x95ae43fdu), 13}, ParseCase{"0000000000000000000000025.3", 25.3f, 27}));
+        ParseCase{"-7.038531E-26", std::bit_cast<Single>(0x95ae43fdu), 13}, ParseCase{"0000000000000000000000025.3", 25.3f, 27},
+        // A second decimal point ends a number. Right after a digit it is
+        // left for the caller (1.2.3 above); right after the first point
+        // (blanks between are ignored) it is taken as part of the number,
+        // and nothing after it belongs to the number.
+        ParseCase{"1..", 1.0f, 3}, ParseCase{"..5", 0.0f, 2}, ParseCase{". .", 0.0f, 3},
+        ParseCase{"-3. . x", -3.0f, 6}, ParseCase{"1..E5", 1.0f, 3}, ParseCase{"1..!", 1.0f, 4},
+        // Blanks before the suffix are passed over after a second point
+        // too, as after a digit.
+        ParseCase{"1.. !", 1.0f, 5}, ParseCase{".. !", 0.0f, 4}, ParseCase{". . !", 0.0f, 5},
+        ParseCase{"-.. !", 0.0f, 5}, ParseCase{"1.. #", 1.0f, 5}, ParseCase{"1..  !", 1.0f, 6}));
 
 // Expects parse_number(text) to raise `code`.
 void expect_error(const std::string& text, ErrorCode code) {
-  try {
-    parse_number(text);
-    ADD_FAILURE() << "no error for \"" << text << "\"";
-  } catch (const FatalError& e) {
-    EXPECT_EQ(e.code(), code) << "for \"" << text << "\"";
-  }
+  EXPECT_EQ(failure_of([&] { parse_number(text); }), code) << "for \"" << text << "\"";
 }
 
 TEST(ParseNumberErrors, Overflow) {
@@ -168,6 +173,10 @@ TEST(ParseNumberErrors, TypeMismatchComesBeforeTheRange) {
                            "1E99999%", "1E40&", "99999999999999999999%"}) {
     expect_error(text, ErrorCode::TypeMismatch);
   }
+}
+
+TEST(ParseNumberErrors, PercentSuffixAfterASecondPointIsATypeMismatch) {
+  expect_error("1.. %", ErrorCode::TypeMismatch);
 }
 
 TEST(ParseNumber, ExactHoldsTheValueBeforeItsRoundingToSingle) {

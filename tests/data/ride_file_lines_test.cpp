@@ -2,7 +2,8 @@
 // the fast route that takes whole lines from the buffer (and keeps the CR
 // positions of one 64-byte group between lines) must give exactly what the
 // rules give, wherever the CR, LF, 0x00 and 0x1A bytes fall against the
-// groups and the 64 KiB blocks.
+// groups and the 64 KiB blocks. The form that reads into the caller's
+// string gives what the returning form gives.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,7 +16,7 @@
 
 #include "data/ride_file.h"
 #include "host/posix_file_host.h"
-#include "base/fatal_error.h"
+#include "failure.h"
 #include "temp_directory.h"
 
 namespace velotrak {
@@ -59,20 +60,26 @@ std::vector<std::string> model_lines(const std::string& bytes) {
 class ReadLineModel : public ::testing::Test {
  protected:
 
-  // Every line until at_end, each read into one reused string.
-  std::vector<std::string> file_lines(const std::string& bytes) {
+  // Every line until at_end, each read into one reused string (with `into`
+  // false: returned by read_line()); a failed read ends them with kFailed.
+  std::vector<std::string> file_lines(const std::string& bytes, bool into = true) {
     const std::string name = (dir_ / "L.DAT").string();
     std::ofstream(name, std::ios::binary) << bytes;
     PosixFileHost file_files;
     RideFile file{file_files};
     file.open_file(name, OpenMode::read);
     std::vector<std::string> lines;
-    std::string line(100, 'x');
+    std::string line(300, 'x');  // stale content, longer than most lines read
     while (!file.at_end()) {
-      try {
-        file.read_line(line);
-      } catch (const FatalError& e) {
-        EXPECT_EQ(e.code(), ErrorCode::InputPastEndOfFile);
+      const auto read = [&] {
+        if (into) {
+          file.read_line(line);
+        } else {
+          line = file.read_line();
+        }
+      };
+      if (const auto code = failure_of(read)) {
+        EXPECT_EQ(code, ErrorCode::InputPastEndOfFile);
         lines.push_back(kFailed);
         break;
       }
@@ -145,6 +152,21 @@ TEST_F(ReadLineModel, RandomFilesReadAsTheRulesSay) {
     if (round % 7 == 6) bytes += "\r\n\0\0"s;  // NULs after the last line end
     expect_as_model(bytes, "round " + std::to_string(round));
   }
+}
+
+// read_line into the caller's string gives the lines read_line() returns,
+// with nothing left over from the string's earlier content.
+TEST_F(ReadLineModel, IntoTheCallersStringAsTheReturningForm) {
+  // Lines on both reading routes: whole lines in the buffer, an empty line,
+  // a 0x00 to pass over, LF before CR, a line across the 64 KiB buffer end,
+  // a last line without its end, then the 0x1A end of data.
+  std::string long_line(70000, 'L');
+  const std::string bytes = "\"a\",1,2,3,4,5,\"b\"\r\n"s + "\r\n" + "n\0ul\r\n"s + "lf\n\rcr\r\n" +
+                            long_line + "\r\n" + "short\r\n" + "last" + "\x1a" + "hidden\r\n";
+  const std::vector<std::string> expected = {"\"a\",1,2,3,4,5,\"b\"", "", "nul", "lf\n\rcr",
+                                             long_line, "short", "last"};
+  EXPECT_EQ(file_lines(bytes, false), expected);
+  EXPECT_EQ(file_lines(bytes, true), expected);
 }
 
 TEST_F(ReadLineModel, LineAfterARecordStartsWhereTheRecordEnded) {

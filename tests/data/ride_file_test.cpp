@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "base/fatal_error.h"
+#include "failure.h"
 #include "temp_directory.h"
 
 namespace velotrak {
@@ -53,17 +53,6 @@ class RideFileTest : public ::testing::Test {
   PosixFileHost files_;
   RideFile file_{files_};
 };
-
-// Runs `action` and returns the code of the FatalError it raises.
-ErrorCode failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& e) {
-    return e.code();
-  }
-  ADD_FAILURE() << "no failure raised";
-  return ErrorCode::IllegalFunctionCall;
-}
 
 RideRecord ride(std::string date, Single a, Single b, Single c, Single d, Single e,
                 std::string comments) {
@@ -164,6 +153,81 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"" + std::string(70000, 'x') + "\",1,2,3,4,5," + std::string(300, 'y') + "\r\n",
                  {ride(std::string(70000, 'x'), 1, 2, 3, 4, 5, std::string(300, 'y'))}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// read_record into the caller's record gives the records read_record()
+// returns, nothing left over from the record's earlier strings, and quoted
+// texts read whole wherever the buffer end, a 0x00 or the line end falls.
+class ReadRecordInto : public RideFileTest {
+ protected:
+  // Every record of the file, read with one of the two forms.
+  std::vector<RideRecord> records(const std::string& bytes, bool into) {
+    put("r.dat", bytes);
+    file_.open_file("r.dat", OpenMode::read);
+    std::vector<RideRecord> result;
+    // Stale strings longer than any field read here.
+    RideRecord record{std::string(300, 'x'), 9, 9, 9, 9, 9, std::string(300, 'y')};
+    while (!file_.at_end()) {
+      if (into) {
+        file_.read_record(record);
+        result.push_back(record);
+      } else {
+        result.push_back(file_.read_record());
+      }
+    }
+    file_.close_file();
+    return result;
+  }
+};
+
+// One row per kind of quoted text: the bytes of one record, its date and
+// comments as read.
+TEST_F(ReadRecordInto, QuotedTexts) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string date, comments;
+  };
+  const Case cases[] = {
+      {"plain", "\"6-12-91\",1,2,3,4,5,\"Sunny\"\r\n", "6-12-91", "Sunny"},
+      {"empty texts", "\"\",1,2,3,4,5,\"\"\r\n", "", ""},
+      {"blanks after the quote", "\"d\"  ,1,2,3,4,5,\"c\"  \r\n", "d", "c"},
+      {"zero byte inside", "\"d\0e\",1,2,3,4,5,\"c\0\"\r\n"s, "de", "c"},
+      {"zero byte after the quote", "\"d\"\0,1,2,3,4,5,\"c\"\r\0\n"s, "d", "c"},
+      {"CR without LF", "\"d\",1,2,3,4,5,\"c\"\rx,1,2,3,4,5,\"\"\r\n", "d", "c"},
+      {"no closing quote", "\"d\",1,2,3,4,5,\"comm", "d", "comm"},
+      {"end byte inside", "\"d\",1,2,3,4,5,\"co\x1amm\"\r\n", "d", "co"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<RideRecord> into = records(c.bytes, true);
+    ASSERT_FALSE(into.empty()) << c.name;
+    EXPECT_EQ(into[0].date, c.date) << c.name;
+    EXPECT_EQ(into[0].comments, c.comments) << c.name;
+    EXPECT_EQ(into[0].total_time, 5.0f) << c.name;
+    EXPECT_EQ(into, records(c.bytes, false)) << c.name;
+  }
+}
+
+// A first record long enough to put the 64 KiB buffer's end at every byte
+// of the second record's texts and of the line end after them.
+TEST_F(ReadRecordInto, TextsCutByTheBufferEnd) {
+  const std::string second = "\"6-12-91\",1,2,3,4,5,\"Sunny, warm\"\r\n\"x\",0,0,0,0,0,\"\"\r\n";
+  const std::string first_fixed = "\"a\",1,2,3,4,5,\"\"\r\n";
+  const std::size_t buffer = std::size_t{64} << 10;
+  const std::vector<RideRecord> expected = {
+      {"6-12-91", 1, 2, 3, 4, 5, "Sunny, warm"}, {"x", 0, 0, 0, 0, 0, ""}};
+  for (std::size_t cut = 0; cut <= second.size(); ++cut) {
+    const std::size_t padding = buffer - cut - first_fixed.size();
+    const std::string bytes =
+        "\"a\",1,2,3,4,5,\"" + std::string(padding, 'p') + "\"\r\n" + second;
+    for (const bool into : {true, false}) {
+      const std::vector<RideRecord> read = records(bytes, into);
+      ASSERT_EQ(read.size(), 3u) << cut;
+      EXPECT_EQ(read[0].comments.size(), padding) << cut;
+      EXPECT_EQ(read[1], expected[0]) << cut << " into " << into;
+      EXPECT_EQ(read[2], expected[1]) << cut << " into " << into;
+    }
+  }
+}
 
 TEST_F(RideFileTest, NumberTooLargeEndsWithOverflow) {
   put("r.dat", "\"d\",1E+39,2,3,4,5,\"c\"\r\n");
@@ -408,12 +472,8 @@ TEST_F(RideFileTest, ReadOnlyFileCannotBeAppendedTo) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
     PosixFileHost file_files;
     RideFile file{file_files};
-    try {
-      file.open_file("ro.dat", OpenMode::append);
-    } catch (const FatalError& e) {
-      return e.code() == ErrorCode::PathFileAccessError ? 0 : 3;
-    }
-    return 4;
+    const auto code = failure_of([&] { file.open_file("ro.dat", OpenMode::append); });
+    return !code ? 4 : *code == ErrorCode::PathFileAccessError ? 0 : 3;
   });
   if (status == 2) GTEST_SKIP() << "cannot leave root to test a read-only file";
   EXPECT_EQ(status, 0);
@@ -432,12 +492,9 @@ TEST_F(RideFileTest, FullDiskLeavesNoHalfLine) {
     PosixFileHost file_files;
     RideFile file{file_files};
     file.open_file("r.dat", OpenMode::append);
-    try {
-      file.write_record(ride("6-12-91", 25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, "Sunny"));
-    } catch (const FatalError& e) {
-      return e.code() == ErrorCode::DiskFull ? 0 : 3;
-    }
-    return 4;
+    const auto code = failure_of(
+        [&] { file.write_record(ride("6-12-91", 25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, "Sunny")); });
+    return !code ? 4 : *code == ErrorCode::DiskFull ? 0 : 3;
   });
   EXPECT_EQ(status, 0);
   // Cut at the end of the data, and the half-written line taken back.

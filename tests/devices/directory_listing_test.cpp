@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "base/fatal_error.h"
-#include "temp_directory.h"
+#include "devices/listing_test_screen.h"
+#include "failure.h"
 
 namespace velotrak {
 namespace {
@@ -37,29 +37,6 @@ class FakeHost : public DirectoryHost {
 
 DirectoryEntry file(std::string name) { return {std::move(name), false, false}; }
 DirectoryEntry dir(std::string name, bool writable = true) { return {std::move(name), true, writable}; }
-
-std::string row(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
-
-ErrorCode code_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error.code();
-  }
-  ADD_FAILURE() << "no failure reported";
-  return ErrorCode::IllegalFunctionCall;
-}
-
-// A screen with the whole of it as the text window, cleared.
-TextScreen blank_screen() {
-  TextScreen screen;
-  screen.set_text_window();
-  screen.clear_screen();
-  return screen;
-}
 
 TEST(EntryField, FieldRule) {
   struct Row {
@@ -145,7 +122,7 @@ TEST(ListingPattern, Failures) {
       {"C:*.*", ErrorCode::DeviceUnavailable},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(code_of([&] { parse_listing_pattern(r.pattern); }), r.code) << r.pattern;
+    EXPECT_EQ(failure_of([&] { parse_listing_pattern(r.pattern); }), r.code) << r.pattern;
   }
 }
 
@@ -190,7 +167,7 @@ TEST(ListFiles, NothingMatchingIsFileNotFoundAfterTheHeader) {
   FakeHost host;
   host.entries = {dir("."), dir(".."), file(".hidden")};
   TextScreen screen = blank_screen();
-  EXPECT_EQ(code_of([&] { list_files(screen, "*.DAT", host); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(failure_of([&] { list_files(screen, "*.DAT", host); }), ErrorCode::FileNotFound);
   EXPECT_EQ(screen.row_text(1), row("/home/rider/rides"));
   EXPECT_EQ(screen.row_text(2), row(""));
   EXPECT_EQ(screen.cursor_row(), 2);
@@ -200,7 +177,7 @@ TEST(ListFiles, BadPatternPrintsNothing) {
   FakeHost host;
   host.entries = {dir(".")};
   TextScreen screen = blank_screen();
-  EXPECT_EQ(code_of([&] { list_files(screen, "a;b", host); }), ErrorCode::BadFileName);
+  EXPECT_EQ(failure_of([&] { list_files(screen, "a;b", host); }), ErrorCode::BadFileName);
   EXPECT_EQ(screen.row_text(1), row(""));
 }
 

@@ -5,14 +5,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "base/fatal_error.h"
-#include "temp_directory.h"
+#include "failure.h"
 
 namespace velotrak {
 namespace {
@@ -34,16 +32,6 @@ class SinkDevice : public PrinterDevice {
  private:
   Sink& sink_;
 };
-
-ErrorCode code_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error.code();
-  }
-  ADD_FAILURE() << "no failure reported";
-  return ErrorCode::IllegalFunctionCall;
-}
 
 std::string crlf() { return "\r\n"; }
 
@@ -179,7 +167,7 @@ TEST(Printer, FailureInTheMiddleKeepsTheBytesBeforeIt) {
   std::string out;
   Printer printer(std::make_unique<LimitedDevice>(out, 10));
   printer.print_text("line 1", true);
-  EXPECT_EQ(code_of([&] { printer.print_text("line 2", true); }), ErrorCode::OutOfPaper);
+  EXPECT_EQ(failure_of([&] { printer.print_text("line 2", true); }), ErrorCode::OutOfPaper);
   EXPECT_EQ(out, "line 1\r\nli");
 }
 

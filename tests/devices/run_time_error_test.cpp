@@ -4,6 +4,8 @@
 
 #include <regex>
 
+#include "failure.h"
+
 namespace velotrak {
 namespace {
 
@@ -14,20 +16,16 @@ TEST(RunTimeError, ReportNamesTheMessageAndTheLocation) {
 }
 
 TEST(RunTimeError, FatalErrorCarriesCodeAndThisFilesLine) {
-  const auto line = SourceLocation::current().line + 2;
-  try {
-    fatal_error(ErrorCode::DiskFull);
-    FAIL() << "fatal_error returned";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.code(), ErrorCode::DiskFull);
-    EXPECT_EQ(error.where().line, line);
-    // The same file always gets the same module number.
-    EXPECT_EQ(error.where().module,
-              ErrorLocation::from(SourceLocation::current()).module);
-    EXPECT_TRUE(std::regex_match(fatal_report_text(error),
-                                 std::regex("Disk full in line No line number in module VELODATA "
-                                            "at address [0-9A-F]{4}:[0-9A-F]{4}")));
-  }
+  const auto line = SourceLocation::current().line + 1;
+  const auto error = fatal_error_raised_by([] { fatal_error(ErrorCode::DiskFull); });
+  ASSERT_TRUE(error) << "fatal_error returned";
+  EXPECT_EQ(error->code(), ErrorCode::DiskFull);
+  EXPECT_EQ(error->where().line, line);
+  // The same file always gets the same module number.
+  EXPECT_EQ(error->where().module, ErrorLocation::from(SourceLocation::current()).module);
+  EXPECT_TRUE(std::regex_match(fatal_report_text(*error),
+                               std::regex("Disk full in line No line number in module VELODATA "
+                                          "at address [0-9A-F]{4}:[0-9A-F]{4}")));
 }
 
 TEST(RunTimeError, EveryCodeHasItsMessage) {

@@ -5,12 +5,9 @@
 
 #include <signal.h>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
-#include "base/cp437.h"
 #include "harness/velotrak_screens.h"
 
 namespace velotrak::e2e {
@@ -31,13 +28,6 @@ std::string bar(int n) {
   return out;
 }
 
-// The screen text of stored bytes: each byte's code page 437 glyph.
-std::string glyphs(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) append_glyph_utf8(out, static_cast<std::uint8_t>(c));
-  return out;
-}
-
 // The date, the five numbers and the comment as typed, each ended by Enter.
 struct TypedRide {
   std::string date, max_speed, odometer, trip, average, time, comment;
@@ -50,56 +40,6 @@ struct TypedRide {
 
 const TypedRide kSunny{"6-12-91", "25.5", "1234.5", "20.25", "12.5", "1.5", "Sunny"};
 
-// Everything the program sends outside its own escape sequences is UTF-8
-// text without C0 or C1 controls, and each escape sequence is a plain CSI
-// sequence of the renderer (cursor moves, colours, erase, modes, cursor
-// shape) or a BEL: nothing typed or stored reaches the terminal raw.
-::testing::AssertionResult only_renderer_sequences(const std::string& out) {
-  auto fail = [&](size_t at, const char* why) {
-    std::string context;
-    for (size_t j = at > 16 ? at - 16 : 0; j < std::min(out.size(), at + 16); ++j) {
-      unsigned char d = static_cast<unsigned char>(out[j]);
-      char hex[8];
-      std::snprintf(hex, sizeof hex, d >= 0x20 && d < 0x7f ? "%c" : "\\x%02X", d);
-      context += hex;
-    }
-    return ::testing::AssertionFailure() << why << " at byte " << at << ": " << context;
-  };
-  size_t i = 0;
-  while (i < out.size()) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (c == 0x1b) {
-      if (i + 1 >= out.size() || out[i + 1] != '[') return fail(i, "escape other than CSI");
-      size_t j = i + 2;
-      while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) ||
-                                out[j] == ';' || out[j] == '?'))
-        ++j;
-      if (j < out.size() && out[j] == ' ') ++j;  // DECSCUSR: CSI n SP q
-      if (j >= out.size() || !std::isalpha(static_cast<unsigned char>(out[j])))
-        return fail(i, "unfinished or unusual CSI sequence");
-      i = j + 1;
-    } else if (c == '\r' || c == '\n' || c == 0x07 || c == '\b') {
-      ++i;
-    } else if (c < 0x20 || c == 0x7f) {
-      return fail(i, "raw control byte");
-    } else if (c < 0x80) {
-      ++i;
-    } else {
-      size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-      if (length == 0 || i + length > out.size()) return fail(i, "byte that is not UTF-8");
-      char32_t cp = c & (0x7f >> length);
-      for (size_t k = 1; k < length; ++k) {
-        unsigned char d = static_cast<unsigned char>(out[i + k]);
-        if ((d & 0xC0) != 0x80) return fail(i, "broken UTF-8");
-        cp = (cp << 6) | (d & 0x3f);
-      }
-      if (cp >= 0x80 && cp <= 0x9f) return fail(i, "C1 control");
-      i += length;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
 class AddRides : public VelotrakTest {
  protected:
   // Starts with the data file holding `contents` and chooses A.
@@ -107,34 +47,44 @@ class AddRides : public VelotrakTest {
     s.dir().write_file(kFile, contents);
     start_at_menu();
     s.send("a");
-    ASSERT_TRUE(wait_row(8, "Date of Ride:? "));
+    ASSERT_TRUE(wait_for_empty_form());
   }
 
   ::testing::AssertionResult wait_row(int row, const std::string& text) {
-    auto shown = s.wait_until([&] { return s.row_is(row, text); }, kDefaultTimeout,
-                              "row " + std::to_string(row) + " |" + text + "|");
-    if (!shown) return shown << "\n" << s.dump();
-    return s.settle();
+    return s.wait_for_row(row, text);
   }
 
-  // Waits for the empty form that asks for the next date.
+  // Waits for the empty form that asks for the next date, the cursor at the
+  // date (the cursor comes last in a frame).
   ::testing::AssertionResult wait_for_empty_form() {
     auto shown = s.wait_until(
         [&] {
           return s.row_is(8, "Date of Ride:? ") && s.row_is(9, "") && s.row_is(15, "") &&
-                 s.row_is(24, kHint);
+                 s.row_is(24, kHint) && s.cursor_is(8, 16);
         },
         kDefaultTimeout, "the empty form");
     if (!shown) return shown << "\n" << s.dump();
-    return s.settle();
+    return shown;
   }
 
-  // Waits until the comment prompt stands over the bar.
+  // Waits until the comment prompt stands over the bar, the cursor on its
+  // second cell.
   ::testing::AssertionResult wait_for_comment_prompt() {
-    return wait_row(15, "Comments:? " + bar(68));
+    if (auto shown = wait_row(15, "Comments:? " + bar(68)); !shown) return shown;
+    return s.wait_for_cursor(15, 12);
   }
 
   std::string file() const { return s.dir().read_file(kFile).value_or("<missing>"); }
+
+  // Waits until the data file holds bytes (a ride is written once its
+  // comment is taken).
+  ::testing::AssertionResult wait_for_file(const std::string& bytes) {
+    return s.wait_for([&]() -> ::testing::AssertionResult {
+      if (file() == bytes) return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << "the data file holds [" << file() << "], expected ["
+                                           << bytes << "]";
+    });
+  }
 
   // Ends the option with END and waits for the menu.
   void leave() {
@@ -153,6 +103,7 @@ TEST_F(AddRides, TwoRidesInOneVisitAppendedAfterTheRidesThere) {
 
   s.send(kSunny.comment);
   ASSERT_TRUE(wait_row(15, "Comments:? Sunny" + bar(63)));
+  ASSERT_TRUE(s.wait_for_cursor(15, 17));
   const std::vector<std::pair<int, std::string>> form = {
       {5, ""},
       {6, "Enter new ride information (without commas)"},
@@ -185,11 +136,13 @@ TEST_F(AddRides, TwoRidesInOneVisitAppendedAfterTheRidesThere) {
   // The second ride: number forms that differ from what was typed, and a
   // quoted comment that keeps its comma.
   const TypedRide second{"7/4/91", "-3", "12345678", "1 234", ".50", "0", "\"Rain, wind\""};
+  const std::string three = std::string(kExistingRide) + kSunnyRide +
+                            "\"7/4/91\",-3,1.234568E+07,1234,.5,0,\"Rain, wind\"\r\n";
   s.send(second.all());
+  ASSERT_TRUE(wait_for_file(three));
   ASSERT_TRUE(wait_for_empty_form());
   leave();
-  EXPECT_EQ(file(), std::string(kExistingRide) + kSunnyRide +
-                        "\"7/4/91\",-3,1.234568E+07,1234,.5,0,\"Rain, wind\"\r\n");
+  EXPECT_EQ(file(), three);
 }
 
 TEST_F(AddRides, EmptyEntriesMakeARideOfZerosAndEmptyTexts) {
@@ -222,8 +175,7 @@ TEST_P(RefusedNumberTest, AsksAgainBelowTheMessages) {
     ++row;
   }
   EXPECT_TRUE(s.row_is(9, std::string("Maximum Speed:? ") + c.typed));
-  EXPECT_EQ(s.cursor_row(), row - 1);
-  EXPECT_EQ(s.cursor_col(), 17);
+  EXPECT_TRUE(s.wait_for_cursor(row - 1, 17));
 
   s.send("25.5\r1234.5\r20.25\r12.5\r1.5\rSunny\r");
   ASSERT_TRUE(wait_for_empty_form());
@@ -330,62 +282,71 @@ INSTANTIATE_TEST_SUITE_P(Lengths, CommentLengthTest,
                          ::testing::Values(CommentLength{68, 68}, CommentLength{69, 69},
                                            CommentLength{70, 69}, CommentLength{200, 69}));
 
-TEST_F(AddRides, CtrlCInACommentEndsWithBreakAfterTheRidesWritten) {
-  start_form(kExistingRide);
-  s.send(kSunny.all());
-  ASSERT_TRUE(wait_for_empty_form());
+// A break while a comment is typed: "*Break*" written at the edit position
+// (Ctrl+C first moves it back to the end of the typed text; SIGINT from
+// outside finds it where the editing key left it), the closing prompt
+// below, and the rides completed before it in the file.
+struct BreakInComment {
+  const char* name;
+  std::string before;  // the data file at the start
+  bool ride_first;     // a whole ride typed before the comment
+  Key edit;            // pressed after "Half"
+  int cursor_col;      // where it leaves the cursor
+  bool ctrl_c;         // the key Ctrl+C, else SIGINT
+  std::string shown;   // the row above the prompt, from column 1
+  std::string after;   // the data file at the end
+};
+
+void PrintTo(const BreakInComment& c, std::ostream* os) { *os << c.name; }
+
+class BreakInACommentTest : public AddRides,
+                            public ::testing::WithParamInterface<BreakInComment> {};
+
+TEST_P(BreakInACommentTest, WritesBreakAtTheEditPositionAfterTheRidesWritten) {
+  const BreakInComment& c = GetParam();
+  start_form(c.before);
+  if (c.ride_first) {
+    s.send(kSunny.all());
+    ASSERT_TRUE(wait_for_file(c.before + kSunnyRide));
+    ASSERT_TRUE(wait_for_empty_form());
+  }
   s.send(kSunny.up_to_comment());
   ASSERT_TRUE(wait_for_comment_prompt());
-  // Home puts the edit position at the start; Ctrl+C moves it back to the
-  // end of the typed text before "*Break*" is written there.
   s.send("Half");
-  s.send(Key::Home);
+  s.send(c.edit);
   ASSERT_TRUE(wait_row(15, "Comments:? Half" + bar(64)));
-  ASSERT_EQ(s.cursor_col(), 12);
-  s.send(kCtrlC);
-  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen(); }, kDefaultTimeout, "the normal screen"));
-  ASSERT_TRUE(s.settle());
-  int row = 0;
-  for (int r = 1; r <= s.rows(); ++r) {
-    if (s.row_text(r).rfind("Comments:? Half", 0) == 0) row = r;
+  ASSERT_TRUE(s.wait_for_cursor(15, c.cursor_col)) << "the editing key taken before the break";
+  if (c.ctrl_c) {
+    s.send(kCtrlC);
+  } else {
+    s.kill(SIGINT);
   }
-  ASSERT_GT(row, 0) << s.dump();
-  EXPECT_EQ(s.text(row, 1, 22), "Comments:? Half*Break*") << s.dump();
-  ASSERT_LT(row, s.rows());
-  EXPECT_TRUE(s.row_is(row + 1, "Hit any key to return to system"));
+  const int prompt = wait_for_closing_prompt(s);
+  ASSERT_GT(prompt, 1) << s.dump();
+  EXPECT_EQ(s.text(prompt - 1, 1, static_cast<int>(c.shown.size())), c.shown) << s.dump();
   EXPECT_TRUE(s.running()) << "the closing prompt waits for a key";
   s.send("y");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
-  EXPECT_EQ(file(), std::string(kExistingRide) + kSunnyRide);
+  EXPECT_EQ(file(), c.after);
 }
 
-TEST_F(AddRides, BreakKeyInACommentWritesBreakAtTheEditPosition) {
-  start_form();
-  s.send(kSunny.up_to_comment());
-  ASSERT_TRUE(wait_for_comment_prompt());
-  s.send("Half");
-  s.send(Key::Left);
-  ASSERT_TRUE(wait_row(15, "Comments:? Half" + bar(64)));
-  s.kill(SIGINT);
-  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen(); }, kDefaultTimeout, "the normal screen"));
-  ASSERT_TRUE(s.settle());
-  int row = 0;
-  for (int r = 1; r <= s.rows(); ++r) {
-    if (s.row_text(r).rfind("Comments:? Hal", 0) == 0) row = r;
-  }
-  ASSERT_GT(row, 0) << s.dump();
-  EXPECT_EQ(s.text(row, 1, 21), "Comments:? Hal*Break*") << s.dump();
-  s.send("y");
-  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
-  EXPECT_EQ(file(), "");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, BreakInACommentTest,
+    ::testing::Values(
+        BreakInComment{"CtrlCAfterHome", kExistingRide, true, Key::Home, 12, true,
+                       "Comments:? Half*Break*", std::string(kExistingRide) + kSunnyRide},
+        BreakInComment{"SigintAfterLeft", "", false, Key::Left, 15, false, "Comments:? Hal*Break*",
+                       ""}),
+    [](const ::testing::TestParamInfo<BreakInComment>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST_F(AddRides, KilledWhileACommentIsTypedKeepsEveryCompletedRide) {
   start_form(kExistingRide);
   s.send(kSunny.all());
-  ASSERT_TRUE(wait_for_empty_form());
+  ASSERT_TRUE(wait_for_file(std::string(kExistingRide) + kSunnyRide));
   s.send(kSunny.all());
-  ASSERT_TRUE(wait_for_empty_form());
+  ASSERT_TRUE(wait_for_file(std::string(kExistingRide) + kSunnyRide + kSunnyRide));
   s.send(kSunny.up_to_comment() + "half a comm");
   ASSERT_TRUE(wait_row(15, "Comments:? half a comm" + bar(57)));
   s.kill(SIGKILL);
@@ -410,7 +371,7 @@ TEST_F(AddRides, PastedUtf8EscapesAndC1BytesInACommentAreStoredAsShown) {
   s.send("\r");
   ASSERT_TRUE(wait_for_empty_form());
   EXPECT_EQ(file(), "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Caf\x82 red  2J '\x81' \x01!\"\r\n");
-  EXPECT_TRUE(only_renderer_sequences(s.raw_output()));
+  EXPECT_TRUE(only_own_sequences(s.raw_output()));
 }
 
 // A flood of mixed pasted bytes into the date (stored whole) and the comment:
@@ -432,9 +393,15 @@ TEST_F(AddRides, FloodOfHostilePasteStaysOneWholeLine) {
   s.send("X" + paste);
   // The date line starts in column 16; 255 bytes end in column 30 of row 11.
   ASSERT_TRUE(s.wait_until([&] { return s.bells() > 0; }, kDefaultTimeout, "the bell of a full line"));
-  ASSERT_TRUE(s.settle());
+  // Ins after the paste shows the block cursor once all of the paste before
+  // it has been taken; a second Ins goes back to replacing.
   s.send(Key::End);
-  ASSERT_TRUE(s.settle());
+  s.send(Key::Ins);
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_shape() == 1; }, kDefaultTimeout,
+                           "the paste taken"));
+  s.send(Key::Ins);
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_shape() == 2; }, kDefaultTimeout,
+                           "replacing again"));
   EXPECT_EQ(s.cursor_row(), 11) << s.dump();
   EXPECT_EQ(s.cursor_col(), 31);
   std::vector<std::string> shown;  // the cells of the date line, in order
@@ -476,7 +443,7 @@ TEST_F(AddRides, FloodOfHostilePasteStaysOneWholeLine) {
   EXPECT_EQ(comment.size(), 69u);
   EXPECT_EQ(comment.find('"'), std::string::npos);
   EXPECT_EQ(comment.find('\x1a'), std::string::npos);
-  EXPECT_TRUE(only_renderer_sequences(s.raw_output()));
+  EXPECT_TRUE(only_own_sequences(s.raw_output()));
 }
 
 TEST_F(AddRides, EnterInsideATwoRowDateLeavesItsSecondRowUnderTheNextPrompt) {
@@ -490,7 +457,7 @@ TEST_F(AddRides, EnterInsideATwoRowDateLeavesItsSecondRowUnderTheNextPrompt) {
   // The line ends at the edit position on row 8: the next prompt is written
   // over the date's second row and the rest of it stays.
   ASSERT_TRUE(wait_row(9, "Maximum Speed:? " + date.substr(65 + 16)));
-  EXPECT_EQ(s.cursor_col(), 17);
+  EXPECT_TRUE(s.wait_for_cursor(9, 17));
   s.send("1\r2\r3\r4\r5\rok\r");
   ASSERT_TRUE(wait_for_empty_form());
   EXPECT_EQ(file(), "\"" + date + "\",1,2,3,4,5,\"ok\"\r\n");
@@ -504,16 +471,10 @@ TEST_P(AltEscInLine, KeepsTheTypedLine) {
   start_form();
   s.send("abc");
   ASSERT_TRUE(wait_row(8, "Date of Ride:? abc"));
-  if (GetParam()) {
-    s.send("\x1b");
-    std::this_thread::sleep_for(Millis(5));
-    s.send("\x1b");
-  } else {
-    s.send("\x1b\x1b");
-  }
+  send_alt_esc(s, GetParam());
   s.send("d");
   ASSERT_TRUE(wait_row(8, "Date of Ride:? abcd"));
-  EXPECT_EQ(s.cursor_col(), 20);
+  EXPECT_TRUE(s.wait_for_cursor(8, 20));
   // One Esc on its own still erases the line.
   s.send(Key::Esc);
   ASSERT_TRUE(wait_row(8, "Date of Ride:? "));
@@ -543,19 +504,12 @@ TEST_F(AddRides, CursorMarkFollowsTheInsertFlag) {
 TEST_F(AddRides, DataFileThatCannotBeOpenedEndsWithTheReportAfterTheDate) {
   start_form(kExistingRide);
   s.send(kSunny.all());
+  ASSERT_TRUE(wait_for_file(std::string(kExistingRide) + kSunnyRide));
   ASSERT_TRUE(wait_for_empty_form());
   std::filesystem::rename(s.dir() / kFile, s.dir() / "saved.dat");
   std::filesystem::create_directory(s.dir() / kFile);
   s.send("7-1-91\r");
-  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen(); }, kDefaultTimeout, "the normal screen"));
-  ASSERT_TRUE(s.settle());
-  int prompt = 0;
-  for (int r = 1; r <= s.rows(); ++r) {
-    if (s.row_text(r).rfind("Hit any key to return to system", 0) == 0) prompt = r;
-  }
-  ASSERT_GT(prompt, 2) << s.dump();
-  EXPECT_EQ(report_text_above(s, prompt - 1).rfind("Path/File access error in line ", 0), 0u)
-      << s.dump();
+  EXPECT_EQ(wait_for_report_message(s), "Path/File access error") << s.dump();
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1));
   EXPECT_EQ(s.dir().read_file("saved.dat"), std::string(kExistingRide) + kSunnyRide);
@@ -573,8 +527,9 @@ TEST_F(AddRides, TypingAtTheEndOfALineSendsLittle) {
     s.send("k");
     ASSERT_TRUE(s.wait_until([&] { return s.cursor_col() == 26 + i + 1; }, kDefaultTimeout,
                              "the cursor after a key"));
-    ASSERT_TRUE(s.settle(Millis(100)));
   }
+  // Whatever the keys sent later still counts.
+  ASSERT_TRUE(s.settle());
   double per_key = static_cast<double>(s.raw_output().size() - before) / keys;
   std::printf("bytes sent per typed key at the end of a line: %.1f\n", per_key);
   RecordProperty("bytes_per_key", std::to_string(per_key));

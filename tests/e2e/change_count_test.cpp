@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kClosingPrompt[] = "Hit any key to return to system";
 const char kRide[] = "\"03-07-1991\",31.5,1204.7,22.25,14.6,1.5,\"windy\"\r\n";
 
 std::string spaces(std::size_t n) { return std::string(n, ' '); }
@@ -69,28 +68,19 @@ int row_holding(const TerminalSession& s, const std::string& text) {
   return 0;
 }
 
-int row_starting_with(const TerminalSession& s, const std::string& text) {
-  for (int row = s.rows(); row >= 1; --row) {
-    if (s.row_text(row).rfind(text, 0) == 0) return row;
-  }
-  return 0;
-}
-
-const std::regex kReportLine(
-    "(.+) in line No line number in module VELODATA at address [0-9A-F]{4}:[0-9A-F]{4}");
-
 class ChangeCountTest : public VelotrakTest {
  protected:
-  // Waits until the prompt stands with the cursor right behind it.
+  // Waits until the prompt stands with the cursor shown right behind it
+  // (the cursor comes last in a frame).
   ::testing::AssertionResult wait_for_prompt(int row, const std::string& prompt) {
     auto shown = s.wait_until(
         [&] {
           return s.text(row, 1, static_cast<int>(prompt.size())) == prompt &&
-                 s.cursor_row() == row && s.cursor_col() == static_cast<int>(prompt.size()) + 1;
+                 s.cursor_is(row, static_cast<int>(prompt.size()) + 1);
         },
         kDefaultTimeout, "prompt \"" + prompt + "\" on row " + std::to_string(row));
     if (!shown) return shown << "\n" << s.dump();
-    return s.settle();
+    return shown;
   }
 
   // Waits for "Filename:" at the bottom of option C's screen and returns its row.
@@ -99,11 +89,10 @@ class ChangeCountTest : public VelotrakTest {
     EXPECT_TRUE(s.wait_until(
         [&] {
           row = row_starting_with(s, "Filename:");
-          return row > 0 && s.cursor_row() == row && s.cursor_col() == 10;
+          return row > 0 && s.cursor_is(row, 10);
         },
         kDefaultTimeout, "the Filename: prompt"))
         << s.dump();
-    EXPECT_TRUE(s.settle());
     return row;
   }
 
@@ -111,9 +100,7 @@ class ChangeCountTest : public VelotrakTest {
   // the menu keeps the band the option drew before the name was typed.
   ::testing::AssertionResult next_header_shows(const std::string& name) {
     s.send("h");
-    auto help = s.wait_for_text(24, "Press any key to continue...", 1);
-    if (!help) return help << "\n" << s.dump();
-    if (auto quiet = s.settle(); !quiet) return quiet;
+    if (auto help = s.wait_for([&] { return help_shown(s); }); !help) return help;
     auto shown = header_shown(s, name);
     s.send(" ");
     if (auto menu = wait_for_menu(); !menu) return menu;
@@ -131,24 +118,8 @@ class ChangeCountTest : public VelotrakTest {
   // The message of the fatal error report, after which the program waits
   // at the closing prompt; ends the run with a key and checks status 1.
   std::string fatal_report() {
-    int prompt = 0;
-    EXPECT_TRUE(s.wait_until(
-        [&] {
-          prompt = row_starting_with(s, kClosingPrompt);
-          return !s.alt_screen() && prompt > 0;
-        },
-        kDefaultTimeout, "the closing prompt"))
-        << s.dump();
-    EXPECT_TRUE(s.settle());
-    prompt = row_starting_with(s, kClosingPrompt);
-    std::string message;
-    std::smatch match;
-    const std::string report = prompt > 2 ? report_text_above(s, prompt - 1) : "";
-    if (std::regex_match(report, match, kReportLine)) {
-      message = match[1];
-    } else {
-      ADD_FAILURE() << "no report line\n" << s.dump();
-    }
+    const std::string message = wait_for_report_message(s);
+    if (message.empty()) ADD_FAILURE() << "no report line\n" << s.dump();
     s.send("k");
     EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1)) << s.dump();
     return message;
@@ -281,14 +252,12 @@ TEST_F(ChangeCountTest, RidesAddedAfterChangeGoToTheNewFile) {
       {"Date of Ride:? ", "6-12-91"}, {"Maximum Speed:? ", "25.5"}, {"Odometer Reading:? ", "1234.5"},
       {"Trip Distance:? ", "20.25"},  {"Average Speed:? ", "12.5"}, {"Time:? ", "1.5"},
       {"Comments:? ", "Sunny"}};
-  // Plain variables, not a structured binding: clang before 16 cannot
-  // capture a binding in the lambda below.
   for (const auto& entry : entries) {
+    // Not a structured binding: clang 14 cannot capture one in a lambda.
     const char* prompt = entry.first;
     const char* typed = entry.second;
     ASSERT_TRUE(s.wait_until([&] { return row_holding(s, prompt) > 0; }, kDefaultTimeout, prompt))
         << s.dump();
-    ASSERT_TRUE(s.settle());
     s.send(std::string(typed) + "\r");
   }
   const std::string line = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
@@ -336,8 +305,10 @@ TEST_P(CountRides, ReportsTheCountAndMakesTheFileCurrent) {
   EXPECT_TRUE(s.row_is(9, ""));
 
   s.send(c.typed + "\r");
-  ASSERT_TRUE(s.wait_for_text(8, "Press any key to continue...", 1)) << s.dump();
-  ASSERT_TRUE(s.settle());
+  // The pause hides the cursor, which comes last in its frame.
+  ASSERT_TRUE(s.wait_until(
+      [&] { return s.text(8, 1, 28) == "Press any key to continue..." && !s.cursor_visible(); },
+      kDefaultTimeout, "the count and its pause"));
   EXPECT_TRUE(header_shown(s)) << "the band drawn before the name was typed";
   // The display form of the count: a blank, the digits and a blank.
   EXPECT_TRUE(s.row_is(5, "There are  " + std::to_string(c.count) + "  rides recorded in " +
@@ -435,8 +406,8 @@ TEST_F(ChangeCountTest, VeryLongNameIsCutByTheEditor) {
   s.send("C");
   ASSERT_GT(wait_for_filename_prompt(), 0);
   s.send(std::string(300, 'a'));
-  ASSERT_TRUE(s.settle());
-  EXPECT_GT(s.bells(), 0) << "the bytes past 255 are refused";
+  EXPECT_TRUE(s.wait_until([&] { return s.bells() > 0; }, kDefaultTimeout, "a bell"))
+      << "the bytes past 255 are refused";
   s.send("\r");
   ASSERT_TRUE(wait_for_menu());
   EXPECT_EQ(directory_contents(s),

@@ -1,9 +1,8 @@
 #pragma once
 
-// Helpers for the tests of ends under faults, terminal compatibility and
-// escape injection: the checks that the terminal was given back, a bare pty
-// run whose terminal side can be closed, and running a tool (tmux) to the
-// end with its output.
+// Helpers for the tests of ends under faults and of terminal compatibility:
+// a bare pty run whose terminal side can be closed, and running a tool
+// (tmux) to the end with its output.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -25,39 +24,6 @@
 
 namespace velotrak::e2e {
 
-// Normal screen, cursor shown and the pty's termios as before the run.
-inline ::testing::AssertionResult terminal_given_back(TerminalSession& s) {
-  if (s.alt_screen()) return ::testing::AssertionFailure() << "still on the alternate screen";
-  if (!s.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden";
-  auto after = s.terminal_settings();
-  if (!after) return ::testing::AssertionFailure() << "no terminal settings";
-  return same_terminal_settings(s.initial_settings(), *after);
-}
-
-// argv and envp arrays for execve, built before fork.
-struct CompatExecArgs {
-  std::vector<std::string> argv_storage, env_storage;
-  std::vector<char*> argv, envp;
-  CompatExecArgs(std::vector<std::string> a, std::vector<std::string> e)
-      : argv_storage(std::move(a)), env_storage(std::move(e)) {
-    for (auto& s : argv_storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    for (auto& s : env_storage) envp.push_back(s.data());
-    envp.push_back(nullptr);
-  }
-};
-
-// In a child after fork: default signal actions, the given mask, only the
-// descriptors 0 to 2.
-inline void compat_reset_child(const sigset_t& mask) {
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD,
-                  SIGWINCH, SIGALRM}) {
-    signal(sig, SIG_DFL);
-  }
-  sigprocmask(SIG_SETMASK, &mask, nullptr);
-  for (int fd = 3; fd < 1024; ++fd) close(fd);
-}
-
 // velotrak in an 80x25 pty of its own, without a terminal emulator: the test
 // reads the raw output and can close the terminal side (the master) while
 // the program runs, which TerminalSession never does.
@@ -70,7 +36,7 @@ class BarePtyRun {
   explicit BarePtyRun(const ScratchDir& dir, Environment env = Environment(),
                       std::vector<int> blocked_signals = {}) {
     env.set("TZ", "UTC");
-    CompatExecArgs args({velotrak_binary()}, env.entries(dir.path()));
+    ExecArgs args({velotrak_binary()}, env.entries(dir.path()));
     std::string workdir = dir.path().string();
     sigset_t mask;
     sigemptyset(&mask);
@@ -84,17 +50,7 @@ class BarePtyRun {
       return;
     }
     pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      ioctl(slave, TIOCSCTTY, 0);
-      dup2(slave, 0);
-      dup2(slave, 1);
-      dup2(slave, 2);
-      compat_reset_child(mask);
-      if (chdir(workdir.c_str()) != 0) _exit(126);
-      execve(args.argv[0], args.argv.data(), args.envp.data());
-      _exit(127);
-    }
+    if (pid_ == 0) exec_on_terminal(slave, workdir, args, &mask);
     close(slave);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   }
@@ -263,16 +219,14 @@ inline ToolResult run_tool(const std::vector<std::string>& argv, const Environme
   ToolResult result;
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return result;
-  CompatExecArgs args(argv, env.entries(home));
-  sigset_t none;
-  sigemptyset(&none);
+  ExecArgs args(argv, env.entries(home));
   pid_t pid = fork();
   if (pid == 0) {
     int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, 0);
     dup2(pipe_fds[1], 1);
     dup2(pipe_fds[1], 2);
-    compat_reset_child(none);
+    reset_child_process();
     execve(args.argv[0], args.argv.data(), args.envp.data());
     _exit(127);
   }

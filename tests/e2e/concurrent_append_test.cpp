@@ -91,13 +91,9 @@ void spawn(Process& p, const ScratchDir& dir, const ScratchDir& log_dir, int num
   ASSERT_GE(out_fd, 0);
   ASSERT_GE(err_fd, 0);
 
-  const std::string binary = velotrak_binary();
-  std::vector<std::string> env_strings = Environment().entries(dir.path());
-  env_strings.push_back("TZ=UTC");
-  std::vector<char*> argv = {const_cast<char*>(binary.c_str()), nullptr};
-  std::vector<char*> envp;
-  for (std::string& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  Environment env;
+  env.set("TZ", "UTC");
+  ExecArgs args({velotrak_binary()}, env.entries(dir.path()));
   const std::string workdir = dir.path().string();
 
   p.started = Clock::now();
@@ -107,12 +103,9 @@ void spawn(Process& p, const ScratchDir& dir, const ScratchDir& log_dir, int num
     ::dup2(in_pipe[0], 0);
     ::dup2(out_fd, 1);
     ::dup2(err_fd, 2);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::signal(SIGPIPE, SIG_DFL);
+    reset_child_process();
     if (::chdir(workdir.c_str()) != 0) ::_exit(126);
-    ::execve(argv[0], argv.data(), envp.data());
+    ::execve(args.argv[0], args.argv.data(), args.envp.data());
     ::_exit(127);
   }
   ::close(in_pipe[0]);

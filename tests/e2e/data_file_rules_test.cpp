@@ -15,7 +15,6 @@ namespace {
 using namespace std::string_literals;
 
 const char kFile[] = "RideInfo.dat";
-const char kPrompt[] = "Hit any key to return to system";
 const char kSunnyRide[] = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
 const char kSunnyTyped[] = "6-12-91\r25.5\r1234.5\r20.25\r12.5\r1.5\rSunny\r";
 
@@ -99,7 +98,7 @@ TEST_P(NotARegularFile, IsRefusedWithPathFileAccessError) {
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1)) << result.out;
   EXPECT_TRUE(std::regex_search(result.out, std::regex("\nPath/File access error in line ")))
       << result.out;
-  EXPECT_EQ(result.out.find(kPrompt), std::string::npos);
+  EXPECT_EQ(result.out.find(kClosingPrompt), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

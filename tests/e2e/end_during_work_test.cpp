@@ -13,21 +13,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "compat_support.h"
+#include "harness/velotrak_screens.h"
 
 namespace velotrak::e2e {
 namespace {
 
 const char kFile[] = "RideInfo.dat";
-const char kPrompt[] = "Hit any key to return to system";
 const char kOldRide[] = "\"1-2-91\",30,1000,10,15,.6666667,\"Old\"\r\n";
-
-int row_starting_with(const TerminalSession& s, const std::string& text) {
-  for (int row = s.rows(); row >= 1; --row) {
-    if (s.row_text(row).rfind(text, 0) == 0) return row;
-  }
-  return 0;
-}
 
 std::string signal_name(int sig) {
   return sig == SIGTERM ? "Term" : sig == SIGHUP ? "Hangup" : "Interrupt";
@@ -45,11 +37,8 @@ class EndDuringWork : public VelotrakTest, public ::testing::WithParamInterface<
     ASSERT_TRUE(s.running()) << "the work ended by itself\n" << s.dump();
     s.kill(GetParam());
     if (GetParam() == SIGINT) {
-      ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen() && row_starting_with(s, kPrompt) > 0; },
-                               kDefaultTimeout, "the closing prompt"))
-          << s.dump();
+      ASSERT_GT(wait_for_closing_prompt(s), 0) << s.dump();
       EXPECT_GT(row_starting_with(s, "*Break*"), 0) << s.dump();
-      ASSERT_TRUE(s.settle());  // keys typed during the prompt's first moment are dropped
       s.send("k");
     }
     EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
@@ -150,13 +139,7 @@ TEST_F(VelotrakTest, FifoThatNobodyReadsAsThePrinterIsUnavailable) {
   s.send("p");
   ASSERT_TRUE(s.wait_for_text(25, "Enter P to print or R to return to the main menu:? ", 1));
   s.send("p\r");
-  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen() && row_starting_with(s, kPrompt) > 0; },
-                           kDefaultTimeout, "the closing prompt"))
-      << s.dump();
-  const int prompt = row_starting_with(s, kPrompt);
-  EXPECT_EQ(report_text_above(s, prompt - 1).rfind("Device unavailable in line ", 0), 0u)
-      << s.dump();
-  ASSERT_TRUE(s.settle());
+  EXPECT_EQ(wait_for_report_message(s), "Device unavailable") << s.dump();
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1));
 }

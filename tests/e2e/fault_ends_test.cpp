@@ -46,10 +46,11 @@ TEST_P(FaultEnd, WhileACommentIsTypedKeepsTheCompletedRidesOnly) {
   s.send("a");
   ASSERT_TRUE(wait_for_empty_form());
   s.send(kNewRideTyped);
-  ASSERT_TRUE(wait_for_empty_form());
+  ASSERT_TRUE(s.wait_until([&] { return file() == std::string(kOldRide) + kNewRide; },
+                           kDefaultTimeout, "the ride written"));
   s.send(std::string(kNextRideUpToComment) + "half a comm");
+  // Shown once the program waits for the next key of the comment.
   ASSERT_TRUE(s.wait_for_text(15, "Comments:? half a comm", 1));
-  ASSERT_TRUE(s.settle());
   expect_normal_end_after_signal(std::string(kOldRide) + kNewRide);
 }
 
@@ -58,8 +59,8 @@ TEST_P(FaultEnd, AtTheViewPauseLeavesTheFileAsItWas) {
   s.dir().write_file(kFile, rides);
   start_at_menu();
   s.send("v");
+  // Shown once the program waits in the pause.
   ASSERT_TRUE(s.wait_for_text(17, "Press any key to continue...", 1));
-  ASSERT_TRUE(s.settle());
   expect_normal_end_after_signal(rides);
 }
 
@@ -76,7 +77,7 @@ TEST_P(FaultEnd, WhileTheShellRunsEndsWhenTheShellReturns) {
       [&] { return !s.alt_screen() && s.row_text(s.cursor_row()).find(kShellPrompt) != std::string::npos; },
       kDefaultTimeout, "the shell's prompt"));
   s.kill(GetParam());
-  ASSERT_TRUE(s.settle());
+  ASSERT_TRUE(s.settle());  // for what must not happen: the program ending under its shell
   EXPECT_TRUE(s.running()) << "the program waits for its shell";
 
   s.send("echo marker-$((6*7))\r");
@@ -112,49 +113,43 @@ struct WaitingPlace {
 
 void PrintTo(const WaitingPlace& place, std::ostream* os) { *os << place.name; }
 
+// Types keys and waits until text arrives after them. Each place is reached
+// when the last text of its frame has arrived: the program draws its frame
+// when it begins to wait there.
+void type_until_shown(BarePtyRun& run, const std::string& keys, const std::string& text) {
+  const size_t mark = run.output().size();
+  run.send(keys);
+  ASSERT_TRUE(run.wait_for_output(text, mark));
+}
+
 void reach_menu(BarePtyRun& run) {
   ASSERT_TRUE(run.wait_for_output("Velotrak"));
-  run.send("x");
-  ASSERT_TRUE(run.wait_for_output("Choice?:"));
-  run.settle();
+  type_until_shown(run, "x", "Press the highlighted letter...");
 }
 
 void reach_comment(BarePtyRun& run) {
   reach_menu(run);
-  size_t mark = run.output().size();
-  run.send("a");
-  ASSERT_TRUE(run.wait_for_output("Date of Ride:?", mark));
-  run.settle();
+  type_until_shown(run, "a", "Date of Ride:?");
   // A whole ride, then the next one up to half its comment, as type-ahead.
-  mark = run.output().size();
-  run.send(std::string(kNewRideTyped) + kNextRideUpToComment + "half a comm");
-  ASSERT_TRUE(run.wait_for_output("comm", mark));
-  run.settle();
+  type_until_shown(run, std::string(kNewRideTyped) + kNextRideUpToComment + "half a comm", "comm");
 }
 
 void reach_view_pause(BarePtyRun& run) {
   reach_menu(run);
-  size_t mark = run.output().size();
-  run.send("v");
-  ASSERT_TRUE(run.wait_for_output("Press any key to continue...", mark));
-  run.settle();
+  type_until_shown(run, "v", "Press any key to continue...");
 }
 
 void reach_shell(BarePtyRun& run) {
   reach_menu(run);
-  size_t mark = run.output().size();
-  run.send("e");
-  ASSERT_TRUE(run.wait_for_output(kShellPrompt, mark));
-  run.settle();
+  type_until_shown(run, "e", kShellPrompt);
 }
 
 // The break end's closing prompt waits for a key.
 void reach_closing_prompt(BarePtyRun& run) {
   reach_menu(run);
-  size_t mark = run.output().size();
   ::kill(run.pid(), SIGINT);
-  run.send("x");
-  ASSERT_TRUE(run.wait_for_output("Hit any key to return to system", mark));
+  type_until_shown(run, "x", kClosingPrompt);
+  // It waits for its key only after its first 100 ms.
   run.settle();
 }
 

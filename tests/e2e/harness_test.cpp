@@ -1,5 +1,5 @@
-// The harness itself, proved against small shell programs whose output is
-// known exactly.
+// The harness itself: its terminal proved against small shell programs whose
+// output is known exactly, and its checks of the output of a run.
 
 #include <signal.h>
 #include <termios.h>
@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "harness/terminal_session.h"
+#include "harness/velotrak_screens.h"
 
 namespace velotrak::e2e {
 namespace {
@@ -83,6 +84,15 @@ TEST(Harness, FindsRawControlBytesInTheOutput) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<bool>(only_harmless_control_bytes(c.output)), c.harmless) << c.output;
+  }
+}
+
+TEST(Harness, FindsSequencesTheProgramDoesNotWrite) {
+  EXPECT_TRUE(only_own_sequences("\x1b[?1049h\x1b[?25l\x1b[0m\x1b[5;12H\x1b[4 q\x1b[3Dab\r\n\x07"
+                                 "\xE2\x86\x90\xC3\x87"));
+  for (const char* bad : {"\x1b]0;t\x07", "\x1bP1$r\x1b\\", "\x1b" "c", "\x1b[2K", "\x1b[?2004h",
+                          "\x9b" "2J", "x\x9d", "\x90", "\xC2\x9B", "\x1b[6n", "\x1b[5;5r", "\x0e"}) {
+    EXPECT_FALSE(only_own_sequences(bad)) << ::testing::PrintToString(std::string(bad));
   }
 }
 

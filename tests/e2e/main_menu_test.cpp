@@ -3,8 +3,6 @@
 
 #include <termios.h>
 
-#include <thread>
-
 #include "harness/velotrak_screens.h"
 
 namespace velotrak::e2e {
@@ -12,9 +10,13 @@ namespace {
 
 std::string spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
+bool title_shown(const TerminalSession& s) {
+  return s.text(11, 35, 8) == "Velotrak" && s.text(13, 34, 11) == "Version 1.0";
+}
+
 TEST_F(VelotrakTest, TitleScreenShowsNameAndVersionAlone) {
+  // The title's frame writes only rows 11 and 13, on a cleared screen.
   start_at_title();
-  ASSERT_TRUE(s.settle());
   for (int row = 1; row <= 25; ++row) {
     std::string expected = row == 11 ? spaces(34) + "Velotrak"
                            : row == 13 ? spaces(33) + "Version 1.0"
@@ -30,10 +32,7 @@ TEST_F(VelotrakTest, TitleScreenShowsNameAndVersionAlone) {
 TEST_F(VelotrakTest, TitleScreenEndsByItselfAndTheMenuWaits) {
   start_at_title();
   // The title stands for about ten seconds when no key is pressed.
-  auto menu = s.wait_until([&] { return s.text(22, 1, 8) == "Choice?:"; }, Millis(30000), "menu");
-  ASSERT_TRUE(menu);
-  ASSERT_TRUE(s.settle());
-  EXPECT_TRUE(menu_shown(s));
+  ASSERT_TRUE(s.wait_for([&] { return menu_shown(s); }, Millis(30000)));
   EXPECT_TRUE(s.running());
 }
 
@@ -41,6 +40,19 @@ TEST_F(VelotrakTest, KeyOnTitleScreenIsTheFirstMenuChoice) {
   start_at_title();
   s.send("h");
   ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1));
+}
+
+// A key typed before the title screen appears is type-ahead: the title
+// stands for its full time, and the key is then the first menu choice.
+TEST_F(VelotrakTest, KeyTypedBeforeTheTitleDoesNotShortenIt) {
+  s.start();
+  s.send("h");  // before the program has drawn anything
+  ASSERT_TRUE(s.wait_until([&] { return title_shown(s); }, kDefaultTimeout, "the title"));
+  ASSERT_TRUE(s.settle());  // for what must not happen: the title ending at once
+  EXPECT_TRUE(title_shown(s)) << "the title must wait, not end at the key typed before it\n"
+                              << s.dump();
+  ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1, Millis(30000)))
+      << "the key typed before the title is the first menu choice\n" << s.dump();
 }
 
 TEST_F(VelotrakTest, QuitOnTitleScreenEndsTheProgram) {
@@ -88,10 +100,8 @@ class HelpKey : public VelotrakTest, public ::testing::WithParamInterface<const 
 TEST_P(HelpKey, HelpScreenThenAnyKeyBackToTheMenu) {
   start_at_menu();
   s.send(GetParam());
-  ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1));
-  ASSERT_TRUE(s.settle());
+  ASSERT_TRUE(s.wait_for([&] { return help_shown(s); }));
   EXPECT_TRUE(header_shown(s));
-  for (const auto& [row, text] : help_rows()) EXPECT_TRUE(s.row_is(row, text));
   EXPECT_FALSE(s.cursor_visible());
 
   s.send(" ");
@@ -140,17 +150,11 @@ class AltEscAtPause : public VelotrakTest, public ::testing::WithParamInterface<
 TEST_P(AltEscAtPause, LeavesThePauseStanding) {
   start_at_menu();
   s.send("H");
-  ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1));
+  ASSERT_TRUE(s.wait_for([&] { return help_shown(s); }));
+  send_alt_esc(s, GetParam());
+  // Nothing happens: the pause still stands.
   ASSERT_TRUE(s.settle());
-  if (GetParam()) {
-    s.send("\x1b");
-    std::this_thread::sleep_for(Millis(5));
-    s.send("\x1b");
-  } else {
-    s.send("\x1b\x1b");
-  }
-  ASSERT_TRUE(s.settle());
-  for (const auto& [row, text] : help_rows()) EXPECT_TRUE(s.row_is(row, text));
+  EXPECT_TRUE(help_shown(s));
   s.send(Key::Esc);
   ASSERT_TRUE(wait_for_menu());
 }
@@ -172,6 +176,7 @@ class NoOptionKey : public VelotrakTest, public ::testing::WithParamInterface<No
 TEST_P(NoOptionKey, OnlyRedrawsTheMenu) {
   start_at_menu();
   s.send(GetParam().bytes);
+  // Nothing happens but the menu drawn again.
   ASSERT_TRUE(s.settle());
   EXPECT_TRUE(header_shown(s));
   EXPECT_TRUE(menu_shown(s));

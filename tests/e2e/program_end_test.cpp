@@ -1,5 +1,6 @@
-// How a run begins with its data file and how it ends: quit, break, the
-// fatal error report, signals and runs without a terminal.
+// How a run begins with its data file and how it ends: quit, break (at the
+// menu, the title and a pause, and the exact bytes of its end), the fatal
+// error report, signals and runs without a terminal.
 
 #include <signal.h>
 
@@ -9,35 +10,6 @@
 
 namespace velotrak::e2e {
 namespace {
-
-const char kPrompt[] = "Hit any key to return to system";
-
-// The row that begins with text, searched from the bottom; 0 when none.
-int row_starting_with(const TerminalSession& s, const std::string& text) {
-  for (int row = s.rows(); row >= 1; --row) {
-    if (s.row_text(row).rfind(text, 0) == 0) return row;
-  }
-  return 0;
-}
-
-::testing::AssertionResult terminal_given_back(TerminalSession& s) {
-  if (s.alt_screen()) return ::testing::AssertionFailure() << "still on the alternate screen";
-  if (!s.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden";
-  auto after = s.terminal_settings();
-  if (!after) return ::testing::AssertionFailure() << "no terminal settings";
-  return same_terminal_settings(s.initial_settings(), *after);
-}
-
-// Waits for the closing prompt and returns its row (0 when it never came).
-int wait_for_closing_prompt(TerminalSession& s) {
-  EXPECT_TRUE(s.wait_until([&] { return !s.alt_screen() && row_starting_with(s, kPrompt) > 0; },
-                           kDefaultTimeout, "the closing prompt on the normal screen"));
-  EXPECT_TRUE(s.settle());
-  return row_starting_with(s, kPrompt);
-}
-
-const std::regex kReportLine(
-    "(.+) in line No line number in module VELODATA at address [0-9A-F]{4}:[0-9A-F]{4}");
 
 class Quit : public VelotrakTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -56,14 +28,14 @@ INSTANTIATE_TEST_SUITE_P(EitherCase, Quit, ::testing::Values("Q", "q"));
 TEST_F(VelotrakTest, BreakAtTheMenuActsAtTheNextKey) {
   start_at_menu();
   s.kill(SIGINT);
-  ASSERT_TRUE(s.settle());
+  ASSERT_TRUE(s.settle());  // for what must not happen yet
   EXPECT_TRUE(menu_shown(s)) << "nothing visible until a key ends the wait";
   EXPECT_TRUE(s.running());
 
   s.send("x");
   int prompt = wait_for_closing_prompt(s);
   ASSERT_GT(prompt, 1) << s.dump();
-  EXPECT_TRUE(s.row_is(prompt, kPrompt));
+  EXPECT_TRUE(s.row_is(prompt, kClosingPrompt));
   // "*Break*" stands at the cursor, which waited at row 23, column 1.
   EXPECT_TRUE(s.row_is(prompt - 1, "*Break*"));
   EXPECT_GT(row_starting_with(s, "Choice?:"), 0) << "the last screen stays readable\n" << s.dump();
@@ -87,18 +59,59 @@ TEST_F(VelotrakTest, BreakOnTheTitleScreenEndsAtOnce) {
   EXPECT_TRUE(terminal_given_back(s));
 }
 
+// At the help screen's pause a break request shows nothing until a key ends
+// the pause; then "*Break*" stands where the cursor was (row 25, column 1,
+// after the hint's line end scrolled the work area) and the prompt follows.
+TEST_F(VelotrakTest, BreakAtThePressAnyKeyPauseActsAtTheNextKey) {
+  start_at_menu();
+  s.send("H");
+  // Once its frame stands the program waits in the pause.
+  ASSERT_TRUE(s.wait_for([&] { return help_shown(s); }));
+  s.kill(SIGINT);
+  ASSERT_TRUE(s.settle());  // for what must not happen yet
+  EXPECT_TRUE(s.alt_screen());
+  EXPECT_TRUE(help_shown(s));
+  EXPECT_TRUE(s.running());
+
+  s.send("x");
+  const int prompt = wait_for_closing_prompt(s);
+  ASSERT_GT(prompt, 2) << s.dump();
+  EXPECT_TRUE(s.row_is(prompt - 1, "*Break*")) << s.dump();
+  EXPECT_TRUE(s.row_is(prompt - 2, "Press any key to continue...")) << s.dump();
+  EXPECT_TRUE(s.running()) << "the prompt waits for a key";
+  s.send("y");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The last bytes of a break end, exactly: "*Break*" with no line end before
+// it, a line end and the prompt, and after the key (not shown) a line end.
+TEST_F(VelotrakTest, BreakEndWritesThePromptBetweenLineEnds) {
+  start_at_menu();
+  // The signal is taken in the menu's wait, before the key can be read.
+  s.kill(SIGINT);
+  s.send("x");
+  ASSERT_GT(wait_for_closing_prompt(s), 0);
+  EXPECT_TRUE(ends_with(s.raw_output(), std::string("*Break*\r\n") + kClosingPrompt));
+  s.send("k");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
+  EXPECT_TRUE(ends_with(s.raw_output(), std::string("*Break*\r\n") + kClosingPrompt + "\r\n"))
+      << "raw tail: [" << s.raw_output().substr(s.raw_output().size() > 80 ? s.raw_output().size() - 80 : 0)
+      << "]";
+}
+
 TEST_F(VelotrakTest, ShellThatCannotStartEndsWithTheReport) {
   s.set_env("COMSPEC", (s.dir().path() / "no-such-shell").string());
   start_at_menu();
   s.send("E");
   int prompt = wait_for_closing_prompt(s);
   ASSERT_GT(prompt, 2) << s.dump();
-  EXPECT_TRUE(s.row_is(prompt, kPrompt));
+  EXPECT_TRUE(s.row_is(prompt, kClosingPrompt));
   EXPECT_TRUE(s.row_is(prompt - 1, ""));
-  std::string report = report_text_above(s, prompt - 1);
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(report, match, kReportLine)) << s.dump();
-  EXPECT_EQ(match[1], "Illegal function call");
+  EXPECT_EQ(report_message_above(s, prompt), "Illegal function call") << s.dump();
   EXPECT_TRUE(s.running());
 
   s.send("k");
@@ -158,10 +171,7 @@ TEST_F(VelotrakTest, DataFileThatCannotBeOpenedEndsBeforeTheMenu) {
   int prompt = wait_for_closing_prompt(s);
   ASSERT_GT(prompt, 2) << s.dump();
   EXPECT_TRUE(s.row_is(prompt - 1, ""));
-  std::smatch match;
-  std::string report = report_text_above(s, prompt - 1);
-  ASSERT_TRUE(std::regex_match(report, match, kReportLine)) << s.dump();
-  EXPECT_EQ(match[1], "Path/File access error");
+  EXPECT_EQ(report_message_above(s, prompt), "Path/File access error") << s.dump();
   EXPECT_EQ(row_starting_with(s, "Choice?:"), 0) << "no menu\n" << s.dump();
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1));
@@ -225,7 +235,7 @@ TEST(HeadlessReport, GoesToStandardOutputWithoutWaiting) {
       "\r?\nPath/File access error in line No line number in module VELODATA at address "
       "[0-9A-F]{4}:[0-9A-F]{4}\r?\n");
   EXPECT_TRUE(std::regex_match(result.out, report)) << "stdout: [" << result.out << "]";
-  EXPECT_EQ(result.out.find(kPrompt), std::string::npos);
+  EXPECT_EQ(result.out.find(kClosingPrompt), std::string::npos);
 }
 
 }  // namespace

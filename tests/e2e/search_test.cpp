@@ -64,14 +64,6 @@ const Rows kCategoryMenu = {
   return ::testing::AssertionSuccess();
 }
 
-// The row that begins with text, searched from the bottom; 0 when none.
-int row_starting_with(const TerminalSession& s, const std::string& text) {
-  for (int row = s.rows(); row >= 1; --row) {
-    if (s.row_text(row).rfind(text, 0) == 0) return row;
-  }
-  return 0;
-}
-
 class SearchTest : public VelotrakTest {
  protected:
   // Starts with the rides above (or the given bytes) and chooses S.
@@ -80,18 +72,16 @@ class SearchTest : public VelotrakTest {
     start_at_menu();
     s.send("s");
     ASSERT_TRUE(s.wait_for_text(16, "Category (1-6):? ", 1));
-    ASSERT_TRUE(s.settle());
+    ASSERT_TRUE(s.wait_for_cursor(16, 18));
   }
+  // The hint and the pause hide the cursor, which comes last in a frame.
   ::testing::AssertionResult wait_for_final_hint() {
-    auto shown = s.wait_for_text(24, kFinalHint, 1);
-    if (!shown) return shown;
-    return s.settle();
+    return s.wait_until([&] { return s.text(24, 1, 39) == kFinalHint && !s.cursor_visible(); },
+                        kDefaultTimeout, "the final hint");
   }
   ::testing::AssertionResult wait_for_pause() {
-    auto shown = s.wait_until([&] { return row_starting_with(s, kPause) > 0; }, kDefaultTimeout,
-                              "the pause after a match");
-    if (!shown) return shown;
-    return s.settle();
+    return s.wait_until([&] { return row_starting_with(s, kPause) > 0 && !s.cursor_visible(); },
+                        kDefaultTimeout, "the pause after a match");
   }
   // The final key: back at the menu with the header, the file unchanged.
   void back_to_menu() {
@@ -211,14 +201,9 @@ TEST_P(NumberMatches, OneScreenPerMatchWithAPause) {
   };
   for (const auto& [date, comment] : later) {
     s.send(" ");
-    ASSERT_TRUE(s.wait_for_text(5, date, 1));
-    ASSERT_TRUE(s.settle());
-    EXPECT_TRUE(s.row_is(5, date));
-    EXPECT_TRUE(s.row_is(6, "Maximum Speed:      12.5"));
-    EXPECT_TRUE(s.row_is(11, comment));
-    EXPECT_TRUE(s.row_is(12, ""));
-    EXPECT_TRUE(s.row_is(13, kPause));
-    for (int row = 14; row <= 25; ++row) EXPECT_TRUE(s.row_is(row, ""));
+    Rows rows = {{5, date}, {6, "Maximum Speed:      12.5"}, {11, comment}, {12, ""}, {13, kPause}};
+    for (int row = 14; row <= 25; ++row) rows.push_back({row, ""});
+    ASSERT_TRUE(s.wait_for([&] { return rows_are(s, rows); }));
     for (int row = 5; row <= 13; ++row) {
       EXPECT_TRUE(row_colour(s, row, row == 6 ? 2 : 7)) << "row " << row;
     }
@@ -322,7 +307,7 @@ TEST_F(SearchTest, CategoryOutsideTheRangeIsAskedAgain) {
   start_search();
   s.send("0\r7\r-1\r99\r6.6\r2.5\r");
   ASSERT_TRUE(s.wait_for_text(23, "Enter the number to search for:? ", 1));
-  ASSERT_TRUE(s.settle());
+  ASSERT_TRUE(s.wait_for_cursor(23, 34));
   EXPECT_TRUE(rows_are(s, {
       {15, ""},
       {16, "Category (1-6):? 0"},
@@ -364,10 +349,17 @@ TEST_P(TypedEntry, IsRefusedOrSearched) {
   const Entry& e = GetParam();
   start_search();
   s.send(e.keys);
+  // The prompt asked again below "Redo from start", the cursor behind it,
+  // or the final hint.
+  const auto prompt_again = [&] {
+    const int redo = row_starting_with(s, "Redo from start");
+    const size_t mark = redo > 0 ? s.row_text(redo + 1).find('?') : std::string::npos;
+    return mark != std::string::npos && s.cursor_visible() && s.cursor_row() == redo + 1 &&
+           static_cast<size_t>(s.cursor_col()) == mark + 3;
+  };
   ASSERT_TRUE(s.wait_until(
-      [&] { return row_starting_with(s, "Redo from start") > 0 || row_starting_with(s, kFinalHint) > 0; },
+      [&] { return prompt_again() || (row_starting_with(s, kFinalHint) > 0 && !s.cursor_visible()); },
       kDefaultTimeout, "a refusal or the result"));
-  ASSERT_TRUE(s.settle());
   const int redo = row_starting_with(s, "Redo from start");
   if (e.message == nullptr) {
     EXPECT_EQ(redo, 0) << s.dump();
@@ -410,15 +402,7 @@ TEST_F(SearchTest, ShortLastLineEndsWithInputPastEndOfFile) {
   s.dir().write_file("RideInfo.dat", rides);
   start_at_menu();
   s.send("S2\r99\r");
-  ASSERT_TRUE(s.wait_until(
-      [&] { return !s.alt_screen() && row_starting_with(s, "Hit any key to return to system") > 0; },
-      kDefaultTimeout, "the closing prompt"));
-  ASSERT_TRUE(s.settle());
-  bool reported = false;
-  for (int row = 1; row <= 25; ++row) {
-    if (s.row_text(row).rfind("Input past end of file in line", 0) == 0) reported = true;
-  }
-  EXPECT_TRUE(reported) << s.dump();
+  EXPECT_EQ(wait_for_report_message(s), "Input past end of file") << s.dump();
   EXPECT_EQ(row_starting_with(s, kFinalHint), 0) << s.dump();
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1)) << s.dump();

@@ -8,15 +8,7 @@
 namespace velotrak::e2e {
 namespace {
 
-const char kPrompt[] = "Hit any key to return to system";
 const char kRide[] = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
-
-int row_starting_with(const TerminalSession& s, const std::string& text) {
-  for (int row = s.rows(); row >= 1; --row) {
-    if (s.row_text(row).rfind(text, 0) == 0) return row;
-  }
-  return 0;
-}
 
 class SpoolerJobs : public VelotrakTest {
  protected:
@@ -24,18 +16,6 @@ class SpoolerJobs : public VelotrakTest {
     s.send("p");
     ASSERT_TRUE(s.wait_for_text(25, "Enter P to print or R to return to the main menu:? ", 1));
     s.send("p\r");
-  }
-  // The report on the normal screen, as the user sees it before the key.
-  ::testing::AssertionResult report_shown(const std::string& message) {
-    auto shown = s.wait_until(
-        [&] { return !s.alt_screen() && row_starting_with(s, kPrompt) > 0; }, kDefaultTimeout,
-        "the closing prompt");
-    if (!shown) return shown << "\n" << s.dump();
-    const int prompt = row_starting_with(s, kPrompt);
-    if (report_text_above(s, prompt - 1).rfind(message + " in line ", 0) != 0) {
-      return ::testing::AssertionFailure() << "no report of " << message << "\n" << s.dump();
-    }
-    return ::testing::AssertionSuccess();
   }
 };
 
@@ -63,8 +43,7 @@ TEST_F(SpoolerJobs, FailingSpoolerIsADeviceFaultRightAfterThePrintout) {
   s.set_env("VELOTRAK_PRINTER", "|cat > /dev/null; echo 'no such queue' >&2; exit 3");
   start_at_menu();
   print();
-  ASSERT_TRUE(report_shown("Device fault"));
-  ASSERT_TRUE(s.settle());  // the closing prompt drops keys typed in its first moment
+  EXPECT_EQ(wait_for_report_message(s), "Device fault") << s.dump();
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1));
   EXPECT_NE(s.raw_output().find("velotrak: printer |cat > /dev/null; echo 'no such queue' >&2; "
@@ -82,8 +61,7 @@ TEST_F(SpoolerJobs, SpoolerThatEndsWithoutReadingIsADeviceFault) {
   s.set_env("VELOTRAK_PRINTER", "|exit 0");
   start_at_menu();
   print();
-  ASSERT_TRUE(report_shown("Device fault"));
-  ASSERT_TRUE(s.settle());
+  EXPECT_EQ(wait_for_report_message(s), "Device fault") << s.dump();
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1));
   EXPECT_NE(s.raw_output().find("velotrak: printer |exit 0: exit status 0\r\n"), std::string::npos)

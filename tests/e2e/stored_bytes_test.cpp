@@ -16,8 +16,8 @@ TEST_F(VelotrakTest, StoredControlBytesAreShownAsGlyphs) {
   s.dir().write_file("RideInfo.dat", "\"\x1b[2Jx\",1,2,3,4,5,\"" + comment + "\"\r\n");
   start_at_menu();
   s.send("V");
+  // The rows above the hint come first in its frame.
   ASSERT_TRUE(s.wait_for_text(17, "Press any key to continue...", 1));
-  ASSERT_TRUE(s.settle());
   EXPECT_TRUE(s.row_is(8, "Date:               ←[2Jx"));
   EXPECT_TRUE(s.row_is(14, "Comments:           ☺☻♥♦♣♠◘♫☼►◄↕‼¶§▬↨↑↓←⌂¢ä▓"));
   EXPECT_TRUE(header_shown(s));

@@ -189,12 +189,17 @@ TEST_P(RawKeySequences, ReachTheEditorAsTheirKeys) {
   s.set_env("TERM", k.term);
   start_at_menu();
   s.send("a");
-  ASSERT_TRUE(s.wait_until([&] { return s.row_is(8, "Date of Ride:? "); }, kDefaultTimeout, "the date"));
-  ASSERT_TRUE(s.settle());
+  ASSERT_TRUE(s.wait_for_row(8, "Date of Ride:? "));
+  ASSERT_TRUE(s.wait_for_cursor(8, 16));
   const int bells_before = s.bells();
   s.send(k.bytes);
-  ASSERT_TRUE(s.settle());
-  EXPECT_TRUE(s.row_is(8, "Date of Ride:? " + k.line));
+  // The bells of a key's frame follow its cells in one write: once the last
+  // key's effect stands, every bell rung has come too.
+  EXPECT_TRUE(s.wait_for([&]() -> ::testing::AssertionResult {
+    if (auto line = s.row_is(8, "Date of Ride:? " + k.line); !line) return line;
+    if (s.bells() - bells_before == k.bells) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << s.bells() - bells_before << " bells";
+  }));
   EXPECT_EQ(s.bells() - bells_before, k.bells);
   s.send("\r1\r2\r3\r4\r5\rc\r");
   ASSERT_TRUE(s.wait_until(
@@ -260,22 +265,36 @@ std::vector<ShownCell> grid(const TerminalSession& s) {
   return ::testing::AssertionSuccess();
 }
 
+// A ride's date half typed, the screen and the cursor noted before the
+// terminal changes its size.
+class Resize : public VelotrakTest {
+ protected:
+  void SetUp() override {
+    start_at_menu();
+    s.send("a6-12");
+    ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? 6-12", 1));
+    ASSERT_TRUE(s.wait_for_cursor(8, 20));
+    before = grid(s);
+    row = s.cursor_row();
+    col = s.cursor_col();
+  }
+
+  std::vector<ShownCell> before;
+  int row = 0, col = 0;
+};
+
 // A larger terminal: the grid is drawn again in full (the program cannot
 // know what the terminal kept), with the same cells and cursor.
-TEST_F(VelotrakTest, ResizeRepaintsTheSameCells) {
-  start_at_menu();
-  s.send("a6-12");
-  ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? 6-12", 1));
-  ASSERT_TRUE(s.settle());
-  const auto before = grid(s);
-  const int row = s.cursor_row(), col = s.cursor_col();
-
+TEST_F(Resize, LargerRepaintsTheSameCells) {
   size_t mark = s.raw_output().size();
   s.resize(30, 100);
   ASSERT_TRUE(s.wait_until([&] { return s.raw_output().find("\x1b[2J", mark) != std::string::npos; },
                            kDefaultTimeout, "the repaint"));
-  ASSERT_TRUE(s.settle());
-  EXPECT_TRUE(same_grid(before, s));
+  // The cursor comes last in the repaint's frame.
+  EXPECT_TRUE(s.wait_for([&] {
+    auto same = same_grid(before, s);
+    return same ? s.cursor_is(row, col) : same;
+  }));
   std::string repaint = s.raw_output().substr(mark);
   EXPECT_NE(repaint.find("Enter new ride information (without commas)"), std::string::npos)
       << "every row sent again";
@@ -286,28 +305,24 @@ TEST_F(VelotrakTest, ResizeRepaintsTheSameCells) {
 
 // Smaller than 80x25: the notice; keys still work meanwhile; back to the
 // full size, the grid with the key's effect.
-TEST_F(VelotrakTest, TooSmallThenLargeAgainShowsTheFormWithWhatWasTyped) {
-  start_at_menu();
-  s.send("a6-12");
-  ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? 6-12", 1));
-  ASSERT_TRUE(s.settle());
-  const auto before = grid(s);
-  const int row = s.cursor_row(), col = s.cursor_col();
-
+TEST_F(Resize, TooSmallThenLargeAgainShowsTheFormWithWhatWasTyped) {
   s.resize(20, 70);
   ASSERT_TRUE(s.wait_until(
       [&] { return s.row_text(1).find("80x25") != std::string::npos; }, kDefaultTimeout,
       "the size notice"));
   s.send("-91");
-  ASSERT_TRUE(s.settle());
+  ASSERT_TRUE(s.settle());  // for what must not happen: the grid on a small terminal
   for (int r = 2; r <= 20; ++r) EXPECT_TRUE(s.row_is(r, "")) << "only the notice";
 
   s.resize(25, 80);
   ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? 6-12-91", 1));
-  ASSERT_TRUE(s.settle());
   auto expected = before;
   for (int i = 0; i < 3; ++i) expected[7 * 80 + 19 + i] = {std::string(1, "-91"[i]), 7, false};
-  EXPECT_TRUE(same_grid(expected, s));
+  // The cursor comes last in the repaint's frame.
+  EXPECT_TRUE(s.wait_for([&] {
+    auto same = same_grid(expected, s);
+    return same ? s.cursor_is(row, col + 3) : same;
+  }));
   EXPECT_EQ(s.cursor_row(), row);
   EXPECT_EQ(s.cursor_col(), col + 3);
   EXPECT_TRUE(s.cursor_visible());

@@ -4,9 +4,9 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,13 +15,9 @@
 namespace velotrak::e2e {
 namespace {
 
-const char kPrompt[] = "Hit any key to return to system";
 const char kHint[] = "Press any key to continue...";
 const char kEndMessage[] = "*** There are no more entries ***";
 const char kConfirm[] = "Enter P to print or R to return to the main menu:? ";
-
-const std::regex kReportLine(
-    "(.+) in line No line number in module VELODATA at address [0-9A-F]{4}:[0-9A-F]{4}");
 
 // A ride as stored, with its numbers in the display form (sign position,
 // digits, one blank) that both the screen and the printer show.
@@ -168,75 +164,6 @@ std::string printout(const std::string& date, const std::string& file_name,
                                        << "]\n  actual   [" << *actual << "]";
 }
 
-// The row that begins with text, searched from the bottom; 0 when none.
-int row_starting_with(const TerminalSession& s, const std::string& text) {
-  for (int row = s.rows(); row >= 1; --row) {
-    if (s.row_text(row).rfind(text, 0) == 0) return row;
-  }
-  return 0;
-}
-
-// Waits for the fatal error report and the closing prompt; returns the
-// report's message ("" when none came).
-std::string report_message(TerminalSession& s) {
-  EXPECT_TRUE(s.wait_until([&] { return !s.alt_screen() && row_starting_with(s, kPrompt) > 0; },
-                           kDefaultTimeout, "the closing prompt on the normal screen"));
-  EXPECT_TRUE(s.settle());
-  int prompt = row_starting_with(s, kPrompt);
-  if (prompt < 3) return "";
-  std::string report = report_text_above(s, prompt - 1);
-  std::smatch match;
-  if (!std::regex_match(report, match, kReportLine)) return "";
-  return match[1];
-}
-
-// Every escape sequence in the output is one of the renderer's own CSI
-// sequences (cursor moves, SGR, erase, modes, cursor shape), and the text
-// between them is UTF-8 without C1 controls: nothing stored in a ride can
-// act on the terminal.
-::testing::AssertionResult only_renderer_sequences(const std::string& out) {
-  const std::string finals = "ABCDHJhlmq";
-  for (size_t i = 0; i < out.size();) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (c == 0x1b) {
-      size_t j = i + 1;
-      if (j >= out.size() || out[j] != '[') {
-        return ::testing::AssertionFailure() << "ESC not followed by [ at offset " << i;
-      }
-      ++j;
-      while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) ||
-                                out[j] == ';' || out[j] == '?' || out[j] == ' ')) {
-        ++j;
-      }
-      if (j >= out.size() || finals.find(out[j]) == std::string::npos) {
-        return ::testing::AssertionFailure()
-               << "foreign sequence at offset " << i << ": " << out.substr(i + 1, j - i);
-      }
-      i = j + 1;
-    } else if (c < 0x80) {
-      ++i;
-    } else {
-      int length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
-      if (length == 0 || i + static_cast<size_t>(length) > out.size()) {
-        return ::testing::AssertionFailure() << "byte 0x" << std::hex << int(c) << " at offset "
-                                             << std::dec << i << " is not UTF-8";
-      }
-      for (int k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(out[i + static_cast<size_t>(k)]) & 0xc0) != 0x80) {
-          return ::testing::AssertionFailure() << "broken UTF-8 at offset " << i;
-        }
-      }
-      unsigned char next = static_cast<unsigned char>(out[i + 1]);
-      if (c == 0xc2 && next < 0xa0) {
-        return ::testing::AssertionFailure() << "C1 control U+00" << std::hex << int(next)
-                                             << " at offset " << std::dec << i;
-      }
-      i += static_cast<size_t>(length);
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
 class ViewPrint : public VelotrakTest {
  protected:
   // Starts at the menu with a printer file in the session's directory.
@@ -248,7 +175,7 @@ class ViewPrint : public VelotrakTest {
   void open_print_option() {
     s.send("P");
     ASSERT_TRUE(s.wait_for_text(25, kConfirm, 1));
-    ASSERT_TRUE(s.settle());
+    ASSERT_TRUE(s.wait_for_cursor(25, static_cast<int>(std::strlen(kConfirm)) + 1));
   }
   void answer(const std::string& text) {
     s.send(text);
@@ -267,17 +194,14 @@ TEST_F(ViewPrint, ViewShowsEachRideOnItsOwnScreenThenTheEndMessage) {
   start_at_menu();
   s.send("V");
   for (int n = 1; n <= 3; ++n) {
-    ASSERT_TRUE(s.wait_for_text(6, "Record # " + std::to_string(n), 1)) << s.dump();
-    ASSERT_TRUE(s.settle());
-    EXPECT_TRUE(work_area_is(s, ride_screen(n, three_rides()[static_cast<size_t>(n - 1)])));
+    const std::vector<std::string> rows = ride_screen(n, three_rides()[static_cast<size_t>(n - 1)]);
+    ASSERT_TRUE(s.wait_for([&] { return work_area_is(s, rows); }));
     EXPECT_TRUE(plain_colour(s, 5, 25)) << s.dump();
     EXPECT_TRUE(header_shown(s));
     // q ends the pause; were it passed on, the menu would end the program.
     s.send("q");
   }
-  ASSERT_TRUE(s.wait_for_text(11, kEndMessage, 1)) << s.dump();
-  ASSERT_TRUE(s.settle());
-  EXPECT_TRUE(end_screen_shown(s));
+  ASSERT_TRUE(s.wait_for([&] { return end_screen_shown(s); }));
   s.send("q");
   ASSERT_TRUE(wait_for_menu()) << s.dump();
   EXPECT_TRUE(s.running());
@@ -288,9 +212,7 @@ TEST_F(ViewPrint, ViewShowsEachRideOnItsOwnScreenThenTheEndMessage) {
 TEST_F(ViewPrint, ViewOfAnEmptyFileShowsOnlyTheEndMessage) {
   start_at_menu();
   s.send("v");
-  ASSERT_TRUE(s.wait_for_text(11, kEndMessage, 1)) << s.dump();
-  ASSERT_TRUE(s.settle());
-  EXPECT_TRUE(end_screen_shown(s));
+  ASSERT_TRUE(s.wait_for([&] { return end_screen_shown(s); }));
   s.send("q");
   ASSERT_TRUE(wait_for_menu()) << s.dump();
   quit();
@@ -301,20 +223,26 @@ TEST_F(ViewPrint, ViewOfAnEmptyFileShowsOnlyTheEndMessage) {
 // the cursor moves, far less than the 21 rows of the work area.
 TEST_F(ViewPrint, ViewRepaintsOnlyTheChangedCellsPerRide) {
   constexpr int kRides = 12;
-  std::string bytes;
+  std::vector<Ride> rides;
   for (int i = 0; i < kRides; ++i) {
-    bytes += "\"06-" + std::to_string(10 + i) + "-91\"," + std::to_string(20 + i) + ".5," +
-             std::to_string(1200 + 17 * i) + ".5,20.25,12.5,1.5,\"ride " + std::to_string(i) +
-             "\"\r\n";
+    const std::string date = "06-" + std::to_string(10 + i) + "-91";
+    const std::string speed = std::to_string(20 + i) + ".5";
+    const std::string odometer = std::to_string(1200 + 17 * i) + ".5";
+    const std::string comment = "ride " + std::to_string(i);
+    rides.push_back({date, {" " + speed + " ", " " + odometer + " ", " 20.25 ", " 12.5 ", " 1.5 "},
+                     comment,
+                     "\"" + date + "\"," + speed + "," + odometer + ",20.25,12.5,1.5,\"" + comment +
+                         "\"\r\n"});
   }
-  s.dir().write_file("RideInfo.dat", bytes);
+  s.dir().write_file("RideInfo.dat", file_of(rides));
   start_at_menu();
   s.send("V");
   size_t before = 0;
   size_t total = 0;
   for (int n = 1; n <= kRides; ++n) {
-    ASSERT_TRUE(s.wait_for_text(6, "Record # " + std::to_string(n), 1)) << s.dump();
-    ASSERT_TRUE(s.settle());
+    // The whole screen stands: its frame has been read to the end.
+    const std::vector<std::string> rows = ride_screen(n, rides[static_cast<size_t>(n - 1)]);
+    ASSERT_TRUE(s.wait_for([&] { return work_area_is(s, rows); }));
     size_t sent = s.raw_output().size() - before;
     before = s.raw_output().size();
     if (n > 1) {
@@ -339,12 +267,11 @@ TEST_F(ViewPrint, ViewOfATruncatedLastRideEndsWithTheReport) {
   start_at_menu();
   s.send("V");
   for (int n = 1; n <= 2; ++n) {
-    ASSERT_TRUE(s.wait_for_text(6, "Record # " + std::to_string(n), 1)) << s.dump();
-    ASSERT_TRUE(s.settle());
-    EXPECT_TRUE(work_area_is(s, ride_screen(n, two[static_cast<size_t>(n - 1)])));
+    const std::vector<std::string> rows = ride_screen(n, two[static_cast<size_t>(n - 1)]);
+    ASSERT_TRUE(s.wait_for([&] { return work_area_is(s, rows); }));
     s.send(" ");
   }
-  EXPECT_EQ(report_message(s), "Input past end of file") << s.dump();
+  EXPECT_EQ(wait_for_report_message(s), "Input past end of file") << s.dump();
   EXPECT_EQ(row_starting_with(s, "Record # 3"), 0) << s.dump();
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1)) << s.dump();
@@ -408,7 +335,7 @@ TEST_F(ViewPrint, PrintOfAMissingFileEndsBeforeTheHeading) {
   std::filesystem::remove(s.dir() / "RideInfo.dat");
   open_print_option();
   answer("p");
-  EXPECT_EQ(report_message(s), "File not found") << s.dump();
+  EXPECT_EQ(wait_for_report_message(s), "File not found") << s.dump();
   EXPECT_FALSE(s.dir().exists("lpt1.prn"));
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1));
@@ -420,7 +347,7 @@ TEST_F(ViewPrint, PrinterOutOfPaperEndsWithTheReport) {
   start_at_menu();
   open_print_option();
   answer("p");
-  EXPECT_EQ(report_message(s), "Out of paper") << s.dump();
+  EXPECT_EQ(wait_for_report_message(s), "Out of paper") << s.dump();
   EXPECT_TRUE(s.running()) << "the closing prompt waits for a key";
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1)) << s.dump();
@@ -447,7 +374,7 @@ TEST_P(NoPrinter, EndsWithDeviceUnavailable) {
   start_at_menu();
   open_print_option();
   answer("p");
-  EXPECT_EQ(report_message(s), "Device unavailable") << s.dump();
+  EXPECT_EQ(wait_for_report_message(s), "Device unavailable") << s.dump();
   EXPECT_FALSE(std::filesystem::exists(s.dir() / "no-such-dir"));
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1)) << s.dump();
@@ -523,14 +450,15 @@ TEST_F(ViewPrint, StoredEscapeSequencesReachTheScreenAsGlyphsAndThePrinterRaw) {
   s.dir().write_file("RideInfo.dat", line);
   start_with_printer_file();
   s.send("V");
-  ASSERT_TRUE(s.wait_for_text(6, "Record # 1", 1)) << s.dump();
-  ASSERT_TRUE(s.settle());
+  const Ride shown{glyphs(date), {" 1 ", " 2 ", " 3 ", " 4 ", " 5 "}, glyphs(comment), line};
+  const std::vector<std::string> rows = ride_screen(1, shown);
+  ASSERT_TRUE(s.wait_for([&] { return work_area_is(s, rows); }));
   EXPECT_TRUE(s.row_is(8, "Date:               ←[6n←]0;PWNED←\\"));
   EXPECT_TRUE(s.row_is(14, "Comments:           ¢2JÉq£à←[31mX"));
   EXPECT_EQ(s.cell(8, 21).glyph, "\u2190");
   EXPECT_EQ(s.cell(14, 21).glyph, "\u00a2");
   EXPECT_TRUE(plain_colour(s, 5, 25)) << "the stored SGR changed no colour\n" << s.dump();
-  EXPECT_TRUE(only_renderer_sequences(s.raw_output()));
+  EXPECT_TRUE(only_own_sequences(s.raw_output()));
   s.send(" ");
   ASSERT_TRUE(s.wait_for_text(11, kEndMessage, 1));
   s.send(" ");
@@ -544,7 +472,7 @@ TEST_F(ViewPrint, StoredEscapeSequencesReachTheScreenAsGlyphsAndThePrinterRaw) {
   Ride stored{date, {" 1 ", " 2 ", " 3 ", " 4 ", " 5 "}, comment, line};
   EXPECT_TRUE(is_printout(s.dir().read_file("lpt1.prn"), before, after, {stored}));
   quit();
-  EXPECT_TRUE(only_renderer_sequences(s.raw_output()));
+  EXPECT_TRUE(only_own_sequences(s.raw_output()));
 }
 
 }  // namespace

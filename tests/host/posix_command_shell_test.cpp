@@ -1,7 +1,6 @@
 #include "host/posix_command_shell.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "host/signals.h"
+#include "temp_directory.h"
 
 namespace velotrak {
 namespace {
@@ -22,10 +22,8 @@ TEST(PosixCommandShell, RunsTheProgramAndReportsStartFailures) {
 // Whether SIGINT is in the SigIgn mask that the child wrote for `whose`
 // ($$ the child itself, $PPID this test) while the shell ran it.
 bool interrupts_ignored_while_running(const char* whose) {
-  char path[] = "/tmp/velotrak-sigign-XXXXXX";
-  const int fd = ::mkstemp(path);
-  EXPECT_GE(fd, 0);
-  ::close(fd);
+  TempDirectory temp;
+  const std::string path = (temp.path() / "sigign").string();
   PosixCommandShell shell;
   const int result = shell.run(
       "/bin/sh", {"-c", std::string("grep ^SigIgn: /proc/") + whose + "/status > " + path});
@@ -33,7 +31,6 @@ bool interrupts_ignored_while_running(const char* whose) {
   std::ifstream in(path);
   std::string label, mask;
   in >> label >> mask;
-  ::unlink(path);
   EXPECT_EQ(label, "SigIgn:");
   const unsigned long long ignored = std::stoull(mask, nullptr, 16);
   return (ignored & (1ULL << (SIGINT - 1))) != 0;

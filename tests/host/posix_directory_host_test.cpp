@@ -5,37 +5,15 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <functional>
 #include <set>
 #include <string>
 
-#include "base/fatal_error.h"
+#include "devices/listing_test_screen.h"
+#include "failure.h"
 #include "temp_directory.h"
 
 namespace velotrak {
 namespace {
-
-std::string row(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
-
-ErrorCode code_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error.code();
-  }
-  ADD_FAILURE() << "no failure reported";
-  return ErrorCode::IllegalFunctionCall;
-}
-
-TextScreen blank_screen() {
-  TextScreen screen;
-  screen.set_text_window();
-  screen.clear_screen();
-  return screen;
-}
 
 class RealDirectory : public ::testing::Test {
  protected:
@@ -78,7 +56,7 @@ TEST_F(RealDirectory, ListsTheEntriesWithTheirMarks) {
 
 TEST_F(RealDirectory, MissingDirectoryIsFileNotFound) {
   TextScreen screen = blank_screen();
-  EXPECT_EQ(code_of([&] { PosixDirectoryHost host;
+  EXPECT_EQ(failure_of([&] { PosixDirectoryHost host;
                     list_files(screen, dir_ + "/none/*.*", host); }), ErrorCode::FileNotFound);
 }
 

@@ -12,32 +12,22 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
-#include "base/fatal_error.h"
 #include "devices/printer.h"
+#include "failure.h"
 #include "temp_directory.h"
 
 namespace velotrak {
 namespace {
 
-ErrorCode code_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error.code();
-  }
-  ADD_FAILURE() << "no failure reported";
-  return ErrorCode::IllegalFunctionCall;
-}
-
-class PortDevice : public ::testing::Test {
+// Each test in a fresh temporary directory for its device files.
+class PrinterDevices : public ::testing::Test {
  protected:
-
   static std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -45,25 +35,25 @@ class PortDevice : public ::testing::Test {
     return out.str();
   }
 
-  // The message of the failure that printing one line ends with; none: OK.
-  static std::string failure_of(Printer& printer) {
-    try {
-      printer.print_text("x", true);
-      printer.close();
-    } catch (const FatalError& error) {
-      return std::string(error_message(error.code()));
-    }
-    return "none";
-  }
-
   TempDirectory temp_;
   const std::filesystem::path dir_ = temp_.path();
+};
+
+class PortDevice : public PrinterDevices {
+ protected:
+  // The failure that printing one line ends with; nullopt: printed.
+  static std::optional<ErrorCode> printing_failure(Printer& printer) {
+    return failure_of([&] {
+      printer.print_text("x", true);
+      printer.close();
+    });
+  }
 };
 
 TEST_F(PortDevice, MissingPortIsUnavailableAndNotCreated) {
   const std::string path = dir_ / "lp0";
   Printer printer(std::make_unique<FilePrinterDevice>(path, true));
-  EXPECT_EQ(failure_of(printer), "Device unavailable");
+  EXPECT_EQ(printing_failure(printer), ErrorCode::DeviceUnavailable);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -71,13 +61,13 @@ TEST_F(PortDevice, RegularFileIsNoPortAndStaysUnchanged) {
   const std::string path = dir_ / "lp0";
   std::ofstream(path, std::ios::binary) << "old";
   Printer printer(std::make_unique<FilePrinterDevice>(path, true));
-  EXPECT_EQ(failure_of(printer), "Device unavailable");
+  EXPECT_EQ(printing_failure(printer), ErrorCode::DeviceUnavailable);
   EXPECT_EQ(read_file(path), "old");
 }
 
 TEST_F(PortDevice, CharacterDeviceIsWrittenTo) {
   Printer printer(std::make_unique<FilePrinterDevice>("/dev/null", true));
-  EXPECT_EQ(failure_of(printer), "none");
+  EXPECT_EQ(printing_failure(printer), std::nullopt);
 }
 
 // A device path is opened without blocking: a FIFO that nobody reads has no
@@ -86,7 +76,7 @@ TEST_F(PortDevice, FifoThatNobodyReadsIsUnavailableAtOnce) {
   const std::string path = dir_ / "lpt1";
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   Printer printer(std::make_unique<FilePrinterDevice>(path));
-  EXPECT_EQ(failure_of(printer), "Device unavailable");
+  EXPECT_EQ(printing_failure(printer), ErrorCode::DeviceUnavailable);
 }
 
 // A reader that stops reading: once the FIFO is full, no write makes progress
@@ -97,29 +87,14 @@ TEST_F(PortDevice, FifoWhoseReaderStopsIsDeviceTimeout) {
   const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   Printer printer(std::make_unique<FilePrinterDevice>(path, false, std::chrono::milliseconds(100)));
-  std::string message = "none";
-  try {
-    for (int line = 0; line < 10000; ++line) printer.print_text(std::string(70, 'x'), true);
-  } catch (const FatalError& error) {
-    message = error_message(error.code());
-  }
-  EXPECT_EQ(message, "Device timeout");
+  EXPECT_EQ(failure_of([&] {
+              for (int line = 0; line < 10000; ++line) printer.print_text(std::string(70, 'x'), true);
+            }),
+            ErrorCode::DeviceTimeout);
   ::close(reader);
 }
 
 // --- the real devices ---
-
-class TempDir : public ::testing::Test {
- protected:
-  static std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-  TempDirectory temp_;
-  const std::string dir_ = temp_.path().string();
-};
 
 void print_sample(Printer& printer) {
   printer.print_text("Maximum Speed:    ", false);
@@ -131,10 +106,10 @@ void print_sample(Printer& printer) {
 const std::string kSampleBytes =
     "Maximum Speed:     25.5 \r\n" + std::string(80, 'q') + "\r\n" + std::string(20, 'q') + "\r\n\x0c\r\n";
 
-using RealPrinter = TempDir;
+using RealPrinter = PrinterDevices;
 
 TEST_F(RealPrinter, FileIsCreatedAndAppendedTo) {
-  const std::string path = dir_ + "/lpt1.out";
+  const std::string path = (dir_ / "lpt1.out").string();
   {
     Printer printer(std::make_unique<FilePrinterDevice>(path));
     print_sample(printer);
@@ -148,18 +123,18 @@ TEST_F(RealPrinter, FileIsCreatedAndAppendedTo) {
 }
 
 TEST_F(RealPrinter, MissingDirectoryIsDeviceUnavailable) {
-  Printer printer(std::make_unique<FilePrinterDevice>(dir_ + "/no/such/lpt1"));
-  EXPECT_EQ(code_of([&] { printer.print_text("x", true); }), ErrorCode::DeviceUnavailable);
+  Printer printer(std::make_unique<FilePrinterDevice>((dir_ / "no/such/lpt1").string()));
+  EXPECT_EQ(failure_of([&] { printer.print_text("x", true); }), ErrorCode::DeviceUnavailable);
 }
 
 TEST_F(RealPrinter, FullDeviceIsOutOfPaperAfterEarlierLines) {
   // /dev/full takes nothing; the failure comes with the first line.
   Printer printer(std::make_unique<FilePrinterDevice>("/dev/full"));
-  EXPECT_EQ(code_of([&] { printer.print_text("first line", true); }), ErrorCode::OutOfPaper);
+  EXPECT_EQ(failure_of([&] { printer.print_text("first line", true); }), ErrorCode::OutOfPaper);
 }
 
 TEST_F(RealPrinter, SpoolerPipeReceivesTheSameBytesAsAFile) {
-  const std::string path = dir_ + "/spooled.out";
+  const std::string path = (dir_ / "spooled.out").string();
   Printer printer(std::make_unique<PipePrinterDevice>("cat > '" + path + "'"));
   print_sample(printer);
   printer.close();  // waits for the spooler
@@ -169,7 +144,7 @@ TEST_F(RealPrinter, SpoolerPipeReceivesTheSameBytesAsAFile) {
 TEST_F(RealPrinter, SpoolerThatEndsEarlyIsDeviceFault) {
   Printer printer(std::make_unique<PipePrinterDevice>("head -c 5 > /dev/null"));
   const std::string line(200, 'p');
-  EXPECT_EQ(code_of([&] {
+  EXPECT_EQ(failure_of([&] {
               for (int i = 0; i < 10000; ++i) printer.print_text(line, true);
             }),
             ErrorCode::DeviceFault);
@@ -178,14 +153,14 @@ TEST_F(RealPrinter, SpoolerThatEndsEarlyIsDeviceFault) {
 TEST_F(RealPrinter, SpoolerThatFailsTheJobIsDeviceFault) {
   Printer printer(std::make_unique<PipePrinterDevice>("cat > /dev/null; exit 3"));
   printer.print_text("job", true);
-  EXPECT_EQ(code_of([&] { printer.close(); }), ErrorCode::DeviceFault);
+  EXPECT_EQ(failure_of([&] { printer.close(); }), ErrorCode::DeviceFault);
   EXPECT_FALSE(printer.is_open());
 }
 
 TEST_F(RealPrinter, SpoolerThatStopsReadingIsDeviceTimeout) {
   Printer printer(std::make_unique<PipePrinterDevice>("sleep 5", std::chrono::milliseconds(50)));
   const std::string line(200, 'p');
-  EXPECT_EQ(code_of([&] {
+  EXPECT_EQ(failure_of([&] {
               for (int i = 0; i < 10000; ++i) printer.print_text(line, true);
             }),
             ErrorCode::DeviceTimeout);
@@ -206,9 +181,8 @@ TEST(PrinterErrors, ErrnoTable) {
 }
 
 TEST(PrinterEnvironment, ChoosesTheConfiguredDevice) {
-  char name[] = "/tmp/velotrak_env_XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
-  const std::string path = std::string(name) + "/printed";
+  TempDirectory temp;
+  const std::string path = (temp.path() / "printed").string();
   setenv("VELOTRAK_PRINTER", path.c_str(), 1);
   {
     Printer printer(printer_device_from_environment());
@@ -219,8 +193,6 @@ TEST(PrinterEnvironment, ChoosesTheConfiguredDevice) {
   std::ifstream in(path, std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "env\r\n");
-  unlink(path.c_str());
-  rmdir(name);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -125,16 +126,35 @@ TEST(TerminalDisplay, SmallTerminalGetsANoticeUntilItIsLargeEnough) {
   EXPECT_GT(large.size(), 2000u) << "full repaint once large enough";
 }
 
+// Once a write has failed because the terminal went away, the display
+// writes nothing more: a pipe put in the terminal's place (under the same
+// descriptor) receives no byte of the later frames, the hand-back or the
+// screen text.
 TEST(TerminalDisplay, TerminalGoneStopsOutputSilently) {
   Pty pty;
   TextScreen screen;
   TerminalDisplay display(screen, TerminalOutput{pty.slave(), false}, nullptr, RendererOptions{});
   display.present();
+  const std::size_t before = display.total_bytes();
+  EXPECT_GT(before, 0u);
   pty.hang_up();
+  screen.print_text("after the hang-up", true);
+  display.present();  // the write fails: the terminal is gone
+  EXPECT_EQ(display.total_bytes(), before);
+
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_NONBLOCK), 0);
+  ASSERT_GE(::dup2(pipe_fds[1], pty.slave()), 0);
+  ::close(pipe_fds[1]);
+  screen.print_text("more", true);
   display.resume();
   display.present();
   display.finish(true);
-  SUCCEED();
+  EXPECT_EQ(display.total_bytes(), before);
+  char byte;
+  EXPECT_EQ(::read(pipe_fds[0], &byte, 1), -1) << "a byte was written after the hang-up";
+  EXPECT_EQ(errno, EAGAIN);
+  ::close(pipe_fds[0]);
 }
 
 TEST(TerminalDisplay, HeadlessDoesNothing) {

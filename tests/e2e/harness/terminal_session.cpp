@@ -91,96 +91,69 @@ int colour_index(const VTermColor& colour, int fallback, bool* is_default) {
   return nearest_vga(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
 }
 
-// Pointer arrays for execve, built before fork so the child allocates nothing.
-struct ExecArgs {
-  std::vector<std::string> storage_argv;
-  std::vector<std::string> storage_env;
-  std::vector<char*> argv;
-  std::vector<char*> envp;
-  ExecArgs(std::vector<std::string> a, std::vector<std::string> e)
-      : storage_argv(std::move(a)), storage_env(std::move(e)) {
-    for (auto& s : storage_argv) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    for (auto& s : storage_env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-  }
-};
-
-// In the child after fork: default signal handling, nothing blocked, no
-// descriptor of the test process but 0, 1 and 2.
-void reset_child_process() {
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD,
-                  SIGWINCH, SIGALRM}) {
-    signal(sig, SIG_DFL);
-  }
-  long max_fd = sysconf(_SC_OPEN_MAX);
-  if (max_fd < 0 || max_fd > 65536) max_fd = 65536;
-  for (int fd = 3; fd < max_fd; ++fd) close(fd);
-}
-
 std::optional<ExitStatus> decode_wait_status(int status) {
   if (WIFEXITED(status)) return ExitStatus::exit_code(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return ExitStatus::killed_by(WTERMSIG(status));
   return std::nullopt;
 }
 
-void make_writable(const std::filesystem::path& root) {
-  std::error_code ec;
-  std::filesystem::permissions(root, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ec);
-  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_directory(ec) && !it->is_symlink(ec)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
-    }
-  }
-}
-
 }  // namespace
 
 std::string velotrak_binary() { return VELOTRAK_BINARY; }
 
+// ------------------------------------------------------------- child process
+
+ExecArgs::ExecArgs(std::vector<std::string> a, std::vector<std::string> e)
+    : storage_argv(std::move(a)), storage_env(std::move(e)) {
+  for (auto& s : storage_argv) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  for (auto& s : storage_env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+}
+
+void reset_child_process(const sigset_t* blocked) {
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD,
+                  SIGWINCH, SIGALRM}) {
+    signal(sig, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, blocked ? blocked : &none, nullptr);
+  long max_fd = sysconf(_SC_OPEN_MAX);
+  if (max_fd < 0 || max_fd > 65536) max_fd = 65536;
+  for (int fd = 3; fd < max_fd; ++fd) close(fd);
+}
+
+void exec_on_terminal(int slave, const std::string& workdir, const ExecArgs& args,
+                      const sigset_t* blocked) {
+  setsid();
+  ioctl(slave, TIOCSCTTY, 0);
+  dup2(slave, 0);
+  dup2(slave, 1);
+  dup2(slave, 2);
+  reset_child_process(blocked);
+  if (chdir(workdir.c_str()) != 0) _exit(126);
+  execve(args.argv[0], args.argv.data(), args.envp.data());
+  _exit(127);
+}
+
 // ---------------------------------------------------------------- ScratchDir
 
-ScratchDir::ScratchDir() {
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velotrak-e2e-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp failed: " << strerror(errno);
-    return;
-  }
-  path_ = buffer.data();
-}
-
-ScratchDir::~ScratchDir() {
-  if (path_.empty()) return;
-  // A test may have write-protected a directory; removal needs it writable.
-  make_writable(path_);
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
 void ScratchDir::write_file(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+  std::ofstream out(path() / name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) ADD_FAILURE() << "cannot write fixture " << name;
 }
 
 std::optional<std::string> ScratchDir::read_file(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
+  std::ifstream in(path() / name, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool ScratchDir::exists(const std::string& name) const {
   std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path_ / name, ec));
+  return std::filesystem::exists(std::filesystem::symlink_status(path() / name, ec));
 }
 
 // ---------------------------------------------------------------- ExitStatus
@@ -347,17 +320,7 @@ void TerminalSession::start() {
     close(slave);
     return;
   }
-  if (pid == 0) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    reset_child_process();
-    if (chdir(workdir.c_str()) != 0) _exit(126);
-    execve(args.argv[0], args.argv.data(), args.envp.data());
-    _exit(127);
-  }
+  if (pid == 0) exec_on_terminal(slave, workdir, args);
   pid_ = pid;
   close(slave);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -491,6 +454,26 @@ void TerminalSession::send(const std::string& bytes) {
          << dump();
 }
 
+::testing::AssertionResult TerminalSession::wait_for(
+    const std::function<::testing::AssertionResult()>& check, Millis timeout) {
+  if (wait_until([&] { return static_cast<bool>(check()); }, timeout)) {
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult last = check();
+  if (last) return last;  // it came true just after the timeout
+  return ::testing::AssertionFailure() << "timed out after " << timeout.count() << " ms: "
+                                       << last.message();
+}
+
+::testing::AssertionResult TerminalSession::wait_for_row(int row, const std::string& wanted,
+                                                         Millis timeout) {
+  return wait_for([&] { return row_is(row, wanted); }, timeout);
+}
+
+::testing::AssertionResult TerminalSession::wait_for_cursor(int row, int col, Millis timeout) {
+  return wait_for([&] { return cursor_is(row, col); }, timeout);
+}
+
 ::testing::AssertionResult TerminalSession::wait_for_text(int row, const std::string& wanted,
                                                           int col, Millis timeout) {
   std::ostringstream what;
@@ -552,6 +535,14 @@ std::string TerminalSession::row_text(int row) const { return text(row, 1, cols_
   if (actual == padded) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "row " << row << "\n  expected |" << padded
                                        << "|\n  actual   |" << actual << "|\n"
+                                       << dump();
+}
+
+::testing::AssertionResult TerminalSession::cursor_is(int row, int col) const {
+  if (cursor_visible_ && cursor_row_ == row && cursor_col_ == col) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "cursor expected shown at " << row << "," << col << "\n"
                                        << dump();
 }
 
@@ -663,11 +654,10 @@ HeadlessResult run_headless(const ScratchDir& dir, const std::string& input, con
   HeadlessResult result;
   if (argv.empty()) argv = {velotrak_binary()};
 
-  const char* tmp = getenv("TMPDIR");
-  std::string out_pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velotrak-e2e-out-XXXXXX";
-  std::vector<char> out_name(out_pattern.begin(), out_pattern.end());
-  out_name.push_back('\0');
-  int out_fd = mkstemp(out_name.data());
+  // Standard output goes to a file outside dir, whose contents tests compare.
+  TempDirectory out_dir;
+  const std::string out_name = (out_dir.path() / "stdout").string();
+  int out_fd = open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   int in_pipe[2], err_pipe[2];
   if (out_fd < 0 || pipe(in_pipe) != 0 || pipe(err_pipe) != 0) {
     ADD_FAILURE() << "cannot set up a headless run: " << strerror(errno);
@@ -694,7 +684,6 @@ HeadlessResult run_headless(const ScratchDir& dir, const std::string& input, con
     ADD_FAILURE() << "fork failed: " << strerror(errno);
     close(in_pipe[1]);
     close(err_pipe[0]);
-    unlink(out_name.data());
     return result;
   }
   fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
@@ -748,9 +737,8 @@ HeadlessResult run_headless(const ScratchDir& dir, const std::string& input, con
   if (in_fd >= 0) close(in_fd);
   if (err_fd >= 0) close(err_fd);
 
-  std::ifstream out_file(out_name.data(), std::ios::binary);
+  std::ifstream out_file(out_name, std::ios::binary);
   result.out.assign(std::istreambuf_iterator<char>(out_file), std::istreambuf_iterator<char>());
-  unlink(out_name.data());
   return result;
 }
 

@@ -9,6 +9,7 @@
 // the session's temporary directory.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -19,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "temp_directory.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -36,16 +39,34 @@ inline constexpr Millis kDefaultQuiet = 300ms;
 // Path of the built velotrak binary.
 std::string velotrak_binary();
 
-// A fresh temporary directory, removed with everything in it on destruction.
+// argv and envp arrays for execve, built before fork so that the child
+// allocates nothing.
+struct ExecArgs {
+  ExecArgs(std::vector<std::string> argv, std::vector<std::string> env);
+  std::vector<std::string> storage_argv;
+  std::vector<std::string> storage_env;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+// In a child after fork: default signal actions, the signals in `blocked`
+// (none when null) blocked, and no descriptor of the test process but 0, 1
+// and 2.
+void reset_child_process(const sigset_t* blocked = nullptr);
+
+// In a child after fork: a new session with the pty's slave side as its
+// controlling terminal and standard streams, reset as above, then the
+// program in workdir (exit status 126 when workdir cannot be entered, 127
+// when the program cannot be started).
+[[noreturn]] void exec_on_terminal(int slave, const std::string& workdir, const ExecArgs& args,
+                                   const sigset_t* blocked = nullptr);
+
+// A fresh temporary directory, removed with everything in it on destruction,
+// with the file operations the tests use on it.
 class ScratchDir {
  public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  const std::filesystem::path& path() const { return temp_.path(); }
+  std::filesystem::path operator/(const std::string& name) const { return path() / name; }
 
   // Writes a file byte for byte (creating or replacing it).
   void write_file(const std::string& name, const std::string& bytes) const;
@@ -54,7 +75,7 @@ class ScratchDir {
   bool exists(const std::string& name) const;
 
  private:
-  std::filesystem::path path_;
+  TempDirectory temp_;
 };
 
 // How a child ended.
@@ -134,10 +155,21 @@ class TerminalSession {
   ::testing::AssertionResult wait_until(const std::function<bool()>& condition,
                                         Millis timeout = kDefaultTimeout,
                                         const std::string& what = "condition");
+  // check() succeeds; after the timeout, the check's own failure (what
+  // differs, with the screen).
+  ::testing::AssertionResult wait_for(const std::function<::testing::AssertionResult()>& check,
+                                      Millis timeout = kDefaultTimeout);
   // text appears at row, starting at col (col 0: anywhere in the row).
   ::testing::AssertionResult wait_for_text(int row, const std::string& text, int col = 0,
                                            Millis timeout = kDefaultTimeout);
+  // The whole row is text (as row_is).
+  ::testing::AssertionResult wait_for_row(int row, const std::string& text,
+                                          Millis timeout = kDefaultTimeout);
+  // The cursor is shown at row, col. The program moves it there and shows it
+  // at the end of a frame, after the cells.
+  ::testing::AssertionResult wait_for_cursor(int row, int col, Millis timeout = kDefaultTimeout);
   // Nothing arrives for quiet; false when output never stops within timeout.
+  // Only for what has no condition to wait for: that nothing (more) happens.
   ::testing::AssertionResult settle(Millis quiet = kDefaultQuiet, Millis timeout = kDefaultTimeout);
   // Reads whatever output is there now, without waiting.
   void pump();
@@ -149,6 +181,8 @@ class TerminalSession {
   std::string row_text(int row) const;               // cols() glyphs, UTF-8
   std::string text(int row, int col, int length) const;
   ::testing::AssertionResult row_is(int row, const std::string& expected) const;
+  // The cursor is shown at row, col.
+  ::testing::AssertionResult cursor_is(int row, int col) const;
   // Every row blank.
   bool screen_blank() const;
   int cursor_row() const { return cursor_row_; }

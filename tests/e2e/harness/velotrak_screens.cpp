@@ -1,8 +1,14 @@
 #include "harness/velotrak_screens.h"
 
+#include <cstdio>
 #include <ctime>
+#include <regex>
 #include <sstream>
+#include <string_view>
+#include <thread>
 #include <tuple>
+
+#include "base/cp437.h"
 
 namespace velotrak::e2e {
 
@@ -120,6 +126,13 @@ const std::vector<std::pair<int, std::string>>& help_rows() {
   return rows;
 }
 
+::testing::AssertionResult help_shown(const TerminalSession& s) {
+  for (const auto& [row, text] : help_rows()) {
+    if (auto r = s.row_is(row, text); !r) return r;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult left_alternate_screen_blank(const TerminalSession& s) {
   const auto& rows = s.last_alternate_screen();
   if (rows.empty()) return ::testing::AssertionFailure() << "the alternate screen was never left";
@@ -144,6 +157,131 @@ std::string report_text_above(const TerminalSession& s, int row) {
   return text;
 }
 
+int row_starting_with(const TerminalSession& s, const std::string& text) {
+  for (int row = s.rows(); row >= 1; --row) {
+    if (s.row_text(row).rfind(text, 0) == 0) return row;
+  }
+  return 0;
+}
+
+const char kClosingPrompt[] = "Hit any key to return to system";
+
+int wait_for_closing_prompt(TerminalSession& s) {
+  EXPECT_TRUE(s.wait_until(
+      [&] { return !s.alt_screen() && row_starting_with(s, kClosingPrompt) > 0; }, kDefaultTimeout,
+      "the closing prompt on the normal screen"));
+  // The prompt drops the keys typed in its first 100 ms.
+  EXPECT_TRUE(s.settle());
+  return row_starting_with(s, kClosingPrompt);
+}
+
+std::string report_message_above(const TerminalSession& s, int prompt) {
+  static const std::regex report(
+      "(.+) in line No line number in module VELODATA at address [0-9A-F]{4}:[0-9A-F]{4}");
+  if (prompt < 3) return "";
+  const std::string text = report_text_above(s, prompt - 1);
+  std::smatch match;
+  if (!std::regex_match(text, match, report)) return "";
+  return match[1];
+}
+
+std::string wait_for_report_message(TerminalSession& s) {
+  return report_message_above(s, wait_for_closing_prompt(s));
+}
+
+::testing::AssertionResult terminal_given_back(TerminalSession& s) {
+  if (s.alt_screen()) return ::testing::AssertionFailure() << "still on the alternate screen";
+  if (!s.cursor_visible()) return ::testing::AssertionFailure() << "cursor left hidden";
+  auto after = s.terminal_settings();
+  if (!after) return ::testing::AssertionFailure() << "no terminal settings";
+  return same_terminal_settings(s.initial_settings(), *after);
+}
+
+void send_alt_esc(TerminalSession& s, bool in_two_writes) {
+  if (in_two_writes) {
+    s.send("\x1b");
+    std::this_thread::sleep_for(Millis(5));
+    s.send("\x1b");
+  } else {
+    s.send("\x1b\x1b");
+  }
+}
+
+std::string glyphs(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) append_glyph_utf8(out, static_cast<std::uint8_t>(c));
+  return out;
+}
+
+namespace {
+
+// The bytes around offset `at`, printable ones as they are, others in hex.
+std::string bytes_around(const std::string& out, size_t at) {
+  std::string context;
+  for (size_t j = at > 24 ? at - 24 : 0; j < std::min(out.size(), at + 24); ++j) {
+    unsigned char d = static_cast<unsigned char>(out[j]);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, d >= 0x20 && d < 0x7f ? "%c" : "\\x%02X", d);
+    context += hex;
+  }
+  return context;
+}
+
+}  // namespace
+
+::testing::AssertionResult only_own_sequences(const std::string& out) {
+  auto fail = [&](size_t at, const std::string& why) {
+    return ::testing::AssertionFailure() << why << " at byte " << at << " of " << out.size()
+                                         << ": " << bytes_around(out, at);
+  };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0;
+  while (i < out.size()) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c == 0x1b) {
+      if (i + 1 >= out.size() || out[i + 1] != '[') return fail(i, "escape that is not CSI");
+      size_t j = i + 2;
+      const bool private_mode = j < out.size() && out[j] == '?';
+      if (private_mode) ++j;
+      const size_t params = j;
+      while (j < out.size() && (digit(out[j]) || out[j] == ';')) ++j;
+      const std::string p = out.substr(params, j - params);
+      if (j >= out.size()) return fail(i, "unfinished CSI");
+      const char final_byte = out[j];
+      bool own = false;
+      if (private_mode) {
+        own = (p == "25" || p == "1049" || p == "7") && (final_byte == 'h' || final_byte == 'l');
+      } else if (final_byte == ' ') {
+        own = p.size() == 1 && j + 1 < out.size() && out[j + 1] == 'q';
+        ++j;
+      } else {
+        own = std::string_view("HmABCDJ").find(final_byte) != std::string_view::npos;
+      }
+      if (!own) return fail(i, "sequence the program does not write");
+      i = j + 1;
+    } else if (c == '\r' || c == '\n' || c == '\b' || c == 0x07) {
+      ++i;
+    } else if (c < 0x20 || c == 0x7f) {
+      return fail(i, "raw control byte");
+    } else if (c < 0x80) {
+      ++i;
+    } else {
+      const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3
+                            : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+      if (length == 0 || i + length > out.size()) return fail(i, "byte outside UTF-8 (C1?)");
+      char32_t cp = c & (0x7f >> length);
+      for (size_t k = 1; k < length; ++k) {
+        const unsigned char d = static_cast<unsigned char>(out[i + k]);
+        if ((d & 0xC0) != 0x80) return fail(i, "broken UTF-8");
+        cp = (cp << 6) | (d & 0x3f);
+      }
+      if (cp >= 0x80 && cp <= 0x9f) return fail(i, "C1 control as UTF-8");
+      i += length;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 VelotrakTest::VelotrakTest() { s.set_env("TZ", "UTC"); }
 
 void VelotrakTest::TearDown() {
@@ -164,16 +302,14 @@ void VelotrakTest::start_at_menu() {
 }
 
 ::testing::AssertionResult VelotrakTest::wait_for_menu() {
-  auto drawn = s.wait_until(
-      [&] {
-        return s.text(22, 1, 8) == "Choice?:" &&
-               s.row_text(25).rfind("Press the highlighted letter...", 0) == 0 &&
-               s.row_text(1).find("VELOTRAK") != std::string::npos;
-      },
-      kDefaultTimeout, "the menu");
-  if (!drawn) return drawn;
-  if (auto quiet = s.settle(); !quiet) return quiet;
-  return menu_shown(s);
+  // The menu hides the cursor, which comes last in its frame.
+  return s.wait_for([&]() -> ::testing::AssertionResult {
+    if (s.row_text(1).find("VELOTRAK") == std::string::npos) {
+      return ::testing::AssertionFailure() << "no header\n" << s.dump();
+    }
+    if (s.cursor_visible()) return ::testing::AssertionFailure() << "cursor shown\n" << s.dump();
+    return menu_shown(s);
+  });
 }
 
 }  // namespace velotrak::e2e
