@@ -83,6 +83,15 @@ std::optional<ReadFailure> read_rides(const std::string& file,
   return std::nullopt;
 }
 
+// The report or export on standard output, then the failure, if any, on
+// standard error; the exit status.
+int hand_out(const std::string& out, const std::optional<ReadFailure>& failure) {
+  write_standard_output(out);
+  if (!failure) return 0;
+  write_standard_error(failure->message);
+  return 1;
+}
+
 PeriodKind period_of(std::string_view by) {
   if (by == "week") return PeriodKind::week;
   if (by == "year") return PeriodKind::year;
@@ -157,10 +166,7 @@ int run_stats_command(const CommandLine& line) {
   RideTotals totals(period_of(line.value("--by", "month")));
   const std::optional<ReadFailure> failure =
       read_rides(file, [&](const RideRecord& ride) { totals.add(ride); });
-  if (failure && failure->at_open) {
-    write_standard_error(failure->message);
-    return 1;
-  }
+  if (failure && failure->at_open) return hand_out("", failure);
   std::string out;
   const std::string format = line.value("--format", "text");
   if (format == "csv") {
@@ -170,12 +176,7 @@ int run_stats_command(const CommandLine& line) {
   } else {
     append_stats_text(out, totals, file, report_width(), locale_is_utf8());
   }
-  write_standard_output(out);
-  if (failure) {
-    write_standard_error(failure->message);
-    return 1;
-  }
-  return 0;
+  return hand_out(out, failure);
 }
 
 int run_export_command(const CommandLine& line) {
@@ -183,31 +184,17 @@ int run_export_command(const CommandLine& line) {
   RideExport exporter(line.value("--format", "csv") == "json" ? ExportFormat::json
                                                                : ExportFormat::csv);
   std::string out;
-  bool begun = false;
-  const auto begin = [&] {
-    if (!begun) exporter.begin(out);
-    begun = true;
-  };
+  exporter.begin(out);
   const std::optional<ReadFailure> failure = read_rides(file, [&](const RideRecord& ride) {
-    begin();
     exporter.add(out, ride);
     if (out.size() >= kOutputPiece) {
       write_standard_output(out);
       out.clear();
     }
   });
-  if (failure && failure->at_open) {
-    write_standard_error(failure->message);
-    return 1;
-  }
-  begin();
+  if (failure && failure->at_open) return hand_out("", failure);
   exporter.finish(out);
-  write_standard_output(out);
-  if (failure) {
-    write_standard_error(failure->message);
-    return 1;
-  }
-  return 0;
+  return hand_out(out, failure);
 }
 
 int run_import_command(const CommandLine& line) {
