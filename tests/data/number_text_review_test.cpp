@@ -42,12 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SecondPointCase{"1.. #", 1.0f, 5}, SecondPointCase{"1..  !", 1.0f, 6}));
 
 TEST(SecondPoint, PercentSuffixAfterItIsATypeMismatch) {
-  try {
-    parse_number("1.. %");
-    FAIL() << "no error";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.code(), ErrorCode::TypeMismatch);
-  }
+  EXPECT_EQ(parse_number("1.. %").refusal, ErrorCode::TypeMismatch);
 }
 
 }  // namespace

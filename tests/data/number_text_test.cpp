@@ -144,14 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"7.038531E-26", std::bit_cast<Single>(0x15ae43fdu), 12},
         ParseCase{"-7.038531E-26", std::bit_cast<Single>(0x95ae43fdu), 13}, ParseCase{"0000000000000000000000025.3", 25.3f, 27}));
 
-// Expects parse_number(text) to raise `code`.
+// Expects parse_number(text) to refuse the text with `code`, and a value
+// of 0.
 void expect_error(const std::string& text, ErrorCode code) {
-  try {
-    parse_number(text);
-    ADD_FAILURE() << "no error for \"" << text << "\"";
-  } catch (const FatalError& e) {
-    EXPECT_EQ(e.code(), code) << "for \"" << text << "\"";
-  }
+  const ParsedNumber parsed = parse_number(text);
+  ASSERT_TRUE(parsed.refusal) << "no refusal for \"" << text << "\"";
+  EXPECT_EQ(*parsed.refusal, code) << "for \"" << text << "\"";
+  EXPECT_EQ(parsed.value, 0.0f) << "for \"" << text << "\"";
 }
 
 TEST(ParseNumberErrors, Overflow) {
