@@ -9,7 +9,7 @@
 // that form; any other block is counted byte by byte.
 #include "data/line_count.h"
 
-#include <bit>
+#include <algorithm>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -29,10 +29,10 @@ struct BlockScan {
   bool unusual = false;  // a 0x00, a 0x1A, or a CR right after an LF
 };
 
-BlockScan scan_plain(const char* data, std::size_t size) {
+// `previous` is the byte before data[0], or 0.
+BlockScan scan_plain(const char* data, std::size_t size, char previous = 0) {
   BlockScan scan;
   bool unusual = false;
-  char previous = 0;
   for (std::size_t i = 0; i < size; ++i) {
     const char c = data[i];
     scan.crs += c == '\r';
@@ -44,48 +44,49 @@ BlockScan scan_plain(const char* data, std::size_t size) {
 }
 
 #if VELOTRAK_LINE_COUNT_AVX2
-__attribute__((target("avx2"))) inline std::uint64_t byte_mask(__m256i bytes) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes)));
-}
-
-// 64 bytes a step: the CR, LF and 0x00/0x1A bytes as bit masks. A CR right
-// after an LF is an LF bit shifted onto a CR bit, the last LF of a step
-// carried into the next.
-__attribute__((target("avx2,popcnt"))) BlockScan scan_avx2(const char* data, std::size_t size) {
+// 32 bytes a step, with no mask taken out of the vectors in the loop: the
+// CRs are counted in per-byte counters (summed before they can overflow),
+// a 0x00 or 0x1A byte drives a running minimum to zero, and a CR right
+// after an LF is found by comparing the same bytes loaded one byte earlier.
+__attribute__((target("avx2"))) BlockScan scan_avx2(const char* data, std::size_t size) {
+  if (size < 33) return scan_plain(data, size);
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i nul = _mm256_setzero_si256();
   const __m256i end = _mm256_set1_epi8(kEndOfData);
-  std::uint64_t crs = 0;
-  std::uint64_t unusual = 0;
-  std::uint64_t lf_carry = 0;
-  std::size_t i = 0;
-  for (; i + 64 <= size; i += 64) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
-    const std::uint64_t cr_bits =
-        byte_mask(_mm256_cmpeq_epi8(low, cr)) | byte_mask(_mm256_cmpeq_epi8(high, cr)) << 32;
-    const std::uint64_t lf_bits =
-        byte_mask(_mm256_cmpeq_epi8(low, lf)) | byte_mask(_mm256_cmpeq_epi8(high, lf)) << 32;
-    const __m256i stops = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(low, nul), _mm256_cmpeq_epi8(low, end)),
-        _mm256_or_si256(_mm256_cmpeq_epi8(high, nul), _mm256_cmpeq_epi8(high, end)));
-    unusual |= byte_mask(stops) | (((lf_bits << 1) | lf_carry) & cr_bits);
-    lf_carry = lf_bits >> 63;
-    crs += static_cast<std::uint64_t>(__builtin_popcountll(cr_bits));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i lowest = _mm256_set1_epi8(-1);  // 0 once a 0x00 or 0x1A is met
+  __m256i cr_after_lf = zero;
+  __m256i crs = zero;  // four 64-bit sums
+  // The first byte alone, so that every step can look one byte back.
+  BlockScan scan = scan_plain(data, 1);
+  std::size_t i = 1;
+  while (i + 32 <= size) {
+    // At most 255 steps before the byte counters are summed.
+    const std::size_t steps = std::min<std::size_t>((size - i) / 32, 255);
+    __m256i counts = zero;
+    for (std::size_t k = 0; k < steps; ++k, i += 32) {
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+      const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i - 1));
+      const __m256i is_cr = _mm256_cmpeq_epi8(bytes, cr);
+      counts = _mm256_sub_epi8(counts, is_cr);
+      lowest = _mm256_min_epu8(lowest, _mm256_min_epu8(bytes, _mm256_xor_si256(bytes, end)));
+      cr_after_lf =
+          _mm256_or_si256(cr_after_lf, _mm256_and_si256(is_cr, _mm256_cmpeq_epi8(before, lf)));
+    }
+    crs = _mm256_add_epi64(crs, _mm256_sad_epu8(counts, zero));
   }
-  BlockScan scan;
-  if (i < size) {
-    scan = scan_plain(data + i, size - i);
-    scan.unusual |= lf_carry != 0 && data[i] == '\r';
-  }
-  scan.crs += crs;
-  scan.unusual |= unusual != 0;
+  const BlockScan tail = scan_plain(data + i, size - i, data[i - 1]);
+  alignas(32) std::uint64_t sums[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(sums), crs);
+  scan.crs += sums[0] + sums[1] + sums[2] + sums[3] + tail.crs;
+  const bool stop_byte = _mm256_movemask_epi8(_mm256_cmpeq_epi8(lowest, zero)) != 0;
+  const bool lf_cr = _mm256_movemask_epi8(cr_after_lf) != 0;
+  scan.unusual = scan.unusual || tail.unusual || stop_byte || lf_cr;
   return scan;
 }
 
 bool has_avx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  static const bool avx2 = __builtin_cpu_supports("avx2");
   return avx2;
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "base/fatal_error.h"
 #include "base/requests.h"
@@ -17,6 +18,7 @@ namespace {
 // into it and the one pass that reads it (bench/line_count_bench.cpp and
 // bench/count.sh measured 64 KiB and 256 KiB slower for counting).
 constexpr std::size_t kBufferSize = std::size_t{128} << 10;
+constexpr std::align_val_t kBufferAlignment{4096};
 constexpr char kEndOfData = 0x1A;
 
 // The first `stop` byte in [first, last), or `last`.
@@ -57,6 +59,10 @@ class AppendLock {
 
 }  // namespace
 
+void RideFile::PageDelete::operator()(char* block) const {
+  ::operator delete[](block, kBufferAlignment);
+}
+
 RideFile::RideFile(FileHost& host) : host_(host) {}
 
 RideFile::~RideFile() {
@@ -76,7 +82,7 @@ void RideFile::open_file(std::string_view name, OpenMode mode) {
   mode_ = mode;
   end_seen_ = false;
   written_ = false;
-  buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  buffer_.reset(static_cast<char*>(::operator new[](kBufferSize, kBufferAlignment)));
   buffer_pos_ = 0;
   buffer_len_ = 0;
   nul_pos_ = 0;

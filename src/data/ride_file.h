@@ -92,7 +92,11 @@ class RideFile {
   OpenMode mode_ = OpenMode::read;
   bool end_seen_ = false;
   bool written_ = false;   // a record was written since the open
-  std::unique_ptr<char[]> buffer_;
+  // The read buffer starts on a page: the kernel copies into it faster.
+  struct PageDelete {
+    void operator()(char* block) const;
+  };
+  std::unique_ptr<char[], PageDelete> buffer_;
   std::size_t buffer_pos_ = 0;
   std::size_t buffer_len_ = 0;  // data in the buffer, up to any 0x1A
   // The first 0x00 at or after the position where it was last looked for,
