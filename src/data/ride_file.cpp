@@ -284,12 +284,13 @@ std::uint64_t RideFile::count_lines() {
 }
 
 bool RideFile::find_record(const RideQuery& query, RideRecord& record) {
+  const RideScanner scanner(query);
   for (;;) {
     if (at_end()) return false;
     const std::size_t limit = fast_limit();
     const char* const base = buffer_.get();
     std::size_t length = 0;
-    switch (scan_ride(base + buffer_pos_, base + limit, query, length)) {
+    switch (scanner.scan(base + buffer_pos_, base + limit, length)) {
       case RideScan::no_match:
         buffer_pos_ += length;
         break;
