@@ -108,6 +108,38 @@ bool number_commas(const char* p, const char* last, const char* (&commas)[5]) {
   return (~number_bits & before_last) == 0;
 }
 
+// True when parse_number cannot refuse the number field `text`: digits,
+// points and signs alone in at most kSafeNumberSize bytes, or a decimal with
+// an exponent of at most two digits that keeps it below 10^38 (the exponent
+// form of the file, as 1.234568E+07). Anything else may be refused.
+bool never_refused(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i - from;
+  };
+  const std::size_t whole = digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    digits();
+  }
+  if (i == text.size()) return text.size() <= kSafeNumberSize;
+  const char e = text[i++];
+  if (e != 'E' && e != 'e' && e != 'D' && e != 'd') return false;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int exponent = 0;
+  const std::size_t from = i;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    exponent = exponent * 10 + (text[i] - '0');
+  }
+  if (i != text.size() || i - from > 2 || whole > kSafeNumberSize) return false;
+  // Below 10^whole times 10^exponent.
+  return negative || static_cast<int>(whole) + exponent <= static_cast<int>(kSafeNumberSize);
+}
+
 // A whole part with more digits is judged by parse_number.
 constexpr int kMaxWholeDigits = 15;
 
@@ -180,11 +212,10 @@ RideScan RideScanner::scan(const char* first, const char* last, std::size_t& len
     bool plain_only = false;
     const char* comma = number_field(p, last, plain_only);
     if (comma == nullptr) return RideScan::unsure;
-    if (!plain_only || comma - p > static_cast<std::ptrdiff_t>(kSafeNumberSize)) {
-      // A field that may be refused: read_record reports it.
-      if (parse_number(std::string_view(p, static_cast<std::size_t>(comma - p))).refusal) {
-        return RideScan::unsure;
-      }
+    const std::string_view text(p, static_cast<std::size_t>(comma - p));
+    if ((!plain_only || text.size() > kSafeNumberSize) && !never_refused(text) &&
+        parse_number(text).refusal) {
+      return RideScan::unsure;  // read_record reports it
     }
     if (i == compared_) match = number_matches(p, comma);
     p = comma + 1;

@@ -71,7 +71,8 @@ TEST(LineCount, SpecialBytesAtEveryOffset) {
     for (std::size_t at = 0; at <= 200; ++at) {
       std::string bytes = base;
       bytes.replace(at, special.size(), special);
-      const std::string what = "special " + std::to_string(special[0]) + " at " + std::to_string(at);
+      const std::string what =
+          "special " + std::to_string(special[0]) + " at " + std::to_string(at);
       expect_same_count(bytes, {}, kNoLimit, what);
       for (std::size_t cut : {at, at + 1, at + special.size()}) {
         if (cut > 0 && cut < bytes.size()) {

@@ -112,7 +112,8 @@ TEST(RideFilePaths, SpecialBytesAtEveryOffset) {
     for (const std::size_t at : offsets) {
       std::string bytes = base;
       bytes.replace(at, special.size(), special);
-      const std::string what = "special " + std::to_string(special[0]) + " at " + std::to_string(at);
+      const std::string what =
+          "special " + std::to_string(special[0]) + " at " + std::to_string(at);
       const std::size_t chunk = at < 200 ? 97 : 1000;
       expect_same_reading(bytes, chunk, 0xFF, what + ", records");
       expect_same_reading(bytes, chunk, 0x00, what + ", lines");
@@ -214,6 +215,7 @@ TEST(RideFilePaths, FindRecordFindsWhatThePlainReadingFinds) {
       "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"no line end\"",
       "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5\r\n",               // a field short
       "\"6-12-91\",1E-50,-0,&H10,5%,1.234568E+07,\"forms\"\r\n",
+      "\"6-12-91\",9E37,3E38,1.5e-45,2.5D+01,-1.5E+1,\"exponents\"\r\n",
       "\"6-12-91\",25.5,123456789012345678901234567890,20.25,12.5,1.5,\"long\"\r\n",
       // Texts whose whole part is not the value's: 24.99999999 reads as 25.
       "\"6-12-91\",24.99999999,1234.4999999,-0.0000000001,+12.5,0001.5,\"near\"\r\n",
@@ -221,6 +223,7 @@ TEST(RideFilePaths, FindRecordFindsWhatThePlainReadingFinds) {
   };
   const std::vector<std::string> damaged = {
       "\"6-12-91\",25.5,1E39,20.25,12.5,1.5,\"overflow\"\r\n",
+      "\"6-12-91\",25.5,99E37,20.25,1D39,1.5,\"overflow\"\r\n",
       "\"6-12-91\",25.5,1234.5,20.25,1.5%,1.5,\"type mismatch\"\r\n",
       "\"6-12-91\",25.5,1234",  // cut: Input past end of file
   };
