@@ -15,8 +15,8 @@ namespace velotrak {
 namespace {
 
 // 128 KiB: the block stays in the core's cache between the kernel's copy
-// into it and the one pass that reads it (bench/line_count_bench.cpp and
-// bench/count.sh measured 64 KiB and 256 KiB slower for counting).
+// into it and the one pass that reads it; bench/count.sh measured 64 KiB
+// slower for counting and 256 KiB no faster.
 constexpr std::size_t kBufferSize = std::size_t{128} << 10;
 constexpr std::align_val_t kBufferAlignment{4096};
 constexpr char kEndOfData = 0x1A;
