@@ -28,7 +28,6 @@ struct Reading {
   std::vector<RideRecord> records;
   bool failed = false;
   ErrorCode code{};
-  friend bool operator==(const Reading&, const Reading&) = default;
 };
 
 // Reads until the end or a failure; step i reads a record when bit i % 8
