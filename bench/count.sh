@@ -17,13 +17,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# One ride line as option A writes it (73 bytes with CR LF).
+# Ride lines as option A writes them, about 46 bytes with CR LF (the
+# example ride of the format, its odometer counting up).
 make_rides() {  # name count
   awk -v n="$2" 'BEGIN { for (i = 0; i < n; i++)
-    printf "\"03-07-1991\",31.5,%d.5,22.25,14.6,1.5,\"windy and a long comment here\"\r\n", i % 100000 }' > "$1"
+    printf "\"6-12-91\",25.5,%d.5,20.25,12.5,1.5,\"Sunny\"\r\n", 1000 + i % 9000 }' > "$1"
 }
-make_rides BIG.DAT 1000000
 make_rides SMALL.DAT 100000
+make_rides BIG.DAT 1000000
+make_rides HUGE.DAT 10000000
 
 now_ns() { date +%s%N; }
 
@@ -44,7 +46,9 @@ best_of() {  # input command...
 }
 
 echo "count rides (T) against wc -l, best of $runs runs"
-for f in SMALL.DAT BIG.DAT; do
+rss_all=()
+last_ratio=n/a
+for f in SMALL.DAT BIG.DAT HUGE.DAT; do
   # Headless keys: x ends the title screen (and is no option), t counts,
   # the name and Enter, a key for the pause, q quits.
   printf 'x t%s\r q' "$f" > "keys.$f"
@@ -57,8 +61,11 @@ for f in SMALL.DAT BIG.DAT; do
   ratio=$(awk -v a="$t_v" -v b="$t_w" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }')
   printf '  %-9s %8d rides  velotrak %ss (max RSS %s KB)  wc -l %ss (max RSS %s KB)  ratio %s\n' \
     "$f" "$lines" "$t_v" "$rss_v" "$t_w" "$rss_w" "$ratio"
+  rss_all+=("$rss_v")
+  last_ratio=$ratio
 done
-echo "  target: ratio within 1.5; max RSS the same for both files"
+echo "  T on 10,000,000 rides / wc -l: $last_ratio (target at most 0.80)"
+echo "  max RSS 100,000 / 1,000,000 / 10,000,000 rides: ${rss_all[*]} KB (target: unchanged, at most 4096)"
 
 # Program start and end alone, for scale.
 printf 'q' > keys.quit

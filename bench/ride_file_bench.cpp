@@ -1,6 +1,8 @@
-// Reading a log of 1,000,000 rides: counting its lines and reading its
-// records, against `wc -l` on the same file in the same run. The report
-// ends with the ratios and the process's largest resident size.
+// Reading a log of 1,000,000 rides: counting its lines (count_lines, as
+// option T), reading every line and every record, and searching it for a
+// number no ride has (find_record, as option S), against `wc -l` on the same
+// file in the same run. The report ends with the ratios and the process's
+// largest resident size.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -92,13 +94,37 @@ void BM_CountLines(benchmark::State& state) {
     velotrak::PosixFileHost file_files;
     velotrak::RideFile file{file_files};
     file.open_file(log_path(), velotrak::OpenMode::read);
+    const std::uint64_t lines = file.count_lines();
+    file.close_file();
+    if (lines != kRides) std::abort();
+  });
+}
+
+void BM_ReadLines(benchmark::State& state) {
+  timed(state, "lines", [] {
+    velotrak::PosixFileHost file_files;
+    velotrak::RideFile file{file_files};
+    file.open_file(log_path(), velotrak::OpenMode::read);
+    std::string line;
     int lines = 0;
     while (!file.at_end()) {
-      benchmark::DoNotOptimize(file.read_line());
+      file.read_line(line);
+      benchmark::DoNotOptimize(line);
       ++lines;
     }
     file.close_file();
     if (lines != kRides) std::abort();
+  });
+}
+
+void BM_FindNoMatch(benchmark::State& state) {
+  timed(state, "find", [] {
+    velotrak::PosixFileHost file_files;
+    velotrak::RideFile file{file_files};
+    file.open_file(log_path(), velotrak::OpenMode::read);
+    velotrak::RideRecord ride;
+    if (file.find_record({velotrak::RideField::max_speed, "", -1.0f}, ride)) std::abort();
+    file.close_file();
   });
 }
 
@@ -150,6 +176,8 @@ void BM_AppendOneRide(benchmark::State& state) {
 
 BENCHMARK(BM_WcLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CountLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FindNoMatch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadRecordsInto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AppendOneRide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -169,6 +197,8 @@ int main(int argc, char** argv) {
   };
   if (best("wc") > 0) {
     std::printf("count lines / wc -l: %.2fx\n", best("count") / best("wc"));
+    std::printf("read lines / wc -l: %.2fx\n", best("lines") / best("wc"));
+    std::printf("find, no match / wc -l: %.2fx\n", best("find") / best("wc"));
     std::printf("read records / wc -l: %.2fx\n", best("records") / best("wc"));
     std::printf("read records into one / wc -l: %.2fx\n", best("records into") / best("wc"));
   }

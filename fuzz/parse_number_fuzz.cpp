@@ -1,8 +1,9 @@
 // Arbitrary text through parse_number, and arbitrary Single bit patterns
 // through format_number.
 //
-// parse_number never crashes, raises nothing but Overflow and Type mismatch,
-// keeps `next` inside the text and returns only finite values. For a plain
+// parse_number never crashes and raises nothing: it refuses a text only
+// with Overflow or Type mismatch, keeps `next` inside the text and returns
+// only finite values. For a plain
 // decimal (sign, digits, one point, exponent) its double must be the C
 // library's reading of its first 18 significant digits (later ones count as
 // zeros), its value the Single nearest to those digits, and Overflow must
@@ -24,12 +25,11 @@
 #include <string_view>
 
 #include "data/number_text.h"
-#include "base/fatal_error.h"
+#include "base/error_code.h"
 
 namespace {
 
 using velotrak::ErrorCode;
-using velotrak::FatalError;
 using velotrak::Single;
 
 // The smallest magnitude whose Single would exceed the largest Single.
@@ -78,15 +78,15 @@ void check_plain_decimal(std::string_view text) {
   const std::string c_text = first_18_digits(text);
   const double wide = std::strtod(c_text.c_str(), nullptr);
   const bool overflow = std::isinf(wide) || std::fabs(wide) >= kSingleOverflow;
-  try {
-    const velotrak::ParsedNumber p = velotrak::parse_number(text);
-    if (overflow || p.next != text.size()) std::abort();
-    if (p.exact != wide && !(p.exact == 0.0 && wide == 0.0)) std::abort();
-    const float nearest = std::strtof(c_text.c_str(), nullptr);
-    if (p.value != nearest) std::abort();
-  } catch (const FatalError& e) {
-    if (!overflow || e.code() != ErrorCode::Overflow) std::abort();
+  const velotrak::ParsedNumber p = velotrak::parse_number(text);
+  if (p.refusal) {
+    if (!overflow || *p.refusal != ErrorCode::Overflow) std::abort();
+    return;
   }
+  if (overflow || p.next != text.size()) std::abort();
+  if (p.exact != wide && !(p.exact == 0.0 && wide == 0.0)) std::abort();
+  const float nearest = std::strtof(c_text.c_str(), nullptr);
+  if (p.value != nearest) std::abort();
 }
 
 void check_format(Single value) {
@@ -121,13 +121,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte picks the start position, the rest is the text.
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::size_t start = text.empty() ? 0 : data[0] % (text.size() + 1);
-  try {
-    const velotrak::ParsedNumber p = velotrak::parse_number(text, start);
+  // Nothing is raised: a refusal is Overflow or Type mismatch with the
+  // value 0.
+  const velotrak::ParsedNumber p = velotrak::parse_number(text, start);
+  if (p.refusal) {
+    if (*p.refusal != ErrorCode::Overflow && *p.refusal != ErrorCode::TypeMismatch) std::abort();
+    if (p.value != 0.0f) std::abort();
+  } else {
     if (p.next < start || p.next > text.size()) std::abort();
     if (!std::isfinite(p.value) || !std::isfinite(p.exact)) std::abort();
     check_format(p.value);
-  } catch (const FatalError& e) {
-    if (e.code() != ErrorCode::Overflow && e.code() != ErrorCode::TypeMismatch) std::abort();
   }
   check_plain_decimal(text);
   // The first four bytes of the text as the bits of a Single.

@@ -2,13 +2,14 @@
 // arbitrary order, until at_end; optionally after a long run of one byte so
 // that the fields and lines of the rest cross the reader's block boundary.
 //
-// Every answer is compared with a plain byte-by-byte reading of the same
-// bytes by the file format's rules, written here on its own: at_end, each
-// line, each field of each record (numbers through parse_number) and the
-// error that ends the reading. Nothing else escapes, nothing crashes or
-// hangs, and every read consumes at least one byte. Then one record is
-// appended to the same bytes, and the file must hold what the append rules
-// give.
+// Every answer of RideFile's quick paths is compared with PlainRideReader,
+// the byte-by-byte reading of the same bytes: at_end, each line, each field
+// of each record and the error that ends the reading; the count of option T
+// (count_lines against read_line until at_end); and the search of option S
+// (find_record for the first ride's date or one of its numbers against
+// every record filtered). Nothing else escapes, nothing crashes or hangs,
+// and every read consumes at least one byte. Then one record is appended to
+// the same bytes, and the file must hold what the append rules give.
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,13 +17,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "data/number_text.h"
+#include "data/plain_ride_reader.h"
 #include "data/ride_file.h"
+#include "data/ride_query.h"
 #include "host/posix_file_host.h"
 #include "base/fatal_error.h"
 
@@ -50,159 +54,26 @@ void write_file(const std::string& bytes) {
   if (std::fclose(out) != 0) std::abort();
 }
 
-struct Failed {
-  ErrorCode code;
-};
+// The bytes of the file after appending `line`: the data up to its first
+// 0x1A, a CR LF when its last byte (0x00 aside) is neither CR nor LF, and
+// the line.
+std::string appended(std::string_view bytes, const std::string& line) {
+  const std::string data(bytes.substr(0, bytes.find('\x1a')));
+  std::size_t last = data.size();
+  while (last > 0 && data[last - 1] == '\0') --last;
+  const bool unended = last > 0 && data[last - 1] != '\r' && data[last - 1] != '\n';
+  return data + (unended ? "\r\n" : "") + line;
+}
 
-// The reference reading. The data ends at the first 0x1A; 0x00 bytes are
-// passed over by every reader.
-class Model {
- public:
-  explicit Model(std::string_view bytes) : data_(bytes.substr(0, bytes.find('\x1a'))) {}
-
-  // The data is at its end when nothing but 0x00 bytes is left.
-  bool at_end() const {
-    for (std::size_t i = pos_; i < data_.size(); ++i) {
-      if (data_[i] != '\0') return false;
-    }
-    return true;
+// A channel open for reading on the bytes written to the file.
+struct OpenRead {
+  velotrak::PosixFileHost files;
+  velotrak::RideFile file{files};
+  OpenRead(const std::string& bytes) {
+    write_file(bytes);
+    file.open_file(file_name(), velotrak::OpenMode::read);
+    std::remove(file_name().c_str());  // the open channel keeps the bytes
   }
-
-  // The bytes of the file after appending `line`: the data up to its first
-  // 0x1A, a CR LF when its last byte (0x00 aside) is neither CR nor LF, and
-  // the line.
-  std::string appended(const std::string& line) const {
-    std::size_t last = data_.size();
-    while (last > 0 && data_[last - 1] == '\0') --last;
-    const bool unended = last > 0 && data_[last - 1] != '\r' && data_[last - 1] != '\n';
-    return data_ + (unended ? "\r\n" : "") + line;
-  }
-
-  std::string read_line() {
-    if (peek() < 0) throw Failed{ErrorCode::InputPastEndOfFile};
-    std::string line;
-    for (int c; (c = peek()) >= 0;) {
-      ++pos_;
-      if (c == '\r') {
-        if (!line.empty() && line.back() == '\n') {
-          line += '\r';  // a CR right after LF belongs to the line
-          continue;
-        }
-        if (peek() == '\n') ++pos_;
-        break;
-      }
-      line += static_cast<char>(c);
-    }
-    return line;
-  }
-
-  RideRecord read_record() {
-    RideRecord r;
-    r.date = text_field();
-    r.max_speed = number_field();
-    r.odometer = number_field();
-    r.trip_distance = number_field();
-    r.average_speed = number_field();
-    r.total_time = number_field();
-    r.comments = text_field();
-    return r;
-  }
-
- private:
-  int peek() {
-    while (pos_ < data_.size() && data_[pos_] == '\0') ++pos_;
-    return pos_ < data_.size() ? static_cast<unsigned char>(data_[pos_]) : -1;
-  }
-  void skip_spaces() {
-    while (peek() == ' ') ++pos_;
-  }
-  int start_field() {
-    skip_spaces();
-    const int c = peek();
-    if (c < 0) throw Failed{ErrorCode::InputPastEndOfFile};
-    return c;
-  }
-  // Blanks, then a comma, or a CR with the LF right after it.
-  void finish_after_value() {
-    skip_spaces();
-    const int c = peek();
-    if (c == ',') {
-      ++pos_;
-    } else if (c == '\r') {
-      ++pos_;
-      if (peek() == '\n') ++pos_;
-    }
-  }
-  std::string text_field() {
-    std::string text;
-    if (start_field() == '"') {
-      ++pos_;
-      for (int c; (c = peek()) >= 0;) {
-        ++pos_;
-        if (c == '"') {
-          finish_after_value();
-          break;
-        }
-        text += static_cast<char>(c);
-      }
-      return text;
-    }
-    bool after_lf = false;
-    for (int c; (c = peek()) >= 0;) {
-      ++pos_;
-      if (c == ',') break;
-      if (c == '\n') {
-        after_lf = true;
-        continue;
-      }
-      if (c == '\r') {
-        if (after_lf) {
-          after_lf = false;
-          continue;
-        }
-        if (peek() == '\n') ++pos_;
-        break;
-      }
-      after_lf = false;
-      text += static_cast<char>(c);
-    }
-    const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return {};
-    text = text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
-    if (text[0] == '"') text = text.substr(1, text.find('"', 1) - 1);
-    return text;
-  }
-  float number_field() {
-    start_field();
-    std::string text;
-    bool after_lf = false;
-    for (int c; (c = peek()) >= 0;) {
-      if (c == ' ') {
-        finish_after_value();
-        break;
-      }
-      ++pos_;
-      if (c == ',') break;
-      if (c == '\r') {
-        if (after_lf) {
-          after_lf = false;
-          continue;
-        }
-        if (peek() == '\n') ++pos_;
-        break;
-      }
-      after_lf = c == '\n';
-      text += static_cast<char>(c);
-    }
-    try {
-      return velotrak::parse_number(text).value;
-    } catch (const FatalError& e) {
-      throw Failed{e.code()};
-    }
-  }
-
-  std::string data_;
-  std::size_t pos_ = 0;
 };
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -219,8 +90,17 @@ std::variant<T, ErrorCode> outcome(F&& read) {
     return read();
   } catch (const FatalError& e) {
     return e.code();
-  } catch (const Failed& f) {
-    return f.code;
+  }
+}
+
+template <typename T>
+bool same_outcome(const std::variant<T, ErrorCode>& a, const std::variant<T, ErrorCode>& b) {
+  if (a.index() != b.index()) return false;
+  if (a.index() == 1) return std::get<1>(a) == std::get<1>(b);
+  if constexpr (std::is_same_v<T, RideRecord>) {
+    return same(std::get<0>(a), std::get<0>(b));
+  } else {
+    return std::get<0>(a) == std::get<0>(b);
   }
 }
 
@@ -229,52 +109,113 @@ std::variant<T, ErrorCode> outcome(F&& read) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   // Byte 0: bit 0 the first reader, bits 2 to 7 the pattern in which the
-  // readers then take turns; bit 1 puts 65,536 minus byte 2 copies of
-  // byte 1 before the rest.
+  // readers then take turns (and the field searched); bit 1 puts one read
+  // block (131,072 bytes) minus byte 2 copies of byte 1 before the rest.
   const std::uint8_t how = data[0];
   std::string bytes;
-  if (how & 2) bytes.assign(65536 - std::size_t{data[2]}, static_cast<char>(data[1]));
+  if (how & 2) bytes.assign(131072 - std::size_t{data[2]}, static_cast<char>(data[1]));
   bytes.append(reinterpret_cast<const char*>(data) + 3, size - 3);
-  write_file(bytes);
 
-  velotrak::PosixFileHost file_files;
-
-  velotrak::RideFile file{file_files};
-  file.open_file(file_name(), velotrak::OpenMode::read);
-  std::remove(file_name().c_str());  // the open channel keeps the bytes
-  Model model(bytes);
-  std::string line = "stale";  // read_line must replace what it held
-  for (std::size_t step = 0;; ++step) {
-    // Every read consumes at least one byte, so the count is bounded.
-    if (step > bytes.size()) std::abort();
-    const bool end = file.at_end();
-    if (end != model.at_end()) std::abort();
-    if (end) break;
-    const bool record = ((how & 1) != 0) != ((((how >> 2) >> (step % 6)) & 1) != 0);
-    if (record) {
-      const auto got = outcome<RideRecord>([&] { return file.read_record(); });
-      const auto want = outcome<RideRecord>([&] { return model.read_record(); });
-      if (got.index() != want.index()) std::abort();
-      if (got.index() == 1) {
-        if (std::get<1>(got) != std::get<1>(want)) std::abort();
-        break;
+  // Lines and records in turn, each against the plain reading.
+  {
+    OpenRead read(bytes);
+    velotrak::MemoryRideBytes memory(bytes);
+    velotrak::PlainRideReader model(memory);
+    std::string line = "stale";  // read_line must replace what it held
+    for (std::size_t step = 0;; ++step) {
+      // Every read consumes at least one byte, so the count is bounded.
+      if (step > bytes.size()) std::abort();
+      const bool end = read.file.at_end();
+      if (end != model.at_end()) std::abort();
+      if (end) break;
+      const bool record = ((how & 1) != 0) != ((((how >> 2) >> (step % 6)) & 1) != 0);
+      bool failed = false;
+      if (record) {
+        const auto got = outcome<RideRecord>([&] { return read.file.read_record(); });
+        const auto want = outcome<RideRecord>([&] {
+          RideRecord r;
+          model.read_record(r);
+          return r;
+        });
+        if (!same_outcome(got, want)) std::abort();
+        failed = got.index() == 1;
+      } else {
+        const auto got = outcome<std::string>([&] {
+          read.file.read_line(line);
+          return line;
+        });
+        const auto want = outcome<std::string>([&] {
+          std::string l;
+          model.read_line(l);
+          return l;
+        });
+        if (!same_outcome(got, want)) std::abort();
+        failed = got.index() == 1;
       }
-      if (!same(std::get<0>(got), std::get<0>(want))) std::abort();
-    } else {
-      const auto got = outcome<std::string>([&] {
-        file.read_line(line);
-        return line;
+      if (failed) break;
+    }
+    read.file.close_file();
+  }
+
+  // The count of option T: the lines read_line returns before at_end.
+  {
+    OpenRead read(bytes);
+    const auto got = outcome<std::uint64_t>([&] { return read.file.count_lines(); });
+    const auto want = outcome<std::uint64_t>([&] {
+      velotrak::MemoryRideBytes memory(bytes);
+      velotrak::PlainRideReader model(memory);
+      std::uint64_t lines = 0;
+      std::string l;
+      for (; !model.at_end(); ++lines) model.read_line(l);
+      return lines;
+    });
+    if (!same_outcome(got, want)) std::abort();
+    read.file.close_file();
+  }
+
+  // The search of option S for the first record's date or one of its
+  // numbers: the records that match, in order, and the same failure.
+  {
+    velotrak::MemoryRideBytes memory(bytes);
+    velotrak::PlainRideReader model(memory);
+    RideRecord first;
+    if (outcome<bool>([&] {
+          if (!model.at_end()) model.read_record(first);
+          return true;
+        }).index() == 0) {
+      velotrak::RideQuery query;
+      query.field = static_cast<velotrak::RideField>((how >> 2) % 6);
+      query.date = first.date;
+      const velotrak::Single numbers[] = {first.max_speed, first.odometer, first.trip_distance,
+                                          first.average_speed, first.total_time};
+      if (query.field != velotrak::RideField::date) {
+        query.value = numbers[static_cast<int>(query.field) - 1];
+      }
+      OpenRead read(bytes);
+      std::vector<RideRecord> got;
+      const auto got_end = outcome<bool>([&] {
+        RideRecord r;
+        while (read.file.find_record(query, r)) got.push_back(r);
+        return true;
       });
-      const auto want = outcome<std::string>([&] { return model.read_line(); });
-      if (got.index() != want.index()) std::abort();
-      if (got.index() == 1) {
-        if (std::get<1>(got) != std::get<1>(want)) std::abort();
-        break;
+      velotrak::MemoryRideBytes again(bytes);
+      velotrak::PlainRideReader plain(again);
+      std::vector<RideRecord> want;
+      const auto want_end = outcome<bool>([&] {
+        RideRecord r;
+        while (!plain.at_end()) {
+          plain.read_record(r);
+          if (query.matches(r)) want.push_back(r);
+        }
+        return true;
+      });
+      if (!same_outcome(got_end, want_end) || got.size() != want.size()) std::abort();
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        if (!same(got[i], want[i])) std::abort();
       }
-      if (std::get<0>(got) != std::get<0>(want)) std::abort();
+      read.file.close_file();
     }
   }
-  file.close_file();
 
   // Appending to the same bytes puts the record at the end of the data, with
   // a line end before it where the last line lacks one.
@@ -292,6 +233,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) after.append(chunk, n);
   std::fclose(in);
   std::remove(file_name().c_str());
-  if (after != model.appended("\"d\",1,2,3,4,5,\"c\"\r\n")) std::abort();
+  if (after != appended(bytes, "\"d\",1,2,3,4,5,\"c\"\r\n")) std::abort();
   return 0;
 }

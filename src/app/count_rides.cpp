@@ -33,16 +33,11 @@ void count_rides(Session& session) {
   screen.clear_screen(ClearMode::WindowOnly);
 
   // Counted in a whole number: a Single stops growing at 16,777,216, so
-  // adding 1 to a Single counter would stop counting there.
-  std::uint64_t ride_count = 0;
-  std::string line_text;  // the content of each line is not used
-  for (;;) {
-    keyboard.check_events();
-    if (file.at_end()) break;
-    keyboard.check_events();
-    file.read_line(line_text);
-    ++ride_count;
-  }
+  // adding 1 to a Single counter would stop counting there. The lines are
+  // counted without being built (their content is not used); the reading
+  // acts on a break or an end request once per block.
+  keyboard.check_events();
+  const std::uint64_t ride_count = file.count_lines();
   keyboard.check_events();
   file.close_file();
 

@@ -11,12 +11,6 @@ constexpr const char* kCategoryLines[] = {
     "      4) Trip Distance",  "      5) Average Speed", "      6) Total Time",
 };
 
-// The number a category compares: 2 maximum speed ... 6 total time, the
-// ride block's lines 1 to 5.
-Single category_field(const RideRecord& ride, int category) {
-  return ride.*kRideLines[category - 1].number;
-}
-
 // The number match block: the ride, the searched field's line in colour 2,
 // then the pause's hint.
 void number_match(TextScreen& screen, const RideRecord& ride, int category) {
@@ -64,26 +58,27 @@ void search_rides(Session& session) {
   keyboard.check_events();
   file.open_file(session.current_file, OpenMode::read);
   keyboard.check_events();
-  // One record, its strings reused ride after ride.
-  RideRecord ride;
-  while (!file.at_end()) {
+  // The rides that do not match are passed over without being built; the
+  // reading acts on a break or an end request once per block.
+  RideQuery query;
+  query.field = static_cast<RideField>(category - 1);
+  query.date = search_date;
+  query.value = search_value;
+  RideRecord ride;  // one record, its strings reused match after match
+  for (;;) {
     keyboard.check_events();
-    file.read_record(ride);
+    if (!file.find_record(query, ride)) break;
     keyboard.check_events();
+    found = true;
     if (category == 1) {
-      if (ride.date == search_date) {
-        found = true;
-        // The date match block: the date's line in colour 2, no pause.
-        print_ride_lines(screen, ride, RideBlock::search_by_date, 0);
-      }
-    } else if (search_value == category_field(ride, category)) {
-      found = true;
+      // The date match block: the date's line in colour 2, no pause.
+      print_ride_lines(screen, ride, RideBlock::search_by_date, 0);
+    } else {
       number_match(screen, ride, category);
       wait_for_key(session);
       keyboard.check_events();
       screen.clear_screen(ClearMode::WindowOnly);
     }
-    keyboard.check_events();
   }
   keyboard.check_events();
   file.close_file();

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "base/fatal_error.h"
-
 namespace velotrak {
 
 namespace {
@@ -16,20 +14,14 @@ std::size_t skip_blanks(std::string_view line, std::size_t pos) {
   return pos;
 }
 
-// parse_number raises its two conversion errors as FatalError; on a typed
-// line they refuse the line instead. Any other failure still ends the run.
+// The number of a typed line; false with the refusal when parse_number
+// refuses it or anything but blanks follows it.
 template <typename Item>
 bool read_number(std::string_view line, ParsedNumber& parsed, Item& item) {
-  try {
-    parsed = parse_number(line, skip_blanks(line, 0));
-  } catch (const FatalError& error) {
-    if (error.code() == ErrorCode::Overflow) {
-      item.refusal = Refusal::Overflow;
-    } else if (error.code() == ErrorCode::TypeMismatch) {
-      item.refusal = Refusal::TypeMismatch;
-    } else {
-      throw;
-    }
+  parsed = parse_number(line, skip_blanks(line, 0));
+  if (parsed.refusal) {
+    item.refusal = *parsed.refusal == ErrorCode::Overflow ? Refusal::Overflow
+                                                          : Refusal::TypeMismatch;
     return false;
   }
   if (skip_blanks(line, parsed.next) < line.size()) {

@@ -9,12 +9,6 @@
 #include <cstring>
 #include <system_error>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "base/fatal_error.h"
-
 namespace velotrak {
 
 namespace {
@@ -368,76 +362,6 @@ bool plain_value(std::uint64_t mantissa, int power, bool negative, double& value
   return true;
 }
 
-// Bit i set when data[i] is a decimal digit, for i from 0 to 15.
-std::uint32_t digit_bits16(const char* data) {
-#if defined(__SSE2__)
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-  const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  // Digits are the bytes whose offset from '0' is 9 or less, unsigned.
-  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(digit));
-#else
-  std::uint32_t bits = 0;
-  for (int i = 0; i < 16; ++i) bits |= std::uint32_t{is_digit(data[i])} << i;
-  return bits;
-#endif
-}
-
-// The integer of the `count` (1 to 8) digits at `data`, eight bytes of
-// which are read: the digits as one 64-bit word, the bytes after them
-// shifted out, then pairs, fours and eights of digits combined with three
-// multiplications. Little-endian byte order.
-std::uint64_t digits_value(const char* data, int count) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, data, sizeof word);
-  // Digit bytes never borrow, so the bytes after them do not disturb them.
-  word -= 0x3030303030303030u;
-  word <<= 8 * (8 - count);  // leading zero digits in their place
-  word = word * 10 + (word >> 8);
-  word = (((word & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
-          (((word >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
-         32;
-  return word;
-}
-
-// The shape of scan_plain_decimal's usual text, taken whole: at most 8
-// digits before the point and 8 after it, the byte after the number within
-// the first 16. `data` holds at least kWideRead bytes. True with the value
-// and the number's size; false when the text must be scanned byte by byte.
-constexpr std::size_t kWideRead = 32;
-bool scan_short_plain_decimal(const char* data, std::size_t& length, double& value) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  std::size_t start = 0;
-  bool negative = false;
-  if (data[0] == '-' || data[0] == '+') {
-    negative = data[0] == '-';
-    start = 1;
-  }
-  const char* const first = data + start;
-  const std::uint32_t digits = digit_bits16(first);
-  const int whole = std::countr_one(digits);
-  if (whole > 8) return false;
-  int fraction = 0;
-  std::size_t size = static_cast<std::size_t>(whole);
-  if (first[whole] == '.') {
-    fraction = std::countr_one(digits >> (whole + 1));
-    if (fraction > 8) return false;
-    size += 1 + static_cast<std::size_t>(fraction);
-    if (size >= 16) return false;  // the run may go on past the bits seen
-  }
-  if (whole + fraction == 0) return false;
-  static constexpr std::uint64_t kScale[] = {1,      10,      100,      1000,     10000,
-                                             100000, 1000000, 10000000, 100000000};
-  std::uint64_t mantissa = whole > 0 ? digits_value(first, whole) : 0;
-  if (fraction > 0) {
-    mantissa = mantissa * kScale[fraction] + digits_value(first + whole + 1, fraction);
-  }
-  // At most 15 digits in all, so at most 15 significant ones.
-  if (!plain_value(mantissa, -fraction, negative, value)) return false;
-  length = start + size;
-  return true;
-}
-
 // The common decimals of a data file and of typed input ("-12.375", ".5",
 // "42"): an optional sign, digits and at most one point, read from `stop`
 // up to the first other byte or `limit`, where `stop` is left. True when
@@ -509,6 +433,11 @@ ParsedNumber parse_number(std::string_view text, std::size_t start) {
       return result;
     }
   }
+  const auto refused = [](ErrorCode code) {
+    ParsedNumber result;
+    result.refusal = code;
+    return result;
+  };
   const Scanned s = radix ? scan_radix(text, pos, limit) : scan_decimal(text, pos, limit);
 
   // The type suffix is judged before the range, so a wrong suffix on a
@@ -519,18 +448,18 @@ ParsedNumber parse_number(std::string_view text, std::size_t start) {
       ++pos;
     } else if (c == '%') {
       if (!s.whole || s.out_of_range || s.value < -32768.0 || s.value > 32767.0) {
-        fatal_error(ErrorCode::TypeMismatch);
+        return refused(ErrorCode::TypeMismatch);
       }
       ++pos;
     } else if (c == '&') {
       if (!s.whole || s.out_of_range || s.value < -2147483648.0 || s.value > 2147483647.0) {
-        fatal_error(ErrorCode::TypeMismatch);
+        return refused(ErrorCode::TypeMismatch);
       }
       ++pos;
     }
   }
   if (s.out_of_range || std::fabs(s.value) >= kSingleOverflow) {
-    fatal_error(ErrorCode::Overflow);
+    return refused(ErrorCode::Overflow);
   }
   while (pos < limit && is_skipped(text[pos])) ++pos;
 
@@ -540,23 +469,6 @@ ParsedNumber parse_number(std::string_view text, std::size_t start) {
   if (result.value == 0.0f) result.value = 0.0f;  // a value too small for a Single: +0
   result.next = pos;
   return result;
-}
-
-bool read_plain_decimal(std::string_view text, Single& value, std::size_t& length) {
-  // parse_number examines at most kMaxExamined bytes of a text: a longer
-  // prefix would not be read whole by it.
-  const std::size_t limit = std::min(kMaxExamined, text.size());
-  double plain = 0.0;
-  if (limit >= kWideRead && scan_short_plain_decimal(text.data(), length, plain)) {
-    value = static_cast<Single>(plain);
-    return true;
-  }
-  std::size_t end = 0;
-  if (!scan_plain_decimal(text, end, limit, plain)) return false;
-  if (end == limit && limit < text.size()) return false;
-  value = static_cast<Single>(plain);
-  length = end;
-  return true;
 }
 
 }  // namespace velotrak

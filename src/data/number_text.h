@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/error_code.h"
 
 namespace velotrak {
 
@@ -24,18 +27,14 @@ struct ParsedNumber {
   Single value = 0.0f;      // the value rounded to a Single
   double exact = 0.0;       // the value before its rounding to a Single
   std::size_t next = 0;     // first byte after the number, suffix and blanks
+  // Why the text is no number: ErrorCode::Overflow (beyond the range) or
+  // ErrorCode::TypeMismatch (a type suffix that does not fit); the value is
+  // then 0. Empty when the number was read.
+  std::optional<ErrorCode> refusal;
 };
 
-// Reads one number from `text` at `start`. Raises "Overflow" or
-// "Type mismatch" through fatal_error (a FatalError exception).
+// Reads one number from `text` at `start`. A refusal is part of the result:
+// a typed line is asked for again, a data file's field ends the program.
 ParsedNumber parse_number(std::string_view text, std::size_t start = 0);
-
-// The common case of a number field, quick: the longest prefix of `text`
-// made of an optional sign, digits and at most one point. True when
-// parse_number reads that prefix alone as a plain decimal; then `value` is
-// its parse_number value (bit for bit) and `length` its size. False when
-// parse_number must judge it (no digit, many digits, a tiny or halfway
-// value, a prefix too long).
-bool read_plain_decimal(std::string_view text, Single& value, std::size_t& length);
 
 }  // namespace velotrak

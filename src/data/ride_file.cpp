@@ -2,32 +2,29 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "base/fatal_error.h"
 #include "base/requests.h"
 #include "data/file_names.h"
+#include "data/line_count.h"
+#include "data/ride_scan.h"
 
 namespace velotrak {
 
 namespace {
 
-// 64 KiB: larger reads measured slower here (the copy from the page cache
-// no longer stays in the core's cache), smaller ones cost more calls. A
-// multiple of 64, so the CR groups of the line reader lie in the buffer.
-constexpr std::size_t kBufferSize = std::size_t{64} << 10;
-static_assert(kBufferSize % 64 == 0);
+// 128 KiB: the block stays in the core's cache between the kernel's copy
+// into it and the one pass that reads it; bench/count.sh measured 64 KiB
+// slower for counting and 256 KiB no faster.
+constexpr std::size_t kBufferSize = std::size_t{128} << 10;
+constexpr std::align_val_t kBufferAlignment{4096};
 constexpr char kEndOfData = 0x1A;
 
 // The first `stop` byte in [first, last), or `last`.
 const char* find_byte(const char* first, const char* last, char stop) {
   const void* hit = std::memchr(first, stop, static_cast<std::size_t>(last - first));
   return hit != nullptr ? static_cast<const char*>(hit) : last;
-}
-
-// The bytes that end a number field's text, or that the byte-by-byte
-// reader must handle itself (the LF rules).
-inline bool is_number_field_stop(char c) {
-  return c == ',' || c == ' ' || c == '\r' || c == '\n';
 }
 
 // A text field as written: the format has no escape, so a double quote
@@ -62,6 +59,10 @@ class AppendLock {
 
 }  // namespace
 
+void RideFile::PageDelete::operator()(char* block) const {
+  ::operator delete[](block, kBufferAlignment);
+}
+
 RideFile::RideFile(FileHost& host) : host_(host) {}
 
 RideFile::~RideFile() {
@@ -81,12 +82,11 @@ void RideFile::open_file(std::string_view name, OpenMode mode) {
   mode_ = mode;
   end_seen_ = false;
   written_ = false;
-  buffer_ = std::make_unique<char[]>(kBufferSize);
+  buffer_.reset(static_cast<char*>(::operator new[](kBufferSize, kBufferAlignment)));
   buffer_pos_ = 0;
   buffer_len_ = 0;
   nul_pos_ = 0;
   end_byte_ = false;
-  cr_group_ = no_group;
   block_offset_ = 0;
   block_size_ = 0;
 }
@@ -101,7 +101,6 @@ void RideFile::close_file() {
   buffer_.reset();
   buffer_pos_ = buffer_len_ = nul_pos_ = 0;
   end_byte_ = false;
-  cr_group_ = no_group;
   end_seen_ = false;
   // Every record is already written whole; the sync makes sure it is on disk.
   file->close(sync);
@@ -146,7 +145,6 @@ bool RideFile::fill_buffer() {
   const std::size_t n = file_->read(buffer_.get(), kBufferSize);
   block_offset_ += block_size_;
   block_size_ = n;
-  cr_group_ = no_group;  // the kept CR bits were of the old block
   const char* first = buffer_.get();
   const char* last = first + n;
   const char* end_byte = find_byte(first, last, kEndOfData);
@@ -161,23 +159,21 @@ bool RideFile::fill_buffer() {
   return true;
 }
 
-// Passes over the 0x00 at the read position and notes the next one.
-void RideFile::skip_nul() {
-  ++buffer_pos_;
-  const char* first = buffer_.get();
-  nul_pos_ = static_cast<std::size_t>(
-      find_byte(first + buffer_pos_, first + buffer_len_, '\0') - first);
+int RideFile::BufferBytes::peek() {
+  RideFile& f = file_;
+  if (f.buffer_pos_ == f.buffer_len_ && !f.fill_buffer()) return no_byte;
+  return static_cast<unsigned char>(f.buffer_[f.buffer_pos_]);
 }
 
-inline int RideFile::peek_byte() {
-  for (;;) {
-    if (buffer_pos_ < buffer_len_) {
-      if (buffer_pos_ != nul_pos_) return static_cast<unsigned char>(buffer_[buffer_pos_]);
-      skip_nul();
-      continue;
-    }
-    if (!fill_buffer()) return no_byte;
+// Where the quick paths must stop: the next 0x00 at or after the read
+// position, or the end of the buffer's data.
+std::size_t RideFile::fast_limit() {
+  if (nul_pos_ < buffer_pos_) {
+    const char* first = buffer_.get();
+    nul_pos_ = static_cast<std::size_t>(
+        find_byte(first + buffer_pos_, first + buffer_len_, '\0') - first);
   }
+  return nul_pos_;
 }
 
 void RideFile::expect_readable() {
@@ -185,39 +181,17 @@ void RideFile::expect_readable() {
   if (mode_ != OpenMode::read) fatal_error(ErrorCode::InputPastEndOfFile);
 }
 
-void RideFile::append_text(std::string& text, const char* first, const char* last) {
-  const auto count = static_cast<std::size_t>(last - first);
-  if (count > max_text_size - text.size()) fatal_error(ErrorCode::OutOfStringSpace);
-  text.append(first, count);
+// The checks of at_end, which counting and searching stand in for.
+void RideFile::expect_countable() {
+  if (!file_) fatal_error(ErrorCode::BadFileNameOrNumber);
+  if (mode_ != OpenMode::read) fatal_error(ErrorCode::BadFileMode);
 }
 
 bool RideFile::at_end_slow() {
-  if (!file_) fatal_error(ErrorCode::BadFileNameOrNumber);
-  if (mode_ != OpenMode::read) fatal_error(ErrorCode::BadFileMode);
+  expect_countable();
   // 0x00 bytes are passed over: a rest of the data that holds nothing else
   // (the tail of a file zero-filled by a crash) is its end.
-  return peek_byte() == no_byte;
-}
-
-void RideFile::skip_spaces() {
-  while (peek_byte() == ' ') ++buffer_pos_;
-}
-
-void RideFile::consume_line_end_after_cr() {
-  if (peek_byte() == '\n') ++buffer_pos_;
-}
-
-// After a quoted text or a number ended by a space: blanks, then a comma,
-// or CR with the LF after it; any other byte begins the next field.
-void RideFile::finish_after_value() {
-  skip_spaces();
-  const int c = peek_byte();
-  if (c == ',') {
-    ++buffer_pos_;
-  } else if (c == '\r') {
-    ++buffer_pos_;
-    consume_line_end_after_cr();
-  }
+  return plain_.at_end();
 }
 
 std::string RideFile::read_line() {
@@ -226,192 +200,75 @@ std::string RideFile::read_line() {
   return line;
 }
 
-// A line that the inline fast path does not take: it meets a 0x00, the end
-// of the buffer or of the data, or a CR right after an LF.
-void RideFile::read_line_slow(std::string& line) {
+void RideFile::read_line(std::string& line) {
   expect_readable();
-  if (peek_byte() == no_byte) fatal_error(ErrorCode::InputPastEndOfFile);
-  line.clear();
-  while (take_until('\r', line)) {
-    // A CR right after an LF belongs to the line (0x00 bytes between them
-    // are never part of it, so the line's last byte tells).
-    if (!line.empty() && line.back() == '\n') {
-      static constexpr char kCr = '\r';
-      append_text(line, &kCr, &kCr + 1);
-      continue;
-    }
-    consume_line_end_after_cr();
-    break;
-  }
-}
-
-bool RideFile::take_until(char delimiter, std::string& text) {
-  for (;;) {
-    if (buffer_pos_ == buffer_len_ && !fill_buffer()) return false;
-    if (buffer_pos_ == nul_pos_) {
-      skip_nul();
-      continue;
-    }
-    const char* first = buffer_.get() + buffer_pos_;
-    const char* last = buffer_.get() + nul_pos_;
-    const char* stop = find_byte(first, last, delimiter);
-    if (stop != first) append_text(text, first, stop);
-    buffer_pos_ = static_cast<std::size_t>(stop - buffer_.get());
-    if (stop == last) continue;
-    ++buffer_pos_;  // the delimiter
-    return true;
-  }
-}
-
-void RideFile::read_quoted_text(std::string& text) {
-  ++buffer_pos_;  // the opening quote
-  // Fast path: the closing quote lies in the buffer before the next 0x00
-  // (the data of a block holds no 0x1A), and so, usually, does the comma
-  // or CR LF after it. Anything else after it is left to
-  // finish_after_value.
+  // Quick path: the line and its CR LF lie in the buffer before the next
+  // 0x00, and no LF stands right before the CR.
+  const std::size_t pos = buffer_pos_;
+  const std::size_t limit = fast_limit();
   const char* const base = buffer_.get();
-  const char* const first = base + buffer_pos_;
-  const char* const last = base + nul_pos_;
-  const char* const close = find_byte(first, last, '"');
-  if (close != last) {
-    text.assign(first, close);
-    const std::size_t after = static_cast<std::size_t>(close - base) + 1;
-    if (after < nul_pos_ && base[after] == ',') {
-      buffer_pos_ = after + 1;
-    } else if (after + 1 < nul_pos_ && base[after] == '\r' && base[after + 1] == '\n') {
-      buffer_pos_ = after + 2;
-    } else {
-      buffer_pos_ = after;
-      finish_after_value();
-    }
-    return;
-  }
-  text.clear();
-  if (take_until('"', text)) finish_after_value();
-}
-
-std::string RideFile::read_unquoted_text() {
-  std::string text;
-  bool after_lf = false;
-  for (;;) {
-    const int c = peek_byte();
-    if (c == no_byte) break;
-    ++buffer_pos_;
-    if (c == ',') break;
-    if (c == '\n') {
-      after_lf = true;
-      continue;
-    }
-    if (c == '\r') {
-      if (after_lf) {
-        after_lf = false;
-        continue;
-      }
-      consume_line_end_after_cr();
-      break;
-    }
-    after_lf = false;
-    if (text.size() >= max_text_size) fatal_error(ErrorCode::OutOfStringSpace);
-    text += static_cast<char>(c);
-  }
-  const std::size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos) return {};
-  const std::size_t end = text.find_last_not_of(' ');
-  text = text.substr(begin, end + 1 - begin);
-  if (text.front() == '"') {
-    const std::size_t close = text.find('"', 1);
-    text = text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-  }
-  return text;
-}
-
-// The end of a number field found whole in the buffer: the field's text
-// stops at `stop`, a comma, space or CR.
-void RideFile::finish_number_at(const char* stop) {
-  buffer_pos_ = static_cast<std::size_t>(stop - buffer_.get());
-  if (*stop == ' ') {
-    finish_after_value();
-  } else {
-    ++buffer_pos_;
-    if (*stop == '\r') consume_line_end_after_cr();
-  }
-}
-
-Single RideFile::read_number_field() {
-  // Fast paths: the field lies whole in the buffer before the next 0x00,
-  // ends at a comma, space or CR and holds no LF, so its bytes are the
-  // field's text as they stand and are converted where they are.
-  const char* first = buffer_.get() + buffer_pos_;
-  const char* last = buffer_.get() + nul_pos_;
-  const auto ends_field = [last](const char* stop) {
-    return stop != last && (*stop == ',' || *stop == ' ' || *stop == '\r');
-  };
-  // The usual field, a plain decimal, is read while its end is looked for.
-  {
-    Single value = 0.0f;
-    std::size_t length = 0;
-    if (read_plain_decimal(std::string_view(first, static_cast<std::size_t>(last - first)), value,
-                           length) &&
-        ends_field(first + length)) {
-      finish_number_at(first + length);
-      return value;
+  if (pos < limit) {
+    const char* const cr = find_byte(base + pos, base + limit, '\r');
+    const auto at = static_cast<std::size_t>(cr - base);
+    if (at + 1 < limit && cr[1] == '\n' && (at == pos || cr[-1] != '\n')) {
+      line.assign(base + pos, cr);
+      buffer_pos_ = at + 2;
+      return;
     }
   }
-  {
-    const char* stop = first;
-    while (stop != last && !is_number_field_stop(*stop)) ++stop;
-    if (ends_field(stop)) {
-      const Single value =
-          parse_number(std::string_view(first, static_cast<std::size_t>(stop - first))).value;
-      finish_number_at(stop);
-      return value;
-    }
-  }
-  // General path, byte by byte.
-  std::string text;
-  bool after_lf = false;
-  for (;;) {
-    const int c = peek_byte();
-    if (c == no_byte) break;
-    if (c == ' ') {
-      finish_after_value();
-      break;
-    }
-    ++buffer_pos_;
-    if (c == ',') break;
-    if (c == '\r') {
-      if (after_lf) {
-        after_lf = false;
-        continue;
-      }
-      consume_line_end_after_cr();
-      break;
-    }
-    after_lf = c == '\n';
-    if (text.size() >= max_text_size) fatal_error(ErrorCode::OutOfStringSpace);
-    text += static_cast<char>(c);
-  }
-  return parse_number(text).value;
-}
-
-// Blanks skipped, then the field's first byte, which must be there.
-int RideFile::start_field() {
-  // Usually it stands at the read position, before the next 0x00.
-  if (buffer_pos_ < nul_pos_ && buffer_[buffer_pos_] != ' ') {
-    return static_cast<unsigned char>(buffer_[buffer_pos_]);
-  }
-  skip_spaces();
-  const int c = peek_byte();
-  if (c == no_byte) fatal_error(ErrorCode::InputPastEndOfFile);
-  return c;
+  plain_.read_line(line);
 }
 
 void RideFile::read_text_field(std::string& text) {
-  if (start_field() == '"') {
-    read_quoted_text(text);
-  } else {
-    text = read_unquoted_text();
+  // Quick path: a quoted text whose closing quote lies in the buffer before
+  // the next 0x00, followed by a comma or CR LF.
+  const std::size_t pos = buffer_pos_;
+  const std::size_t limit = fast_limit();
+  const char* const base = buffer_.get();
+  if (pos < limit && base[pos] == '"') {
+    const char* const close = find_byte(base + pos + 1, base + limit, '"');
+    const auto after = static_cast<std::size_t>(close - base) + 1;
+    if (after < limit && base[after] == ',') {
+      text.assign(base + pos + 1, close);
+      buffer_pos_ = after + 1;
+      return;
+    }
+    if (after + 1 < limit && base[after] == '\r' && base[after + 1] == '\n') {
+      text.assign(base + pos + 1, close);
+      buffer_pos_ = after + 2;
+      return;
+    }
   }
+  plain_.read_text_field(text);
+}
+
+Single RideFile::read_number_field() {
+  // Quick path: the field lies whole in the buffer before the next 0x00 and
+  // ends at a comma or CR LF, so its bytes are its text as they stand.
+  const std::size_t pos = buffer_pos_;
+  const std::size_t limit = fast_limit();
+  const char* const base = buffer_.get();
+  if (pos < limit && base[pos] != ' ') {
+    const char* stop = base + pos;
+    const char* const last = base + limit;
+    while (stop != last && *stop != ',' && *stop != ' ' && *stop != '\r' && *stop != '\n') {
+      ++stop;
+    }
+    std::size_t next = 0;
+    if (stop != last && *stop == ',') {
+      next = static_cast<std::size_t>(stop - base) + 1;
+    } else if (last - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
+      next = static_cast<std::size_t>(stop - base) + 2;
+    }
+    if (next != 0) {
+      const ParsedNumber parsed =
+          parse_number(std::string_view(base + pos, static_cast<std::size_t>(stop - base) - pos));
+      if (parsed.refusal) fatal_error(*parsed.refusal);
+      buffer_pos_ = next;
+      return parsed.value;
+    }
+  }
+  return plain_.read_number_field();
 }
 
 RideRecord RideFile::read_record() {
@@ -423,17 +280,55 @@ RideRecord RideFile::read_record() {
 void RideFile::read_record(RideRecord& record) {
   expect_readable();
   read_text_field(record.date);
-  start_field();
   record.max_speed = read_number_field();
-  start_field();
   record.odometer = read_number_field();
-  start_field();
   record.trip_distance = read_number_field();
-  start_field();
   record.average_speed = read_number_field();
-  start_field();
   record.total_time = read_number_field();
   read_text_field(record.comments);
+}
+
+std::uint64_t RideFile::count_lines() {
+  expect_countable();
+  LineCount count;
+  // What is left in the buffer, then block after block straight from the
+  // file: the bytes are looked at once, where they were read.
+  BlockEnd end = count_block(count, buffer_.get() + buffer_pos_, buffer_len_ - buffer_pos_,
+                             kMaxTextSize);
+  bool more = !end_byte_ && !end_seen_;
+  buffer_pos_ = buffer_len_ = nul_pos_ = 0;
+  while (end == BlockEnd::more && more) {
+    check_end_requests();  // once per block, as every read
+    const std::size_t n = file_->read(buffer_.get(), kBufferSize);
+    if (n == 0) break;
+    end = count_block(count, buffer_.get(), n, kMaxTextSize);
+  }
+  end_seen_ = true;
+  end_byte_ = false;
+  if (end == BlockEnd::line_too_long) fatal_error(ErrorCode::OutOfStringSpace);
+  return count.total();
+}
+
+bool RideFile::find_record(const RideQuery& query, RideRecord& record) {
+  const RideScanner scanner(query);
+  for (;;) {
+    if (at_end()) return false;
+    const std::size_t limit = fast_limit();
+    const char* const base = buffer_.get();
+    std::size_t length = 0;
+    switch (scanner.scan(base + buffer_pos_, base + limit, length)) {
+      case RideScan::no_match:
+        buffer_pos_ += length;
+        break;
+      case RideScan::match:
+        read_record(record);
+        return true;
+      case RideScan::unsure:
+        read_record(record);
+        if (query.matches(record)) return true;
+        break;
+    }
+  }
 }
 
 // Where the next record goes: the end of the data (the first 0x1A in the

@@ -1,5 +1,6 @@
 #include "devices/printer.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "base/fatal_error.h"
@@ -29,13 +30,36 @@ void Printer::print_item(std::string_view item, bool end_line) {
   if ((length > static_cast<std::size_t>(kWidth - column_) || length >= 256) && column_ != 0) {
     send_line_end();
   }
-  for (char c : item) send_byte(static_cast<std::uint8_t>(c));
+  send_bytes(item);
   // A print statement ends with its line end: the whole line then goes to
   // the device in one write, so a failure is reported after the lines
   // before it have reached the device.
   if (end_line) {
     send_line_end();
     flush();
+  }
+}
+
+// The bytes of an item: a run of printed characters goes into the line as
+// one block, up to the end of the printer's line; the other bytes go one
+// by one through send_byte.
+void Printer::send_bytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto first = static_cast<std::uint8_t>(bytes.front());
+    if (first < 32 || !open_) {
+      send_byte(first);
+      bytes.remove_prefix(1);
+      continue;
+    }
+    // The column is below the width here: reaching it starts a new line.
+    const auto room = static_cast<std::size_t>(kWidth - column_);
+    std::size_t run = 0;
+    while (run < bytes.size() && run < room && static_cast<std::uint8_t>(bytes[run]) >= 32) ++run;
+    pending_.append(bytes.data(), run);
+    column_ += static_cast<int>(run);
+    last_cr_ = false;
+    bytes.remove_prefix(run);
+    if (column_ >= kWidth) send_byte(13);
   }
 }
 
@@ -74,10 +98,13 @@ void Printer::send_line_end() {
 
 void Printer::flush() {
   if (pending_.empty()) return;
-  // Cleared before the write, so that a failing write is not tried again by
-  // the close at the end of the run.
-  const std::string bytes = std::exchange(pending_, std::string());
-  device_->write(bytes);
+  // Cleared also when the write fails, so that it is not tried again by the
+  // close at the end of the run; the storage is kept for the next line.
+  struct Clear {
+    std::string& bytes;
+    ~Clear() { bytes.clear(); }
+  } clear{pending_};
+  device_->write(pending_);
 }
 
 void Printer::end_printout() {

@@ -41,12 +41,15 @@ class Printer {
 
  private:
   void print_item(std::string_view item, bool end_line);
+  void send_bytes(std::string_view bytes);
   void send_byte(std::uint8_t byte);
   void send_line_end();
   void flush();
 
   std::unique_ptr<PrinterDevice> device_;
-  std::string pending_;  // the bytes of the current call, written before it returns
+  // The bytes of the current line, written before the call that ends it
+  // returns; its storage is reused line after line.
+  std::string pending_;
   bool open_ = false;
   int column_ = 0;
   bool last_cr_ = false;

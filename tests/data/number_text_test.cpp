@@ -154,9 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"1.. !", 1.0f, 5}, ParseCase{".. !", 0.0f, 4}, ParseCase{". . !", 0.0f, 5},
         ParseCase{"-.. !", 0.0f, 5}, ParseCase{"1.. #", 1.0f, 5}, ParseCase{"1..  !", 1.0f, 6}));
 
-// Expects parse_number(text) to raise `code`.
+// Expects parse_number(text) to refuse the text with `code`, and a value
+// of 0.
 void expect_error(const std::string& text, ErrorCode code) {
-  EXPECT_EQ(failure_of([&] { parse_number(text); }), code) << "for \"" << text << "\"";
+  const ParsedNumber parsed = parse_number(text);
+  ASSERT_TRUE(parsed.refusal) << "no refusal for \"" << text << "\"";
+  EXPECT_EQ(*parsed.refusal, code) << "for \"" << text << "\"";
+  EXPECT_EQ(parsed.value, 0.0f) << "for \"" << text << "\"";
 }
 
 TEST(ParseNumberErrors, Overflow) {
