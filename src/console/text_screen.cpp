@@ -23,9 +23,20 @@ constexpr std::uint8_t kLeft = 29;
 constexpr std::uint8_t kUp = 30;
 constexpr std::uint8_t kDown = 31;
 
+// The bytes that the output step acts on instead of writing them.
+constexpr std::uint32_t kControlBytes = (1u << kBell) | (1u << kTab) | (1u << kLineFeed) |
+                                        (1u << kHome) | (1u << kFormFeed) |
+                                        (1u << kCarriageReturn) | (1u << kRight) |
+                                        (1u << kLeft) | (1u << kUp) | (1u << kDown);
+constexpr bool acts_as_control(std::uint8_t byte) {
+  return byte < 32 && ((kControlBytes >> byte) & 1u) != 0;
+}
+
 }  // namespace
 
-TextScreen::TextScreen() = default;
+TextScreen::TextScreen() {
+  for (int row = 0; row < kRows; ++row) place_[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(row);
+}
 
 void TextScreen::locate(int row, int column) {
   // Row 25 is always reachable, whatever the window; any other row must lie
@@ -72,7 +83,29 @@ void TextScreen::print_item(std::string_view item, bool end_line_after) {
   // anywhere and simply continues on the following rows).
   const auto cells_left = static_cast<std::size_t>(kColumns + 1 - cursor_column_);
   if (item.size() > cells_left && cursor_column_ > 1) end_line();
-  for (const char c : item) output_byte(static_cast<std::uint8_t>(c));
+  std::size_t i = 0;
+  while (i < item.size()) {
+    // A run of bytes that the output step only writes goes straight into
+    // the row, as far as the row goes; a control byte, or the end of the
+    // row, takes the output step byte by byte.
+    if (cursor_column_ <= kColumns) {
+      auto& cells = row_cells(cursor_row_);
+      const std::size_t room = static_cast<std::size_t>(kColumns + 1 - cursor_column_);
+      const std::size_t last = std::min(item.size(), i + room);
+      std::size_t j = i;
+      while (j < last && !acts_as_control(static_cast<std::uint8_t>(item[j]))) {
+        cells[static_cast<std::size_t>(cursor_column_ - 1) + (j - i)] =
+            Cell{static_cast<std::uint8_t>(item[j]), attribute_};
+        ++j;
+      }
+      cursor_column_ += static_cast<int>(j - i);
+      if (j != i) {
+        i = j;
+        continue;
+      }
+    }
+    output_byte(static_cast<std::uint8_t>(item[i++]));
+  }
   if (end_line_after) end_line();
 }
 
@@ -81,7 +114,7 @@ void TextScreen::print_text(std::string_view text, bool end_line_after) {
 }
 
 void TextScreen::print_number(float value, bool end_line_after) {
-  print_item(display_form(value), end_line_after);
+  print_item(DisplayForm(value).view(), end_line_after);
 }
 
 void TextScreen::output_byte(std::uint8_t byte) {
@@ -140,7 +173,7 @@ void TextScreen::output_byte(std::uint8_t byte) {
 
 void TextScreen::output_glyph(std::uint8_t byte) {
   if (cursor_column_ > kColumns) end_line();
-  cells_[cursor_row_ - 1][cursor_column_ - 1] = Cell{byte, attribute_};
+  row_cells(cursor_row_)[cursor_column_ - 1] = Cell{byte, attribute_};
   ++cursor_column_;
 }
 
@@ -154,9 +187,10 @@ void TextScreen::end_line() {
     return;
   }
   // Only the rows of the window move; a window of one row is just blanked.
-  const auto first = cells_.begin() + (window_top_ - 1);
-  const auto last = cells_.begin() + window_bottom_;
-  std::move(first + 1, last, first);
+  // The top row's cells become the new bottom row, blanked.
+  const auto first = place_.begin() + (window_top_ - 1);
+  const auto last = place_.begin() + window_bottom_;
+  std::rotate(first, first + 1, last);
   blank_row(window_bottom_);
   ++scroll_count_;
 }
@@ -169,21 +203,21 @@ void TextScreen::move_cursor(int row, int column) {
 }
 
 void TextScreen::write_cell(int row, int column, std::uint8_t byte) {
-  cells_[row - 1][column - 1] = Cell{byte, attribute_};
+  row_cells(row)[column - 1] = Cell{byte, attribute_};
 }
 
-const Cell& TextScreen::cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+const Cell& TextScreen::cell(int row, int column) const { return row_cells(row)[column - 1]; }
 
 std::string TextScreen::row_text(int row) const {
   std::string text(kColumns, ' ');
-  const auto& cells = cells_[row - 1];
+  const auto& cells = row_cells(row);
   for (int column = 0; column < kColumns; ++column) {
     text[column] = static_cast<char>(cells[column].byte);
   }
   return text;
 }
 
-void TextScreen::blank_row(int row) { cells_[row - 1].fill(Cell{kBlank, attribute_}); }
+void TextScreen::blank_row(int row) { row_cells(row).fill(Cell{kBlank, attribute_}); }
 
 bool TextScreen::in_window(int row) const { return row >= window_top_ && row <= window_bottom_; }
 

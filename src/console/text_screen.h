@@ -90,7 +90,12 @@ class TextScreen {
   void blank_row(int row);
   bool in_window(int row) const;
 
+  // The rows' cells, and where each screen row's cells are kept: a scroll
+  // of the window moves the rows' places, not their cells.
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  std::array<std::uint8_t, kRows> place_{};
+  std::array<Cell, kColumns>& row_cells(int row) { return cells_[place_[row - 1]]; }
+  const std::array<Cell, kColumns>& row_cells(int row) const { return cells_[place_[row - 1]]; }
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   int window_top_ = 1;
