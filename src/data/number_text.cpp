@@ -60,55 +60,181 @@ Digits significant_digits(double magnitude) {
   return d;
 }
 
-void append_digits(std::string& out, const Digits& d, int from, int to) {
-  for (int i = from; i < to; ++i) out.push_back(d.digit[static_cast<std::size_t>(i)]);
+// 10^k for k from -51 to 32, the places of a Single's 7th significant digit.
+double power_of_ten(int k) {
+  static const std::array<double, 84> table = [] {
+    std::array<double, 84> powers{};
+    for (int i = 0; i < 84; ++i) powers[static_cast<std::size_t>(i)] = std::pow(10.0, i - 51);
+    return powers;
+  }();
+  return table[static_cast<std::size_t>(k + 51)];
+}
+
+// The quick route to the same digits, for the usual value: when the
+// shortest text that reads back as the Single has at most 7 digits and the
+// Single's spacing there is below 0.9 units of the 7th digit, no other
+// 7-digit decimal lies as close to the value, so those digits are the 7-digit
+// rounding of its exact value (and no 16-digit rounding can move it, the
+// value standing at least 0.05 units away from a halfway point). False
+// leaves the value to significant_digits.
+bool shortest_digits(float magnitude, Digits& d) {
+  // "d.ddde+XX" with as few digits as read back as the Single.
+  std::array<char, 32> buf{};
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,
+                                 std::chars_format::scientific);
+  const char* const end = res.ptr;
+  const char* e = std::find(static_cast<const char*>(buf.data()), end, 'e');
+  int count = 0;
+  for (const char* p = buf.data(); p != e; ++p) {
+    if (*p == '.') continue;
+    if (count == 7) return false;
+    d.digit[static_cast<std::size_t>(count++)] = *p;
+  }
+  int exponent = 0;
+  std::from_chars(e + 2, end, exponent);
+  if (e[1] == '-') exponent = -exponent;
+  while (count > 1 && d.digit[static_cast<std::size_t>(count - 1)] == '0') --count;
+  // The digits of a power of ten may stand for a value just below it, whose
+  // 7th digit is one place lower: judge by the smaller unit then.
+  const int unit = (count == 1 && d.digit[0] == '1' ? exponent - 1 : exponent) - 6;
+  if (unit < -51 || unit > 32) return false;
+  const double spacing =
+      static_cast<double>(std::nextafter(magnitude, FLT_MAX)) - static_cast<double>(magnitude);
+  if (!(spacing < 0.9 * power_of_ten(unit))) return false;
+  d.count = count;
+  d.exponent = exponent;
+  return true;
+}
+
+// The first and quickest route, for the values of a usual ride (12.5,
+// 1234.5, 22.3): the decimal with the fewest places after the point (at
+// most 7) that lies within half the Single's spacing of the value, found by
+// scaling by powers of ten, which is exact in double precision (24 bits of
+// the value and at most 17 of 5^k). With at most 7 significant digits and
+// the spacing below 0.9 units of the 7th digit, it is the 7-digit rounding
+// of the exact value, as in shortest_digits. False leaves the value to the
+// routes below.
+bool scaled_digits(float magnitude, Digits& d) {
+  if (!(magnitude >= 1e-7f && magnitude < 1e7f)) return false;
+  const double value = magnitude;
+  const double spacing = static_cast<double>(std::nextafter(magnitude, FLT_MAX)) - value;
+  double scale = 1.0;
+  for (int places = 0; places <= 7; ++places, scale *= 10.0) {
+    const double scaled = value * scale;
+    const double whole = std::nearbyint(scaled);
+    if (!(std::fabs(scaled - whole) * 2.0 < spacing * scale)) continue;
+    if (whole < 1.0 || whole >= 1e7) return false;
+    auto digits = static_cast<std::uint32_t>(whole);
+    char reversed[8];
+    int count = 0;
+    while (digits != 0) {
+      reversed[count++] = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+    }
+    int exponent = count - 1 - places;
+    for (int i = 0; i < count; ++i) d.digit[static_cast<std::size_t>(i)] = reversed[count - 1 - i];
+    while (count > 1 && d.digit[static_cast<std::size_t>(count - 1)] == '0') --count;
+    const int unit = (count == 1 && d.digit[0] == '1' ? exponent - 1 : exponent) - 6;
+    if (!(spacing < 0.9 * power_of_ten(unit))) return false;
+    d.count = count;
+    d.exponent = exponent;
+    return true;
+  }
+  return false;
+}
+
+// Appends to a number text held in a fixed buffer.
+struct TextBuffer {
+  char* out;
+  std::size_t size = 0;
+  void push(char c) { out[size++] = c; }
+};
+
+void append_digits(TextBuffer& out, const Digits& d, int from, int to) {
+  for (int i = from; i < to; ++i) out.push(d.digit[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace
 
-std::string format_number(Single value) {
-  if (value == 0.0f) return " 0";
-  std::string out;
-  out.reserve(13);
-  out.push_back(std::signbit(value) ? '-' : ' ');
-  const Digits d = significant_digits(std::fabs(static_cast<double>(value)));
+namespace {
+
+// The number text of a nonzero value from its digits: the sign position,
+// then the fixed form when it needs at most 7 places before and after the
+// point, else the exponent form.
+std::size_t lay_out(bool negative, const Digits& d, char* out) {
+  TextBuffer text{out};
+  text.push(negative ? '-' : ' ');
   const int n = d.count;
   const int e = d.exponent;
   if (e <= 6 && n - 1 - e <= 7) {
     if (e >= 0) {
-      append_digits(out, d, 0, std::min(n, e + 1));
-      for (int i = n; i < e + 1; ++i) out.push_back('0');
+      append_digits(text, d, 0, std::min(n, e + 1));
+      for (int i = n; i < e + 1; ++i) text.push('0');
       if (n > e + 1) {
-        out.push_back('.');
-        append_digits(out, d, e + 1, n);
+        text.push('.');
+        append_digits(text, d, e + 1, n);
       }
     } else {
-      out.push_back('.');
-      for (int i = 0; i < -e - 1; ++i) out.push_back('0');
-      append_digits(out, d, 0, n);
+      text.push('.');
+      for (int i = 0; i < -e - 1; ++i) text.push('0');
+      append_digits(text, d, 0, n);
     }
   } else {
-    append_digits(out, d, 0, 1);
+    append_digits(text, d, 0, 1);
     if (n > 1) {
-      out.push_back('.');
-      append_digits(out, d, 1, n);
+      text.push('.');
+      append_digits(text, d, 1, n);
     }
-    out.push_back('E');
-    out.push_back(e < 0 ? '-' : '+');
+    text.push('E');
+    text.push(e < 0 ? '-' : '+');
     const int mag = e < 0 ? -e : e;
-    if (mag >= 100) out.push_back(static_cast<char>('0' + mag / 100));
-    out.push_back(static_cast<char>('0' + mag / 10 % 10));
-    out.push_back(static_cast<char>('0' + mag % 10));
+    if (mag >= 100) text.push(static_cast<char>('0' + mag / 100));
+    text.push(static_cast<char>('0' + mag / 10 % 10));
+    text.push(static_cast<char>('0' + mag % 10));
   }
-  return out;
+  return text.size;
 }
 
-std::string display_form(Single value) { return format_number(value) + " "; }
+std::size_t zero_into(char* out) {
+  out[0] = ' ';
+  out[1] = '0';
+  return 2;
+}
+
+}  // namespace
+
+std::size_t format_number_into(Single value, char* out) {
+  if (value == 0.0f) return zero_into(out);
+  const float magnitude = std::fabs(value);
+  Digits d;
+  if (!scaled_digits(magnitude, d) && !shortest_digits(magnitude, d)) {
+    d = significant_digits(static_cast<double>(magnitude));
+  }
+  return lay_out(std::signbit(value), d, out);
+}
+
+std::size_t format_number_exactly_into(Single value, char* out) {
+  if (value == 0.0f) return zero_into(out);
+  return lay_out(std::signbit(value), significant_digits(std::fabs(static_cast<double>(value))),
+                 out);
+}
+
+std::string format_number(Single value) {
+  char text[kNumberTextMax];
+  return std::string(text, format_number_into(value, text));
+}
+
+std::string display_form(Single value) {
+  char text[kNumberTextMax + 1];
+  const std::size_t size = format_number_into(value, text);
+  text[size] = ' ';
+  return std::string(text, size + 1);
+}
 
 std::string file_form(Single value) {
-  std::string text = format_number(value);
-  if (text.front() == ' ') text.erase(0, 1);
-  return text;
+  char text[kNumberTextMax];
+  const std::size_t size = format_number_into(value, text);
+  return text[0] == ' ' ? std::string(text + 1, size - 1) : std::string(text, size);
 }
 
 std::string format_integer(std::int64_t value) {

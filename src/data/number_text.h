@@ -15,6 +15,26 @@ using Single = float;
 // The number text of a value: a blank (zero and positive) or "-", then at
 // most 7 significant digits in fixed or E+nn form ("12.5", ".5", "1E+07").
 std::string format_number(Single value);
+// The same into `out` (room for kNumberTextMax bytes), without allocating;
+// its size. The exact route alone gives the same text for every value: the
+// quick route (the shortest digits that read back as the value, where no
+// other 7-digit decimal lies as close) is checked against it in the tests.
+inline constexpr std::size_t kNumberTextMax = 16;
+std::size_t format_number_into(Single value, char* out);
+std::size_t format_number_exactly_into(Single value, char* out);
+
+// The display form held in place, for the screen and the printer.
+class DisplayForm {
+ public:
+  explicit DisplayForm(Single value) : size_(format_number_into(value, text_)) {
+    text_[size_++] = ' ';
+  }
+  std::string_view view() const { return {text_, size_}; }
+
+ private:
+  char text_[kNumberTextMax + 1];
+  std::size_t size_;
+};
 // The display form: number text and one blank (screen and printer).
 std::string display_form(Single value);
 // The file form: number text without its leading blank (data file).

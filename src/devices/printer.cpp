@@ -20,7 +20,7 @@ Printer::~Printer() {
 void Printer::print_text(std::string_view text, bool end_line) { print_item(text, end_line); }
 
 void Printer::print_number(Single value, bool end_line) {
-  print_item(display_form(value), end_line);
+  print_item(DisplayForm(value).view(), end_line);
 }
 
 void Printer::print_item(std::string_view item, bool end_line) {

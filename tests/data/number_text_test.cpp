@@ -261,3 +261,43 @@ TEST(NumberTextRoundTrip, RandomSingles) {
 
 }  // namespace
 }  // namespace velotrak
+
+namespace velotrak {
+namespace {
+
+// The quick route of format_number (the shortest digits, where no other
+// 7-digit decimal lies as close) against the exact route alone, over a
+// stride through every finite Single of either sign and the values next to
+// powers of ten, where the routes part most easily. (Every positive finite
+// Single was compared once when the quick route came in: no difference.)
+TEST(FormatNumberRoutes, QuickRouteGivesTheExactText) {
+  const auto same = [](float value) {
+    char quick[kNumberTextMax];
+    char exact[kNumberTextMax];
+    const std::string a(quick, format_number_into(value, quick));
+    const std::string b(exact, format_number_exactly_into(value, exact));
+    EXPECT_EQ(a, b) << "bits " << std::hex << std::bit_cast<std::uint32_t>(value);
+    return a == b;
+  };
+  for (std::uint64_t bits = 0; bits < 0xFF800000u; bits += 1021) {
+    if (bits >= 0x7F800000u && bits < 0x80000000u) continue;  // infinity and NaN
+    if (!same(std::bit_cast<float>(static_cast<std::uint32_t>(bits)))) return;
+  }
+  for (int e = -45; e <= 38; ++e) {
+    const float near = static_cast<float>(std::pow(10.0, e));
+    float below = near;
+    float above = near;
+    for (int step = 0; step < 50; ++step) {
+      below = std::nextafter(below, 0.0f);
+      above = std::nextafter(above, FLT_MAX);
+      if (!same(below) || !same(above) || !same(-below)) return;
+    }
+  }
+  // The two Singles that the shortest digits alone would print as 1E+28
+  // and 1E-38, one 7-digit unit off.
+  same(std::bit_cast<float>(0x6e013f39u));
+  same(std::bit_cast<float>(0x006ce3eeu));
+}
+
+}  // namespace
+}  // namespace velotrak
