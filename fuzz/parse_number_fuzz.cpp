@@ -93,6 +93,11 @@ void check_format(Single value) {
   if (!std::isfinite(value)) return;
   const std::string printed = velotrak::format_number(value);
   if (printed.size() < 2 || printed.size() > 13) std::abort();
+  // The quick routes to the digits give what the exact route alone gives.
+  char exact[velotrak::kNumberTextMax];
+  if (printed != std::string(exact, velotrak::format_number_exactly_into(value, exact))) {
+    std::abort();
+  }
   if (printed[0] != (std::signbit(value) && value != 0.0f ? '-' : ' ')) std::abort();
   const velotrak::ParsedNumber again = velotrak::parse_number(printed);
   if (again.next != printed.size()) std::abort();
