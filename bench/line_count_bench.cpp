@@ -1,4 +1,4 @@
-// Counting line ends (src/data/line_count.cpp): one 128 KiB block of rides
+// Counting line ends (src/data/line_count.cpp): one 64 KiB block of rides
 // through count_block (AVX2 where the processor has it) and through
 // count_block_plain, byte by byte; then a whole file of 1,000,000 rides
 // through RideFile::count_lines, against read() of the same file alone
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kRides = 1000000;
-constexpr std::size_t kBlock = std::size_t{128} << 10;
+constexpr std::size_t kBlock = std::size_t{64} << 10;
 
 // Rides of about 46 bytes, as option A writes them.
 std::string ride_text(int count) {

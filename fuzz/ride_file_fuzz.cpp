@@ -110,10 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3) return 0;
   // Byte 0: bit 0 the first reader, bits 2 to 7 the pattern in which the
   // readers then take turns (and the field searched); bit 1 puts one read
-  // block (131,072 bytes) minus byte 2 copies of byte 1 before the rest.
+  // block (65,536 bytes) minus byte 2 copies of byte 1 before the rest.
   const std::uint8_t how = data[0];
   std::string bytes;
-  if (how & 2) bytes.assign(131072 - std::size_t{data[2]}, static_cast<char>(data[1]));
+  if (how & 2) bytes.assign(65536 - std::size_t{data[2]}, static_cast<char>(data[1]));
   bytes.append(reinterpret_cast<const char*>(data) + 3, size - 3);
 
   // Lines and records in turn, each against the plain reading.

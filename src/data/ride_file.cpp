@@ -14,10 +14,11 @@ namespace velotrak {
 
 namespace {
 
-// 128 KiB: the block stays in the core's cache between the kernel's copy
-// into it and the one pass that reads it; bench/count.sh measured 64 KiB
-// slower for counting and 256 KiB no faster.
-constexpr std::size_t kBufferSize = std::size_t{128} << 10;
+// 64 KiB: the block stays in the core's cache between the kernel's copy
+// into it and the one pass that reads it. bench/count.sh measured 128 KiB
+// about 3% quicker for counting, but the larger block pushes the search's
+// max RSS past 4 MiB; 256 KiB was no quicker.
+constexpr std::size_t kBufferSize = std::size_t{64} << 10;
 constexpr std::align_val_t kBufferAlignment{4096};
 constexpr char kEndOfData = 0x1A;
 

@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr std::size_t kBlock = std::size_t{128} << 10;  // the reader's block size
+constexpr std::size_t kBlock = std::size_t{64} << 10;  // the reader's block size
 
 // What a reading gave, step after step, and how it ended.
 struct Reading {
@@ -265,7 +265,7 @@ TEST(RideFilePaths, FindRecordAcrossBlocks) {
   }
   for (const RideQuery& query : {RideQuery{RideField::date, "3-1-91", 0.0f},
                                  RideQuery{RideField::max_speed, "", 7.5f},
-                                 RideQuery{RideField::odometer, "", 9000.0f}}) {
+                                 RideQuery{RideField::odometer, "", 4000.0f}}) {
     const auto got = found(bytes, kBlock, query);
     ASSERT_EQ(got, filtered(bytes, query));
     EXPECT_FALSE(got.value.empty());
