@@ -86,11 +86,7 @@ RendererOptions RendererOptions::from_settings(const char* no_color, const char*
 
 ScreenImage ScreenImage::of(const TextScreen& screen) {
   ScreenImage image;
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      image.cells[row - 1][column - 1] = screen.cell(row, column);
-    }
-  }
+  for (int row = 1; row <= kRows; ++row) image.cells[row - 1] = screen.row_cells(row);
   image.cursor_row = screen.cursor_row();
   image.cursor_column = screen.cursor_column();
   image.cursor_mark = screen.cursor_mark();

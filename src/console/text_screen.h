@@ -69,6 +69,8 @@ class TextScreen {
 
   // --- state ---
   const Cell& cell(int row, int column) const;
+  // The 80 cells of one row.
+  const std::array<Cell, kColumns>& row_cells(int row) const { return cells_[place_[row - 1]]; }
   // The bytes of one row, 80 of them.
   std::string row_text(int row) const;
   int cursor_row() const { return cursor_row_; }
@@ -95,7 +97,6 @@ class TextScreen {
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
   std::array<std::uint8_t, kRows> place_{};
   std::array<Cell, kColumns>& row_cells(int row) { return cells_[place_[row - 1]]; }
-  const std::array<Cell, kColumns>& row_cells(int row) const { return cells_[place_[row - 1]]; }
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   int window_top_ = 1;

@@ -107,40 +107,40 @@ bool shortest_digits(float magnitude, Digits& d) {
 }
 
 // The first and quickest route, for the values of a usual ride (12.5,
-// 1234.5, 22.3): the decimal with the fewest places after the point (at
-// most 7) that lies within half the Single's spacing of the value, found by
-// scaling by powers of ten, which is exact in double precision (24 bits of
-// the value and at most 17 of 5^k). With at most 7 significant digits and
-// the spacing below 0.9 units of the 7th digit, it is the 7-digit rounding
-// of the exact value, as in shortest_digits. False leaves the value to the
-// routes below.
+// 1234.5, 22.3): the value scaled by the power of ten that puts its 7th
+// significant digit in the units (exact in double precision: 24 bits of the
+// value and at most 28 of 5^12), rounded to a whole number. When that
+// decimal lies within half the Single's spacing of the value and the
+// spacing is below 0.9 units of the 7th digit, it is the 7-digit rounding of
+// the exact value, as in shortest_digits. False leaves the value to the exact
+// route (a decade misjudged at its edge only gives a false).
 bool scaled_digits(float magnitude, Digits& d) {
-  if (!(magnitude >= 1e-7f && magnitude < 1e7f)) return false;
+  if (!(magnitude >= 1e-6f && magnitude < 1e7f)) return false;
   const double value = magnitude;
+  int decade = 6;
+  while (decade > -6 && value < power_of_ten(decade)) --decade;
+  const int places = 6 - decade;
+  const double scale = power_of_ten(places);
+  const double scaled = value * scale;
+  const double whole = std::nearbyint(scaled);
   const double spacing = static_cast<double>(std::nextafter(magnitude, FLT_MAX)) - value;
-  double scale = 1.0;
-  for (int places = 0; places <= 7; ++places, scale *= 10.0) {
-    const double scaled = value * scale;
-    const double whole = std::nearbyint(scaled);
-    if (!(std::fabs(scaled - whole) * 2.0 < spacing * scale)) continue;
-    if (whole < 1.0 || whole >= 1e7) return false;
-    auto digits = static_cast<std::uint32_t>(whole);
-    char reversed[8];
-    int count = 0;
-    while (digits != 0) {
-      reversed[count++] = static_cast<char>('0' + digits % 10);
-      digits /= 10;
-    }
-    int exponent = count - 1 - places;
-    for (int i = 0; i < count; ++i) d.digit[static_cast<std::size_t>(i)] = reversed[count - 1 - i];
-    while (count > 1 && d.digit[static_cast<std::size_t>(count - 1)] == '0') --count;
-    const int unit = (count == 1 && d.digit[0] == '1' ? exponent - 1 : exponent) - 6;
-    if (!(spacing < 0.9 * power_of_ten(unit))) return false;
-    d.count = count;
-    d.exponent = exponent;
-    return true;
+  if (!(std::fabs(scaled - whole) * 2.0 < spacing * scale)) return false;
+  if (whole < 1.0 || whole >= 1e7) return false;
+  auto digits = static_cast<std::uint32_t>(whole);
+  char reversed[8];
+  int count = 0;
+  while (digits != 0) {
+    reversed[count++] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
   }
-  return false;
+  const int exponent = count - 1 - places;
+  for (int i = 0; i < count; ++i) d.digit[static_cast<std::size_t>(i)] = reversed[count - 1 - i];
+  while (count > 1 && d.digit[static_cast<std::size_t>(count - 1)] == '0') --count;
+  const int unit = (count == 1 && d.digit[0] == '1' ? exponent - 1 : exponent) - 6;
+  if (!(spacing < 0.9 * power_of_ten(unit))) return false;
+  d.count = count;
+  d.exponent = exponent;
+  return true;
 }
 
 // Appends to a number text held in a fixed buffer.
@@ -207,9 +207,11 @@ std::size_t format_number_into(Single value, char* out) {
   if (value == 0.0f) return zero_into(out);
   const float magnitude = std::fabs(value);
   Digits d;
-  if (!scaled_digits(magnitude, d) && !shortest_digits(magnitude, d)) {
-    d = significant_digits(static_cast<double>(magnitude));
-  }
+  // Between 1e-6 and 1e7 the scaled value finds, quicker, what the shortest
+  // digits would; outside, they are the quick route.
+  const bool quick = magnitude >= 1e-6f && magnitude < 1e7f ? scaled_digits(magnitude, d)
+                                                             : shortest_digits(magnitude, d);
+  if (!quick) d = significant_digits(static_cast<double>(magnitude));
   return lay_out(std::signbit(value), d, out);
 }
 
