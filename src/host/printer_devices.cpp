@@ -255,7 +255,7 @@ PipePrinterDevice::PipePrinterDevice(std::string command, std::chrono::milliseco
 
 PipePrinterDevice::~PipePrinterDevice() {
   input_.reset();
-  if (child_ > 0) reap(false);
+  if (child_ > 0) reap(false, false);
 }
 
 void PipePrinterDevice::open() { start_job(); }
@@ -338,7 +338,7 @@ void PipePrinterDevice::write(std::string_view bytes) {
   if (failure->error == EPIPE) {
     // The spooler ended before it took the printout: say how it ended.
     input_.reset();
-    const std::optional<int> status = reap(false);
+    const std::optional<int> status = reap(true, true);
     fatal_error(ErrorCode::DeviceFault,
                 status ? job_failure(*status) : host_reason(name, "ended before the printout"));
   }
@@ -351,7 +351,7 @@ void PipePrinterDevice::end_job() {
   if (child_ <= 0) return;
   // Wait for the spooler to take the whole job. A failure after a failed
   // write has been reported already.
-  const std::optional<int> status = reap(true);
+  const std::optional<int> status = reap(true, false);
   if (!status) return;
   if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
     fatal_error(ErrorCode::DeviceFault, job_failure(*status));
@@ -361,15 +361,18 @@ void PipePrinterDevice::end_job() {
 
 void PipePrinterDevice::close() { end_job(); }
 
-std::optional<int> PipePrinterDevice::reap(bool act_on_requests) {
+std::optional<int> PipePrinterDevice::reap(bool act_on_requests, bool ending) {
   const pid_t child = std::exchange(child_, -1);
   int stop_signal = 0;
   auto stop_at = std::chrono::steady_clock::now();
+  // A spooler that has stopped taking the printout gets a second to end.
+  const auto patience = stop_at + std::chrono::seconds(1);
   for (;;) {
     // While a printout's job is waited for, a break or an end request ends
     // the program at once; the spooler goes on with what it has.
     if (act_on_requests) check_end_requests();
-    const bool stopping = failed_ || terminate_requested();
+    const bool stopping = failed_ || terminate_requested() ||
+                          (ending && std::chrono::steady_clock::now() >= patience);
     if (stopping && stop_signal != SIGKILL && std::chrono::steady_clock::now() >= stop_at) {
       stop_signal = stop_signal == 0 ? SIGTERM : SIGKILL;
       ::kill(child, stop_signal);

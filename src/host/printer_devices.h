@@ -67,8 +67,10 @@ class PipePrinterDevice : public PrinterDevice {
   // not stop within a second) after a failed write and once the program is
   // asked to end, since it may never end by itself then. Its wait status,
   // or nothing when it had to be stopped (or was reaped elsewhere). With
-  // `act_on_requests` a break or an end request ends the program meanwhile.
-  std::optional<int> reap(bool act_on_requests);
+  // `act_on_requests` a break or an end request ends the program meanwhile;
+  // with `ending` (it stopped taking the printout) it is stopped after a
+  // second.
+  std::optional<int> reap(bool act_on_requests, bool ending);
   // "printer |command: exit status 1: <its last standard error>".
   std::string job_failure(int status) const;
 
