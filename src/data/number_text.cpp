@@ -70,6 +70,22 @@ double power_of_ten(int k) {
   return table[static_cast<std::size_t>(k + 51)];
 }
 
+// The last step of both quick routes: the `count` digits in `d` (the first
+// of them at 10^exponent), trailing zeros dropped, are the 7-digit rounding
+// of a value that lies within half its Single's `spacing` of them when that
+// spacing is below 0.9 units of the 7th digit. The digits of a power of ten
+// may stand for a value just below it, whose 7th digit is one place lower:
+// they are judged by the smaller unit.
+bool take_if_nearest(Digits& d, int count, int exponent, double spacing) {
+  while (count > 1 && d.digit[static_cast<std::size_t>(count - 1)] == '0') --count;
+  const int unit = (count == 1 && d.digit[0] == '1' ? exponent - 1 : exponent) - 6;
+  if (unit < -51 || unit > 32) return false;
+  if (!(spacing < 0.9 * power_of_ten(unit))) return false;
+  d.count = count;
+  d.exponent = exponent;
+  return true;
+}
+
 // The quick route to the same digits, for the usual value: when the
 // shortest text that reads back as the Single has at most 7 digits and the
 // Single's spacing there is below 0.9 units of the 7th digit, no other
@@ -93,17 +109,9 @@ bool shortest_digits(float magnitude, Digits& d) {
   int exponent = 0;
   std::from_chars(e + 2, end, exponent);
   if (e[1] == '-') exponent = -exponent;
-  while (count > 1 && d.digit[static_cast<std::size_t>(count - 1)] == '0') --count;
-  // The digits of a power of ten may stand for a value just below it, whose
-  // 7th digit is one place lower: judge by the smaller unit then.
-  const int unit = (count == 1 && d.digit[0] == '1' ? exponent - 1 : exponent) - 6;
-  if (unit < -51 || unit > 32) return false;
   const double spacing =
       static_cast<double>(std::nextafter(magnitude, FLT_MAX)) - static_cast<double>(magnitude);
-  if (!(spacing < 0.9 * power_of_ten(unit))) return false;
-  d.count = count;
-  d.exponent = exponent;
-  return true;
+  return take_if_nearest(d, count, exponent, spacing);
 }
 
 // The first and quickest route, for the values of a usual ride (12.5,
@@ -135,12 +143,7 @@ bool scaled_digits(float magnitude, Digits& d) {
   }
   const int exponent = count - 1 - places;
   for (int i = 0; i < count; ++i) d.digit[static_cast<std::size_t>(i)] = reversed[count - 1 - i];
-  while (count > 1 && d.digit[static_cast<std::size_t>(count - 1)] == '0') --count;
-  const int unit = (count == 1 && d.digit[0] == '1' ? exponent - 1 : exponent) - 6;
-  if (!(spacing < 0.9 * power_of_ten(unit))) return false;
-  d.count = count;
-  d.exponent = exponent;
-  return true;
+  return take_if_nearest(d, count, exponent, spacing);
 }
 
 // Appends to a number text held in a fixed buffer.
