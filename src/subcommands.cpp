@@ -40,6 +40,19 @@ std::string failure_line(const std::string& file, const FatalError& error,
   return text + "\n";
 }
 
+// The line where the ride that failed began (at `start`), for a failure of
+// the file's contents; nothing for a failure of the host, or when the file
+// is not open to be looked at.
+std::optional<std::uint64_t> line_of_failure(RideFile& file, const FatalError& error,
+                                             std::uint64_t start) {
+  if (!error.host_reason().empty() || !file.is_open()) return std::nullopt;
+  try {
+    return file.line_at(start);
+  } catch (const FatalError&) {
+    return std::nullopt;  // no line to name: the message alone
+  }
+}
+
 // Why reading a data file stopped: the line for standard error, and
 // whether the file could not even be opened (then there is nothing to
 // report or export).
@@ -70,15 +83,7 @@ std::optional<ReadFailure> read_rides(const std::string& file,
     }
     ride_file.close_file();
   } catch (const FatalError& error) {
-    std::optional<std::uint64_t> line;
-    if (error.host_reason().empty()) {
-      try {
-        line = ride_file.line_at(start);
-      } catch (const FatalError&) {
-        // No line to name: the message alone.
-      }
-    }
-    return ReadFailure{failure_line(file, error, line), false};
+    return ReadFailure{failure_line(file, error, line_of_failure(ride_file, error, start)), false};
   }
   return std::nullopt;
 }
@@ -226,13 +231,8 @@ int run_import_command(const CommandLine& line) {
   } catch (const FatalError& error) {
     // The data file itself failed: damaged (the line of the ride that could
     // not be read), or not to be opened or written.
-    std::optional<std::uint64_t> where;
-    if (error.host_reason().empty() && existing.file().is_open()) {
-      try {
-        where = existing.file().line_at(existing.start());
-      } catch (const FatalError&) {
-      }
-    }
+    const std::optional<std::uint64_t> where =
+        line_of_failure(existing.file(), error, existing.start());
     write_standard_output(report.output);
     write_standard_error(report.errors);
     write_standard_error(failure_line(options.data_file_name, error, where));
