@@ -17,7 +17,7 @@
 
 #include "host/file_chunk_reader.h"
 #include "host/gpsbabel_process.h"
-#include "tools/import_run.h"
+#include "tools/recordings/import_run.h"
 
 namespace {
 

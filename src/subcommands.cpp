@@ -11,10 +11,10 @@
 #include "host/gpsbabel_process.h"
 #include "host/posix_file_host.h"
 #include "host/standard_streams.h"
-#include "tools/import_run.h"
-#include "tools/ride_export.h"
-#include "tools/ride_totals.h"
-#include "tools/stats_report.h"
+#include "tools/recordings/import_run.h"
+#include "tools/reports/ride_export.h"
+#include "tools/reports/ride_totals.h"
+#include "tools/reports/stats_report.h"
 
 namespace velotrak {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/chunk_reader.h"
+#include "tools/recordings/chunk_reader.h"
 
 namespace velotrak {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/gpsbabel_runner.h"
+#include "tools/recordings/gpsbabel_runner.h"
 
 namespace velotrak {
 

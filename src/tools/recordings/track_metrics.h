@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+
+#include "tools/recordings/fastest_stretch.h"
+
+namespace velotrak {
+
+// One timed point of a recording. A point has a position, a device
+// distance (TCX DistanceMeters: metres from the start of the activity), or
+// both.
+struct TrackPoint {
+  double time = 0.0;  // seconds since 1970-01-01 UTC
+  bool has_position = false;
+  double latitude = 0.0, longitude = 0.0;  // degrees
+  bool has_distance = false;
+  double distance_m = 0.0;
+};
+
+// What a ride needs from a recording, in SI units.
+struct TrackSummary {
+  std::size_t points = 0;
+  double start_time = 0.0;  // the first point's time
+  double distance_m = 0.0;
+  double moving_s = 0.0;
+  double average_speed = 0.0;  // m/s: distance over moving time, 0 without moving time
+  double max_speed = 0.0;      // m/s
+};
+
+// The slowest interval that still counts as moving: 1 km/h.
+inline constexpr double moving_speed_threshold = 1000.0 / 3600.0;
+// The shortest stretch whose speed can be the maximum speed.
+inline constexpr double max_speed_min_duration = 10.0;
+
+// The figures of one track, taken point by point in constant memory.
+//
+// Between two consecutive points of a segment the distance is the
+// difference of their device distances when both have one, else the
+// great-circle distance when both have a position, else 0. The trip
+// distance is the sum of these within segments, or, when any point had a
+// device distance, the last device distance minus the first. An interval
+// is moving time when it lasts longer than 0 s at 1 km/h or faster; one of
+// 0 s (or a time running backwards, taken as 0 s) adds its distance but no
+// time. The maximum speed is that of the fastest stretch of consecutive
+// points of one segment lasting at least 10 s; with no such stretch it is
+// the average speed.
+class TrackMetrics {
+ public:
+  void start_segment();
+  void add_point(const TrackPoint& point);
+  TrackSummary summary() const;
+
+ private:
+  FastestStretch fastest_{max_speed_min_duration};
+  TrackPoint previous_{};
+  bool in_segment_ = false;  // previous_ holds this segment's last point
+  double segment_distance_ = 0.0;
+  std::size_t points_ = 0;
+  double start_time_ = 0.0;
+  double path_distance_ = 0.0;
+  double moving_s_ = 0.0;
+  bool has_device_distance_ = false;
+  double first_device_distance_ = 0.0, last_device_distance_ = 0.0;
+};
+
+}  // namespace velotrak

@@ -1,0 +1,162 @@
+#include "tools/reports/output_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "base/cp437.h"
+
+namespace velotrak {
+
+namespace {
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The code point of the well-formed UTF-8 sequence at `pos`, moving `pos`
+// past it; nothing (and `pos` unchanged) for a byte that does not start
+// one: a stray continuation byte, an overlong form, a surrogate, a value
+// beyond U+10FFFF or a cut sequence.
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(pos);
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  std::size_t length = 0;
+  char32_t c = 0;
+  char32_t lowest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    c = lead & 0x1F;
+    lowest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    c = lead & 0x0F;
+    lowest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    c = lead & 0x07;
+    lowest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() - pos < length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    const std::uint8_t next = byte(pos + i);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (next & 0x3F);
+  }
+  if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  pos += length;
+  return c;
+}
+
+template <typename T, typename... Format>
+void append_to_chars(std::string& out, T value, Format... format) {
+  std::array<char, 64> buf{};
+  const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), value, format...);
+  out.append(buf.data(), result.ptr);
+}
+
+}  // namespace
+
+void append_ride_text_utf8(std::string& out, std::string_view bytes) {
+  for (const char ch : bytes) {
+    const auto byte = static_cast<std::uint8_t>(ch);
+    if (byte < 0x80) {
+      out += ch;
+    } else {
+      append_utf8(out, cp437_to_unicode(byte));
+    }
+  }
+}
+
+void append_name_utf8(std::string& out, std::string_view name) {
+  std::size_t pos = 0;
+  while (pos < name.size()) {
+    if (const std::optional<char32_t> c = decode_utf8(name, pos)) {
+      append_utf8(out, *c);
+    } else {
+      append_utf8(out, cp437_to_unicode(static_cast<std::uint8_t>(name[pos])));
+      ++pos;
+    }
+  }
+}
+
+void append_printable(std::string& out, std::string_view text, bool utf8) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::optional<char32_t> decoded = decode_utf8(text, pos);
+    char32_t c = U'\uFFFD';
+    if (decoded) {
+      c = *decoded;
+    } else {
+      ++pos;
+    }
+    if (!utf8) {
+      out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    } else if (c < 0x20 || c == 0x7F) {
+      append_utf8(out, cp437_to_unicode(static_cast<std::uint8_t>(c)));
+    } else if (c >= 0x80 && c <= 0x9F) {
+      append_utf8(out, U'\uFFFD');
+    } else {
+      append_utf8(out, c);
+    }
+  }
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char ch : text) {
+    const auto byte = static_cast<std::uint8_t>(ch);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (byte < 0x20) {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+}
+
+void append_shortest(std::string& out, Single value) { append_to_chars(out, value); }
+
+void append_json_number(std::string& out, Single value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+  } else if (value == 0.0f && std::signbit(value)) {
+    out += "-0.0";
+  } else {
+    append_shortest(out, value);
+  }
+}
+
+void append_two_decimals(std::string& out, double value) {
+  append_to_chars(out, value, std::chars_format::fixed, 2);
+}
+
+}  // namespace velotrak

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/ride_record.h"
+#include "tools/reports/ride_date.h"
+
+namespace velotrak {
+
+// How rides are grouped into periods.
+enum class PeriodKind { week, month, year };
+
+// The figures of a group of rides. Sums are taken in double precision from
+// the stored Single values.
+struct RideFigures {
+  std::uint64_t rides = 0;
+  double distance = 0.0;  // sum of trip distances
+  double time = 0.0;      // sum of total times
+  Single max_speed = 0.0f;  // the highest maximum speed; meaningful once rides > 0
+
+  void add(const RideRecord& ride);
+  // Distance over time; nothing for a time of 0.
+  std::optional<double> average_speed() const;
+};
+
+// One period and its figures. `key` is "2026-W51" (ISO week), "2026-12"
+// (month) or "2026" (year).
+struct PeriodFigures {
+  std::string key;
+  RideFigures figures;
+};
+
+// The longest ride: the greatest trip distance, the first ride read when
+// several share it. `date` is the ride's date text as stored.
+struct LongestRide {
+  Single distance = 0.0f;
+  std::string date;
+};
+
+// The key of the period that `date` falls in.
+std::string period_key(PeriodKind kind, CalendarDate date);
+
+// Accumulates the figures of a ride file fed one record at a time. Memory
+// stays constant apart from one entry per period. A ride whose date cannot
+// be read counts in the totals and in `undated()`, but in no period.
+class RideTotals {
+ public:
+  explicit RideTotals(PeriodKind by = PeriodKind::month);
+
+  void add(const RideRecord& ride);
+
+  PeriodKind by() const { return by_; }
+  const RideFigures& totals() const { return totals_; }
+  std::uint64_t undated() const { return undated_; }
+  // Nothing before the first ride.
+  const std::optional<LongestRide>& longest() const { return longest_; }
+  // The earliest and latest readable dates; nothing when no date was read.
+  std::optional<CalendarDate> first_date() const { return first_date_; }
+  std::optional<CalendarDate> last_date() const { return last_date_; }
+  // Every period with at least one ride, earliest first.
+  std::vector<PeriodFigures> periods() const;
+
+ private:
+  // Periods by a number that sorts them in date order.
+  static int sort_number(PeriodKind kind, CalendarDate date);
+
+  PeriodKind by_;
+  RideFigures totals_;
+  std::uint64_t undated_ = 0;
+  std::optional<LongestRide> longest_;
+  std::optional<CalendarDate> first_date_;
+  std::optional<CalendarDate> last_date_;
+  std::map<int, PeriodFigures> periods_;
+  // The period of the last dated ride: files are mostly in date order, so
+  // the next ride usually falls in it again.
+  int last_number_ = 0;
+  PeriodFigures* last_period_ = nullptr;
+};
+
+}  // namespace velotrak
