@@ -6,9 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "host/file_chunk_reader.h"
-#include "host/gpsbabel_process.h"
 #include "host/posix_command_host.h"
+#include "host/posix_recording_host.h"
 #include "host/standard_streams.h"
 #include "start_up.h"
 #include "tools/command_table.h"
@@ -46,9 +45,8 @@ int run_subcommand(const CommandLine& line) {
                     [&](const ExportOptions& options) { return run_export(options, host); });
   }
   return run_with(import_options(line, host), [&](const ImportCommandOptions& options) {
-    FileChunkReader recordings;
-    GpsbabelProcess gpsbabel;
-    return run_import_command(options, host, recordings, gpsbabel);
+    PosixRecordingHost recordings;
+    return run_import_command(options, host, recordings);
   });
 }
 

@@ -10,31 +10,39 @@ namespace velotrak {
 
 FileChunkReader::FileChunkReader() : buffer_(std::make_unique<char[]>(chunk_size)) {}
 
-FileChunkReader::~FileChunkReader() { close(); }
-
 bool FileChunkReader::open(const std::string& path, std::string& error) {
   close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  // O_NONBLOCK: the open of a FIFO would otherwise wait for a writer.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd) {
     error = strerror(errno);
     return false;
   }
-  // A directory opens but cannot be read as a recording.
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd.get(), &status) != 0) {
+    error = strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
     error = strerror(EISDIR);
     return false;
   }
-  fd_ = fd;
+  if (!S_ISREG(status.st_mode)) {
+    error = "not a regular file";
+    return false;
+  }
+  // A regular file's reads block as they always do.
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  fd_ = std::move(fd);
   return true;
 }
 
 bool FileChunkReader::next(std::string_view& chunk, std::string& error) {
   chunk = {};
-  if (fd_ < 0) return true;
+  if (!fd_) return true;
   for (;;) {
-    const ssize_t count = ::read(fd_, buffer_.get(), chunk_size);
+    const ssize_t count = ::read(fd_.get(), buffer_.get(), chunk_size);
     if (count >= 0) {
       chunk = std::string_view(buffer_.get(), static_cast<std::size_t>(count));
       return true;
@@ -45,9 +53,6 @@ bool FileChunkReader::next(std::string_view& chunk, std::string& error) {
   }
 }
 
-void FileChunkReader::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void FileChunkReader::close() { fd_.reset(); }
 
 }  // namespace velotrak

@@ -5,16 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "host/unique_fd.h"
 #include "tools/recordings/chunk_reader.h"
 
 namespace velotrak {
 
 // Reads files of the file system in chunks of chunk_size bytes through one
-// reused buffer.
+// reused buffer. The open does not wait: it is made without blocking, and
+// anything but a regular file is refused ("not a regular file"), so that a
+// FIFO nobody writes or a device cannot hold up an import.
 class FileChunkReader : public ChunkReader {
  public:
   FileChunkReader();
-  ~FileChunkReader() override;
   FileChunkReader(const FileChunkReader&) = delete;
   FileChunkReader& operator=(const FileChunkReader&) = delete;
 
@@ -25,7 +27,7 @@ class FileChunkReader : public ChunkReader {
   static constexpr std::size_t chunk_size = std::size_t{256} << 10;
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   std::unique_ptr<char[]> buffer_;
 };
 

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "import", "--dry-run=;--units=mi;", "a.gpx;b.tcx;", ""},
         ParseCase{"ImportFlagWithValue", {"import", "--dry-run=yes", "a.gpx"}, "", "", "",
                   "velotrak: option '--dry-run' takes no value"},
-        ParseCase{"ImportNoTrack", {"import"}, "", "", "", "velotrak: import needs TRACK..."},
+        ParseCase{"ImportNoTrack", {"import"}, "", "", "", "velotrak: import needs RECORDING..."},
         ParseCase{"ImportHelpWithoutTrack", {"import", "--help"}, "import", "--help=;", "", ""},
         ParseCase{"OperandAfterDoubleDash", {"import", "--", "--odd.gpx"}, "import", "",
                   "--odd.gpx;", ""}),
@@ -84,7 +84,8 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "Usage: velotrak [--help | --version]\n"
             "       velotrak stats [--by week|month|year] [--format text|csv|json] [FILE]\n"
             "       velotrak export [--format csv|json] [FILE]\n"
-            "       velotrak import [--file NAME] [--units km|mi] [--dry-run] TRACK...\n"
+            "       velotrak import [--file NAME] [--units km|mi] [--dry-run] [--all-sports] "
+            "RECORDING...\n"
             "\n"
             "velotrak: the ride log on an 80x25 screen, in the current directory\n"
             "  -h, --help           show this help and exit\n"
@@ -96,11 +97,12 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "export: the rides of FILE (default RideInfo.dat) as CSV or JSON on standard output\n"
             "  --format FORMAT      csv (the default) or json\n"
             "  -h, --help           show this help and exit\n"
-            "import: add one ride per track of GPX, TCX or FIT recordings (gzip too) to the data "
-            "file\n"
+            "import: add the rides of GPX, TCX and FIT recordings and folders (gzip too) to the "
+            "data file\n"
             "  --file NAME          the data file (default RideInfo.dat)\n"
             "  --units UNITS        km (the default, or VELOTRAK_UNITS) or mi\n"
             "  --dry-run            show what would be added, add nothing\n"
+            "  --all-sports         take every sport, not only bicycle rides\n"
             "  -h, --help           show this help and exit\n"
             "\n"
             "Without arguments velotrak starts the ride log on the terminal.\n"

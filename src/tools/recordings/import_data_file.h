@@ -5,39 +5,29 @@
 
 #include "data/file_host.h"
 #include "data/ride_file.h"
-#include "tools/recordings/import_run.h"
+#include "tools/recordings/import_hosts.h"
 
 namespace velotrak {
 
-// The rides already in the data file, for the import, read with the
-// program's reader: none when the file does not exist yet.
-class DataFileRides : public RideSource {
+// The data file of an import through the program's own channel: the rides
+// read with its reader (none when the file does not exist yet), the new
+// ones appended with its append rules (one write per record, never a half
+// line).
+class ImportRideFile : public ImportDataFile {
  public:
-  DataFileRides(FileHost& files, std::string name) : file_(files), name_(std::move(name)) {}
+  ImportRideFile(FileHost& files, std::string name);
+
+  void open(bool for_appending) override;
   bool next(RideRecord& ride) override;
-  // For naming the line where a damaged ride began.
-  RideFile& file() { return file_; }
-  std::uint64_t start() const { return start_; }
-
- private:
-  RideFile file_;
-  std::string name_;
-  bool opened_ = false;
-  std::uint64_t start_ = 0;
-};
-
-// New rides go through the program's own append path: the lock, one write
-// per record, no half line. The file is opened at the first ride.
-class DataFileAppend : public RideSink {
- public:
-  DataFileAppend(FileHost& files, std::string name) : file_(files), name_(std::move(name)) {}
   void append(const RideRecord& ride) override;
-  // Closes the file (synced) when a ride was appended.
-  void finish() { file_.close_file(); }
+  void close() override;
+  std::string failure_line(const FatalError& error) override;
 
  private:
   RideFile file_;
   std::string name_;
+  bool reading_ = false;
+  std::uint64_t ride_start_ = 0;  // where the ride being read began
 };
 
 }  // namespace velotrak

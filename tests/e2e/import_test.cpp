@@ -1,0 +1,251 @@
+// velotrak import through the real program: recordings made here and the
+// ones real devices wrote, folders, what cannot be opened or held, the
+// progress line on a terminal, and memory under a limit.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "harness/velotrak_screens.h"
+#include "tools/recordings/track_files.h"
+
+namespace velotrak::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using velotrak::testing::gpx_of;
+using velotrak::testing::gzip_of;
+using velotrak::testing::Route;
+using velotrak::testing::tcx_document;
+using velotrak::testing::TcxOptions;
+
+constexpr double kDay = 86400.0;
+
+HeadlessResult velotrak(const ScratchDir& dir, std::vector<std::string> args,
+                        Environment env = Environment()) {
+  args.insert(args.begin(), velotrak_binary());
+  return run_headless(dir, "", env, std::move(args));
+}
+
+Environment utc() {
+  Environment env;
+  env.set("TZ", "UTC");
+  return env;
+}
+
+// Writes a file, making the folders on its way.
+void write_into(const ScratchDir& dir, const std::string& name, const std::string& bytes) {
+  fs::create_directories((dir / name).parent_path());
+  dir.write_file(name, bytes);
+}
+
+// An hour at 10 m/s: 36 km, 1 h, 36 km/h.
+std::string hour_at_36(const std::string& name, double start = velotrak::testing::ride_start) {
+  return gpx_of(Route(start).ride(3600, 10.0), name);
+}
+
+TEST(Import, AddsARideAsARiderTypesItAndSkipsItTheSecondTime) {
+  ScratchDir dir;
+  const std::string old = "\"6-11-26\",30,1000.1,20,15,1.5,\"Old\"\r\n";
+  dir.write_file("RideInfo.dat", old);
+  dir.write_file("morning.gpx", hour_at_36("Morning ride"));
+  HeadlessResult first = velotrak(dir, {"import", "morning.gpx"}, utc());
+  ASSERT_TRUE(first.status);
+  EXPECT_EQ(*first.status, ExitStatus::exit_code(0)) << first.err;
+  EXPECT_EQ(first.out,
+            "morning.gpx: added 06-12-2026  36.00 km  1.00 h  Morning ride\n"
+            "1 added, 0 skipped, 0 failed\n");
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(dir.read_file("RideInfo.dat"),
+            old + "\"06-12-2026\",36,1036.1,36,36,1,\"Morning ride\"\r\n");
+
+  const auto after_first = dir.read_file("RideInfo.dat");
+  HeadlessResult second = velotrak(dir, {"import", "morning.gpx"}, utc());
+  ASSERT_TRUE(second.status);
+  EXPECT_EQ(*second.status, ExitStatus::exit_code(0));
+  EXPECT_EQ(second.out,
+            "morning.gpx: skipped (already in RideInfo.dat) 06-12-2026  36.00 km  1.00 h  "
+            "Morning ride\n"
+            "0 added, 1 skipped, 0 failed\n");
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), after_first);
+}
+
+// Given late first, the rides still go into the file in the order they
+// were ridden, each odometer the one before plus its trip.
+TEST(Import, RidesInTheOrderOfTheirStartAndTheOdometerChained) {
+  ScratchDir dir;
+  dir.write_file("RideInfo.dat", "\"6-1-26\",30,100,20,15,1.5,\"Old\"\r\n");
+  dir.write_file("c.gpx", hour_at_36("Third", velotrak::testing::ride_start + 2 * kDay));
+  dir.write_file("a.tcx.gz", gzip_of(tcx_document(Route().ride(1800, 5.0), {})));
+  dir.write_file("b.gpx", hour_at_36("Second", velotrak::testing::ride_start + kDay));
+  const HeadlessResult result = velotrak(dir, {"import", "c.gpx", "b.gpx", "a.tcx.gz"}, utc());
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+  EXPECT_EQ(dir.read_file("RideInfo.dat"),
+            "\"6-1-26\",30,100,20,15,1.5,\"Old\"\r\n"
+            "\"06-12-2026\",18,109,9,18,.5,\"2026-06-12T07:00:00Z\"\r\n"
+            "\"06-13-2026\",36,145,36,36,1,\"Second\"\r\n"
+            "\"06-14-2026\",36,181,36,36,1,\"Third\"\r\n");
+}
+
+TEST(Import, MilesDryRunAndTheLocalDate) {
+  ScratchDir dir;
+  dir.write_file("ride.gpx", hour_at_36("Late"));
+  Environment env;
+  env.set("VELOTRAK_UNITS", "mi");
+  env.set("TZ", "Pacific/Kiritimati");  // UTC+14: 07:00 UTC is 21:00 that day
+  HeadlessResult result = velotrak(dir, {"import", "--dry-run", "ride.gpx"}, env);
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+  EXPECT_EQ(result.out,
+            "ride.gpx: would add 06-12-2026  22.37 mi  1.00 h  Late\n"
+            "1 would be added, 0 would be skipped, 0 failed\n");
+  EXPECT_FALSE(dir.exists("RideInfo.dat")) << "a dry run wrote the data file";
+  env.set("TZ", "Pacific/Pitcairn");  // UTC-8: 07:00 UTC is 23:00 the day before
+  result = velotrak(dir, {"import", "--dry-run", "--units", "km", "ride.gpx"}, env);
+  EXPECT_EQ(result.out,
+            "ride.gpx: would add 06-11-2026  36.00 km  1.00 h  Late\n"
+            "1 would be added, 0 would be skipped, 0 failed\n");
+}
+
+// A broken recording adds nothing; the good one beside it is still
+// imported, and the status says that one failed.
+TEST(Import, BrokenFilesAreNamedAndTheOthersStillAdded) {
+  ScratchDir dir;
+  const std::string old = "\"6-11-26\",30,1000,20,15,1.5,\"Old\"\r\n";
+  dir.write_file("RideInfo.dat", old);
+  const std::string good = gpx_of(Route().ride(600, 10.0), "Good");
+  dir.write_file("cut.gpx", good.substr(0, good.size() / 2));
+  dir.write_file("good.gpx", good);
+  dir.write_file("notes.txt", "just some text\n");
+  dir.write_file("route.gpx", "<gpx version=\"1.1\"><rte><rtept lat=\"1\" lon=\"2\"/></rte></gpx>");
+  HeadlessResult result =
+      velotrak(dir, {"import", "cut.gpx", "notes.txt", "missing.gpx", "route.gpx"}, utc());
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+  EXPECT_EQ(result.out, "0 added, 0 skipped, 4 failed\n");
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), old);
+  EXPECT_TRUE(std::regex_match(
+      result.err,
+      std::regex("velotrak: cut\\.gpx: line \\d+: [a-z ]+\n"
+                 "velotrak: notes\\.txt: line 1: unknown format\n"
+                 "velotrak: missing\\.gpx: No such file or directory\n"
+                 "velotrak: route\\.gpx: no recorded ride: a route or waypoints only\n")))
+      << result.err;
+  result = velotrak(dir, {"import", "cut.gpx", "good.gpx"}, utc());
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+  EXPECT_EQ(result.out,
+            "good.gpx: added 06-12-2026  6.00 km  0.17 h  Good\n"
+            "1 added, 0 skipped, 1 failed\n");
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), old + "\"06-12-2026\",36,1006,6,36,.17,\"Good\"\r\n");
+}
+
+TEST(Import, NumbersTheDataFileCannotHoldRefuseTheRecording) {
+  ScratchDir dir;
+  TcxOptions options;
+  options.lap_totals = {{600, 1e308}};
+  dir.write_file("huge.tcx", tcx_document(Route().ride(600, 5.0), options));
+  const HeadlessResult result = velotrak(dir, {"import", "huge.tcx"}, utc());
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+  EXPECT_EQ(result.err, "velotrak: huge.tcx: distance out of range\n");
+  EXPECT_FALSE(dir.exists("RideInfo.dat"));
+}
+
+// A device's folder: recordings in it and below, any letter case, gzipped
+// or not; other files ignored, a link to a folder not followed, a FIFO an
+// error of its own at once, without waiting for a writer.
+TEST(Import, AFolderOfADevice) {
+  ScratchDir dir;
+  write_into(dir, "GARMIN/Activity/a.gpx", hour_at_36("A"));
+  write_into(dir, "GARMIN/Activity/Old/B.GPX.GZ",
+             gzip_of(hour_at_36("B", velotrak::testing::ride_start - kDay)));
+  write_into(dir, "GARMIN/Activity/notes.txt", "not a recording");
+  write_into(dir, "GARMIN/Activity/._a.gpx", "resource fork of another system");
+  write_into(dir, "Elsewhere/c.gpx", hour_at_36("C", velotrak::testing::ride_start + kDay));
+  fs::create_directory_symlink(dir / "Elsewhere", dir / "GARMIN/Activity/Linked");
+  ASSERT_EQ(::mkfifo((dir / "GARMIN/Activity/pipe.fit").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "named.gpx").c_str(), 0600), 0);
+
+  const HeadlessResult result = velotrak(dir, {"import", "GARMIN/", "named.gpx"}, utc());
+  ASSERT_TRUE(result.status) << "the import waited for a FIFO";
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+  EXPECT_EQ(result.err,
+            "velotrak: GARMIN/Activity/pipe.fit: not a regular file\n"
+            "velotrak: named.gpx: not a regular file\n");
+  EXPECT_EQ(result.out,
+            "GARMIN/Activity/Old/B.GPX.GZ: added 06-11-2026  36.00 km  1.00 h  B\n"
+            "GARMIN/Activity/a.gpx: added 06-12-2026  36.00 km  1.00 h  A\n"
+            "2 added, 0 skipped, 2 failed\n");
+}
+
+// On a terminal, standard error shows which recording is being read, one
+// line rewritten in place and cleared at the end; in a pipe, nothing.
+TEST(Import, TheProgressLineOnlyOnATerminal) {
+  TerminalSession s;
+  s.dir().write_file("a.gpx", hour_at_36("A"));
+  s.dir().write_file("b.gpx", hour_at_36("B", velotrak::testing::ride_start + kDay));
+  s.set_env("TZ", "UTC");
+  s.set_argv({velotrak_binary(), "import", "--dry-run", "a.gpx", "b.gpx"});
+  s.start();
+  const std::optional<ExitStatus> status = s.wait_exit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, ExitStatus::exit_code(0));
+  const std::string& raw = s.raw_output();
+  EXPECT_NE(raw.find("\rreading 1 of 2: a.gpx\x1b[K\rreading 2 of 2: b.gpx\x1b[K\r\x1b[K"),
+            std::string::npos)
+      << raw;
+  EXPECT_EQ(s.row_text(1).substr(0, 43), "a.gpx: would add 06-12-2026  36.00 km  1.00");
+  EXPECT_TRUE(s.row_text(3).starts_with("2 would be added, 0 would be skipped, 0 failed"));
+
+  ScratchDir dir;
+  dir.write_file("a.gpx", hour_at_36("A"));
+  const HeadlessResult piped = velotrak(dir, {"import", "--dry-run", "a.gpx"}, utc());
+  EXPECT_EQ(piped.err, "");
+}
+
+// Recordings that would take unbounded memory (names of 64 KiB in every
+// track, 128 MiB of them; elements nested ten million deep) read within an
+// address-space limit of 32 MiB: a ride or a clean refusal, never an abort.
+TEST(Import, MemoryStaysBoundedUnderALimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+#endif
+  ScratchDir dir;
+  std::string tracks = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+  const std::string name(64 << 10, 'n');
+  for (int i = 0; i < 2000; ++i) {
+    tracks += "<trk><name>" + name + "</name><trkseg><trkpt lat=\"0\" lon=\"" +
+              std::to_string(i / 1000.0) +
+              "\"><time>2026-06-12T07:" + (i / 60 % 60 < 10 ? "0" : "") +
+              std::to_string(i / 60 % 60) + ":" + (i % 60 < 10 ? "0" : "") +
+              std::to_string(i % 60) + "Z</time></trkpt></trkseg></trk>\n";
+  }
+  tracks += "</gpx>\n";
+  dir.write_file("names.gpx.gz", gzip_of(tracks));
+  std::string nested = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\">";
+  nested.reserve(nested.size() + 3 * 10'000'000);
+  for (int i = 0; i < 10'000'000; ++i) nested += "<a>";
+  dir.write_file("nested.gpx.gz", gzip_of(nested));
+  tracks.clear();
+  nested.clear();
+
+  const HeadlessResult result =
+      run_headless(dir, "", utc(),
+                   {"/usr/bin/prlimit", "--as=" + std::to_string(32 << 20), "--", velotrak_binary(),
+                    "import", "--dry-run", "names.gpx.gz", "nested.gpx.gz"});
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1)) << result.err;
+  EXPECT_EQ(result.out, std::string("names.gpx.gz: would add 06-12-2026  0.00 km  0.00 h  ") +
+                            std::string(69, 'n') +
+                            "\n1 would be added, 0 would be skipped, 1 failed\n");
+  EXPECT_EQ(result.err, "velotrak: nested.gpx.gz: line 1: elements nested more than 100 deep\n");
+}
+
+}  // namespace
+}  // namespace velotrak::e2e
