@@ -4,8 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "harness/velotrak_screens.h"
 #include "tools/recordings/track_files.h"
@@ -245,6 +249,189 @@ TEST(Import, MemoryStaysBoundedUnderALimit) {
                             std::string(69, 'n') +
                             "\n1 would be added, 0 would be skipped, 1 failed\n");
   EXPECT_EQ(result.err, "velotrak: nested.gpx.gz: line 1: elements nested more than 100 deep\n");
+}
+
+// ------------------------------------------------------ the GPX quirks
+
+// A gpx element without a namespace, and a byte order mark before <?xml,
+// as programs write them.
+TEST(Import, GpxWithoutANamespaceOrWithAByteOrderMark) {
+  ScratchDir dir;
+  velotrak::testing::GpxOptions no_namespace;
+  no_namespace.version = "";
+  velotrak::testing::GpxOptions byte_order_mark;
+  byte_order_mark.byte_order_mark = true;
+  dir.write_file("plain.gpx", velotrak::testing::gpx_document(
+                                  {{Route().ride(3600, 10.0), "Plain", ""}}, no_namespace));
+  dir.write_file("bom.gpx",
+                 velotrak::testing::gpx_document(
+                     {{Route(velotrak::testing::ride_start + kDay).ride(3600, 10.0), "Marked", ""}},
+                     byte_order_mark));
+  const HeadlessResult result = velotrak(dir, {"import", "plain.gpx", "bom.gpx"}, utc());
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+  EXPECT_EQ(result.out,
+            "plain.gpx: added 06-12-2026  36.00 km  1.00 h  Plain\n"
+            "bom.gpx: added 06-13-2026  36.00 km  1.00 h  Marked\n"
+            "2 added, 0 skipped, 0 failed\n");
+}
+
+// The numbers of a data file line: max speed, odometer, trip, average,
+// time.
+struct LineNumbers {
+  double max_speed, odometer, trip, average, time;
+};
+
+std::map<std::string, LineNumbers> lines_by_comment(const std::string& data) {
+  std::map<std::string, LineNumbers> lines;
+  const std::regex line("\"[^\"]*\",([^,]*),([^,]*),([^,]*),([^,]*),([^,]*),\"([^\"]*)\"\r\n");
+  for (auto it = std::sregex_iterator(data.begin(), data.end(), line); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& m = *it;
+    lines[m[6]] = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]),
+                   std::stod(m[5])};
+  }
+  return lines;
+}
+
+// --------------------------------------------- FIT courses from gpsbabel
+
+// A course file as gpsbabel writes it from a GPX (-o garmin_fit), its
+// records timed: a ride from its records, as the GPX gives it.
+TEST(Import, ACourseFileThatGpsbabelWrote) {
+  if (std::system("command -v gpsbabel > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "gpsbabel is not installed";
+  }
+  ScratchDir dir;
+  dir.write_file("ride.gpx",
+                 gpx_of(Route().ride(600, 5.0).pause(300).ride(600, 8.0), "Course ride"));
+  const std::string make =
+      "cd '" + dir.path().string() + "' && gpsbabel -i gpx -f ride.gpx -o garmin_fit -F ride.fit";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const HeadlessResult result = velotrak(dir, {"import", "ride.fit"}, utc());
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+  EXPECT_TRUE(result.out.starts_with("ride.fit: added 06-12-2026  7.8")) << result.out;
+  // 7.8 km in 1200 s of moving, at 8 m/s at most (gpsbabel writes its own
+  // distances, which differ from these in the last metres).
+  const std::map<std::string, LineNumbers> lines =
+      lines_by_comment(dir.read_file("RideInfo.dat").value_or(""));
+  ASSERT_EQ(lines.count("ride.fit"), 1u);
+  const LineNumbers& ride = lines.at("ride.fit");
+  EXPECT_NEAR(ride.trip, 7.8, 7.8 * 0.005);
+  EXPECT_DOUBLE_EQ(ride.time, 0.33);
+  EXPECT_NEAR(ride.max_speed, 28.8, 28.8 * 0.005);
+}
+
+// ------------------------------------------- what real devices recorded
+
+// The folder of recordings from real bicycle computers, watches and apps,
+// imported as a rider would: every file's outcome; the rides of the cycling
+// FIT files with the device's own distance (within 0.5%) and time (within
+// 1%), or within the rounding to 0.01 where that is more.
+TEST(Import, TheRecordingsOfRealDevices) {
+  const fs::path recordings = VELOTRAK_RECORDINGS_DIR;
+  if (!fs::exists(recordings / "garmin-edge-820-bike.fit")) {
+    GTEST_SKIP() << "no recordings in " << recordings;
+  }
+  ScratchDir dir;
+  fs::create_directory_symlink(recordings, dir / "DEVICE");
+  const HeadlessResult result = velotrak(dir, {"import", "DEVICE"}, utc());
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+
+  enum Kind { added, skipped, refused };
+  struct Row {
+    const char* file;
+    Kind kind;
+    const char* says;  // after "FILE: " on its line
+  };
+  const Row rows[] = {
+      {"2013-02-06-12-11-14.fit", skipped, "skipped (running)"},
+      {"2015-10-13-08-43-15.fit", added, "added 10-13-2015  11.54 km  0.43 h"},
+      {"Activity.fit", skipped, "skipped (running)"},
+      {"MonitoringFile.fit", skipped, "skipped, not an activity (monitoring)"},
+      {"Settings.fit", skipped, "skipped, not an activity (settings)"},
+      {"WorkoutIndividualSteps.fit", skipped, "skipped, not an activity (workout)"},
+      {"activity-filecrc.fit", refused, "damaged FIT file: wrong checksum"},
+      {"activity-settings-corruptheader.fit", refused, "damaged FIT file: bad header"},
+      {"activity-unexpected-eof.fit", refused, "FIT file cut short"},
+      {"compressed-speed-distance.fit", skipped, "skipped (running)"},
+      {"developer-types-sample.fit", skipped, "skipped (running)"},
+      {"elemnt-bolt-no-application-id-inside-developer-data-id.fit", added,
+       "added 08-21-2017  0.96 km  0.04 h"},
+      {"event_timestamp.fit", skipped, "skipped (swimming)"},
+      {"garmin-edge-820-bike.fit", added, "added 06-12-2017  0.46 km  0.02 h"},
+      {"garmin-fenix-5-bike.fit", added, "added 06-12-2017  0.46 km  0.02 h"},
+      {"garmin-fenix-5-run.fit", skipped, "skipped (running)"},
+      {"garmin-fenix-5-walk.fit", skipped, "skipped (walking)"},
+      {"sample-activity-indoor-trainer.fit", added, "added 11-02-2011  0.00 km  0.63 h"},
+      {"around-visnjan-with-car.gpx", added, "added 12-18-2020  2.73 km  0.09 h"},
+      // Seven tracks without times and one with five timed points of 21.
+      {"cerknicko-without-times.gpx", added, "added 08-05-2010  0.05 km  0.02 h  ACTIVE LOG #8"},
+      {"gpx1.0_with_all_fields.gpx", added, "added 01-01-2013  0.00 km  0.00 h  example name t"},
+      // Its track's type is "t": a sport, and not cycling.
+      {"gpx1.1_with_all_fields.gpx", skipped, "skipped (t)"},
+      {"gpx_with_garmin_extension.gpx", refused, "no recorded ride: a route or waypoints only"},
+      {"route.gpx", refused, "no recorded ride: a route or waypoints only"},
+      {"track-with-empty-segment.gpx", added, "added 07-06-2013  0.09 km  0.01 h"},
+      {"unicode.gpx", refused, "no recorded ride: a route or waypoints only"},
+      // Its byte order mark read, its waypoints are no ride.
+      {"unicode_with_bom_noencoding.gpx", refused, "no recorded ride: a route or waypoints only"},
+      {"sup_activity_1.tcx", skipped, "skipped (other)"},
+      {"test.tcx", skipped, "skipped (running)"},
+  };
+  std::size_t counts[3] = {0, 0, 0};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const std::string line = (row.kind == refused ? "velotrak: DEVICE/" : "DEVICE/") +
+                             std::string(row.file) + ": " + row.says;
+    const std::string& stream = row.kind == refused ? result.err : result.out;
+    const std::size_t at = stream.find(line);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << stream;
+    if (at != std::string::npos) {
+      EXPECT_TRUE(at == 0 || stream[at - 1] == '\n') << line;
+    }
+    ++counts[row.kind];
+  }
+  EXPECT_TRUE(result.out.ends_with(std::to_string(counts[added]) + " added, " +
+                                   std::to_string(counts[skipped]) + " skipped, " +
+                                   std::to_string(counts[refused]) + " failed\n"))
+      << result.out;
+
+  struct Device {
+    const char* file;
+    double metres, seconds;
+  };
+  const Device devices[] = {
+      {"2015-10-13-08-43-15.fit", 11536.43, 1558.198},
+      {"elemnt-bolt-no-application-id-inside-developer-data-id.fit", 963.65, 132.0},
+      {"garmin-edge-820-bike.fit", 457.12, 64.524},
+      {"garmin-fenix-5-bike.fit", 459.52, 60.363},
+      {"sample-activity-indoor-trainer.fit", 0.0, 2261.85},
+  };
+  const std::map<std::string, LineNumbers> lines =
+      lines_by_comment(dir.read_file("RideInfo.dat").value_or(""));
+  for (const Device& device : devices) {
+    SCOPED_TRACE(device.file);
+    const auto it = lines.find(device.file);
+    ASSERT_NE(it, lines.end());
+    EXPECT_NEAR(it->second.trip * 1000, device.metres, std::max(device.metres * 0.005, 5.0));
+    EXPECT_NEAR(it->second.time * 3600, device.seconds, std::max(device.seconds * 0.01, 18.0));
+  }
+  // The odometer runs on in the order the rides were ridden.
+  double odometer = 0.0;
+  for (const char* comment :
+       {"ACTIVE LOG #8", "sample-activity-indoor-trainer.fit", "example name t",
+        "2013-07-06T14:59:00Z", "2015-10-13-08-43-15.fit", "garmin-fenix-5-bike.fit",
+        "garmin-edge-820-bike.fit", "elemnt-bolt-no-application-id-inside-developer-data-id.fit",
+        "2020-12-18 07:24:29"}) {
+    SCOPED_TRACE(comment);
+    const auto it = lines.find(comment);
+    ASSERT_NE(it, lines.end());
+    odometer += it->second.trip;
+    EXPECT_NEAR(it->second.odometer, odometer, 0.006);
+  }
 }
 
 }  // namespace

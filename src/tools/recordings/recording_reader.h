@@ -9,8 +9,9 @@
 namespace velotrak {
 
 // Reads one recording, its format told by its content, not its name: GPX
-// or TCX (XML), FIT, any of them compressed with gzip. `all_sports` takes
-// activities of every sport, not only bicycle rides.
+// or TCX (XML, see TrackReader), FIT (see FitRides), any of them compressed
+// with gzip. `all_sports` takes activities of every sport, not only bicycle
+// rides. A FIT file whose sessions were not all taken is read twice.
 //
 // Refusals: the reader's (with lines) for the XML and FIT; "unknown format"
 // at line 1 for anything else; "empty file" for an empty one; no line for a

@@ -89,12 +89,12 @@ bool chain_odometer(RideRecord& ride, Single previous) {
 }
 
 std::string recording_key(const RideRecord& ride) {
-  const auto to_hundredths = [](Single value) {
-    const std::optional<Single> kept = single_of(rounded(value, 0.01));
+  const auto as_typed = [](Single value, double step) {
+    const std::optional<Single> kept = single_of(rounded(value, step));
     return file_form(kept.value_or(value));
   };
-  return ride.date + '\n' + to_hundredths(ride.trip_distance) + '\n' +
-         to_hundredths(ride.total_time);
+  return ride.date + '\n' + as_typed(ride.trip_distance, 0.01) + '\n' +
+         as_typed(ride.total_time, 0.01) + '\n' + as_typed(ride.max_speed, 0.1);
 }
 
 std::string ride_summary(const RideRecord& ride, DistanceUnit unit) {

@@ -40,10 +40,12 @@ std::optional<RideRecord> ride_record_of(const RecordedRide& figures, DistanceUn
 // when the sum is beyond what the data file's numbers hold.
 bool chain_odometer(RideRecord& ride, Single previous);
 
-// What makes two rides the same recording, as one text: the date, and the
-// trip distance and total time to a rider's 0.01 as the data file writes
-// them, so that a ride stored with more digits (by hand, or by an earlier
-// import) still matches.
+// What makes two rides the same recording, as one text: the date, the trip
+// distance and total time to 0.01 and the maximum speed to 0.1, as a rider
+// types them and the data file writes them, so that a ride stored with more
+// digits (by hand, or by an earlier import) still matches. The maximum
+// speed keeps apart two rides of one day that are alike in distance and
+// time (a commute there and back).
 std::string recording_key(const RideRecord& ride);
 
 // The report line of a ride without its line end:

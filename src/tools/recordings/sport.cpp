@@ -4,6 +4,7 @@
 
 #include "base/cp437.h"
 #include "tools/recordings/comment_text.h"
+#include "tools/recordings/fit_reader.h"
 
 namespace velotrak {
 
@@ -86,41 +87,7 @@ Sport fit_sport(int value) {
   if (value == 0) return sport;
   sport.named = true;
   sport.cycling = value == 2 || value == 21;
-  switch (value) {
-    case 1:
-      sport.name = "running";
-      break;
-    case 2:
-      sport.name = "cycling";
-      break;
-    case 3:
-      sport.name = "transition";
-      break;
-    case 4:
-      sport.name = "fitness equipment";
-      break;
-    case 5:
-      sport.name = "swimming";
-      break;
-    case 10:
-      sport.name = "training";
-      break;
-    case 11:
-      sport.name = "walking";
-      break;
-    case 17:
-      sport.name = "hiking";
-      break;
-    case 18:
-      sport.name = "multisport";
-      break;
-    case 21:
-      sport.name = "e-biking";
-      break;
-    default:
-      sport.name = "sport " + std::to_string(value);
-      break;
-  }
+  sport.name = fit_sport_name(static_cast<FitSport>(value));
   return sport;
 }
 

@@ -135,7 +135,7 @@ TEST(ImportRunTest, SecondImportAddsNothing) {
             "0 added, 2 skipped, 0 failed\n");
 }
 
-TEST(ImportRunTest, DuplicateMeansDateTripAndTimeToHundredths) {
+TEST(ImportRunTest, DuplicateMeansDateTripTimeAndMaximumAsTyped) {
   Import import;
   import.files.files["a.gpx"] = gpx_of(Route().ride(1800, 5.0));
   ASSERT_EQ(import.run({"a.gpx"}), 0);
@@ -148,16 +148,14 @@ TEST(ImportRunTest, DuplicateMeansDateTripAndTimeToHundredths) {
   };
   const Row rows[] = {
       {"the same", [](RideRecord&) {}, true},
-      {"other speeds, odometer and comment count for nothing",
-       [](RideRecord& r) {
-         r.max_speed += 1, r.average_speed += 1, r.odometer += 100, r.comments = "x";
-       },
-       true},
+      {"average speed, odometer and comment count for nothing",
+       [](RideRecord& r) { r.average_speed += 1, r.odometer += 100, r.comments = "x"; }, true},
       {"more digits, as an earlier import stored them",
        [](RideRecord& r) { r.trip_distance = 9.00321f, r.total_time = 0.4961234f; }, true},
       {"another date", [](RideRecord& r) { r.date = "06-13-2026"; }, false},
       {"another trip", [](RideRecord& r) { r.trip_distance += 0.01f; }, false},
       {"another time", [](RideRecord& r) { r.total_time += 0.01f; }, false},
+      {"another maximum speed", [](RideRecord& r) { r.max_speed += 0.1f; }, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -229,7 +227,7 @@ TEST(ImportRunTest, TheSameRecordingTwiceInOneRunIsAddedOnce) {
 
 TEST(ImportRunTest, DryRunSaysWhatWouldBeDoneAndAppendsNothing) {
   Import import;
-  import.data.rides.push_back({"06-12-2026", 0.0f, 0.0f, 9.0f, 0.0f, 0.5f, "Known"});
+  import.data.rides.push_back({"06-12-2026", 18.0f, 0.0f, 9.0f, 0.0f, 0.5f, "Known"});
   auto& files = import.files.files;
   files["known.gpx"] = gpx_of(Route().ride(1800, 5.0));
   files["new.gpx"] = gpx_of(Route(testing::ride_start + 86400).ride(1800, 5.0));

@@ -115,15 +115,25 @@ TEST(RideFromTrackTest, TheOdometerRunsOnFromThePreviousRide) {
   EXPECT_FALSE(chain_odometer(ride, 3.4e38f));
 }
 
-TEST(RideFromTrackTest, TheRecordingKeyComparesToHundredths) {
-  RideRecord typed{"06-12-2026", 30.0f, 1000.0f, 92.72961f, 20.0f, 3.202499f, "old import"};
-  RideRecord rounded_ride{"06-12-2026", 0.0f, 0.0f, 92.73f, 0.0f, 3.2f, ""};
+TEST(RideFromTrackTest, TheRecordingKeyComparesAsARiderTypes) {
+  const RideRecord typed{"06-12-2026", 30.04f, 1000.0f, 92.72961f, 20.0f, 3.202499f, "old"};
+  const RideRecord rounded_ride{"06-12-2026", 30.0f, 0.0f, 92.73f, 0.0f, 3.2f, ""};
   EXPECT_EQ(recording_key(typed), recording_key(rounded_ride));
-  rounded_ride.total_time = 3.21f;
-  EXPECT_NE(recording_key(typed), recording_key(rounded_ride));
-  rounded_ride.total_time = 3.2f;
-  rounded_ride.date = "06-13-2026";
-  EXPECT_NE(recording_key(typed), recording_key(rounded_ride));
+  struct Row {
+    const char* what;
+    void (*change)(RideRecord&);
+  };
+  const Row rows[] = {
+      {"the date", [](RideRecord& r) { r.date = "06-13-2026"; }},
+      {"the trip", [](RideRecord& r) { r.trip_distance = 92.74f; }},
+      {"the time", [](RideRecord& r) { r.total_time = 3.21f; }},
+      {"the maximum speed", [](RideRecord& r) { r.max_speed = 30.1f; }},
+  };
+  for (const Row& row : rows) {
+    RideRecord other = rounded_ride;
+    row.change(other);
+    EXPECT_NE(recording_key(typed), recording_key(other)) << row.what;
+  }
 }
 
 TEST(RideFromTrackTest, SummaryLineShowsTheCommentInUtf8) {
