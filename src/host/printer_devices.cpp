@@ -95,9 +95,6 @@ bool wait_for_room(int fd, std::chrono::steady_clock::time_point deadline) {
   }
 }
 
-// Tried again after EINTR only while no end is requested.
-bool keep_going_unless_ending() { return !end_request_pending(); }
-
 // How a write to a printer ended when it did not take everything.
 struct DeviceFailure {
   int error = 0;         // errno of the write
@@ -115,8 +112,9 @@ std::optional<DeviceFailure> write_to_device(int fd, std::string_view bytes, boo
   bool wait = wait_first;
   while (!bytes.empty()) {
     if (wait && !wait_for_room(fd, deadline)) return DeviceFailure{0, true};
-    const WriteResult result =
-        write_fully(fd, bytes.substr(0, kWritePiece), std::nullopt, keep_going_unless_ending);
+    // Tried again after EINTR only while neither request is pending.
+    const WriteResult result = write_fully(fd, bytes.substr(0, kWritePiece), std::nullopt,
+                                           no_break_or_terminate_request);
     if (result.written > 0) {
       bytes.remove_prefix(result.written);
       deadline = std::chrono::steady_clock::now() + time_limit;

@@ -50,10 +50,6 @@ bool write_while_ending(int fd, std::string_view bytes, std::size_t& total) {
   }
 }
 
-// Tried again after EINTR only while no end is requested: then the rest goes
-// out with a bounded wait instead.
-bool not_ending() { return !terminate_requested(); }
-
 }  // namespace
 
 TerminalOutput TerminalOutput::choose() {
@@ -90,7 +86,9 @@ void TerminalDisplay::write_all(std::string_view bytes) {
       if (!write_while_ending(fd_, bytes, total_bytes_)) gone_ = true;
       return;
     }
-    const WriteResult result = write_fully(fd_, bytes, std::nullopt, not_ending);
+    // Tried again after EINTR only while no end is requested: then the rest
+    // goes out with the bounded wait above.
+    const WriteResult result = write_fully(fd_, bytes, std::nullopt, no_terminate_request);
     total_bytes_ += result.written;
     bytes.remove_prefix(result.written);
     if (result.error == 0 || result.error == EINTR) continue;
