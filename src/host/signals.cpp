@@ -97,6 +97,4 @@ bool take_resize() { return g_resize.exchange(false); }
 
 bool take_stop_request() { return g_stop.load() && g_stop.exchange(false); }
 
-void ignore_interrupts(bool ignore) { set_handler(SIGINT, ignore ? SIG_IGN : on_signal); }
-
 }  // namespace velotrak::signals
