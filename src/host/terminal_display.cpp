@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 #include "base/requests.h"
 #include "console/screen_text.h"
@@ -53,23 +54,22 @@ bool write_while_ending(int fd, std::string_view bytes, std::size_t& total) {
 }  // namespace
 
 TerminalOutput TerminalOutput::choose() {
-  if (::isatty(STDOUT_FILENO)) return TerminalOutput{STDOUT_FILENO, false};
-  int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0) return TerminalOutput{fd, true};
-  return TerminalOutput{};
+  if (::isatty(STDOUT_FILENO)) return TerminalOutput{STDOUT_FILENO, UniqueFd()};
+  UniqueFd tty(::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  const int fd = tty.get();
+  return TerminalOutput{fd, std::move(tty)};
 }
 
 void TerminalOutput::close() {
-  if (owned && fd >= 0) ::close(fd);
+  owned.reset();
   fd = -1;
-  owned = false;
 }
 
 TerminalDisplay::TerminalDisplay(const TextScreen& screen, TerminalOutput output, TerminalMode* mode,
                                  RendererOptions options)
     : screen_(screen),
       fd_(output.fd),
-      owned_(output.owned ? output.fd : -1),
+      owned_(std::move(output.owned)),
       mode_(mode),
       renderer_(options) {}
 
