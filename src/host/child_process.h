@@ -64,7 +64,9 @@ struct ChildOptions {
 // A child never outlives its owner: the destructor ends one that still runs
 // (stop()). Waiting watches the signal pipe of host/signals.h, so that a
 // break or an end request acts while the child runs: the child is ended
-// first, then the program (end_after_break or end_program).
+// first, then the program (end_after_break or end_program). (Before
+// signals::install() no request can arrive: the signals act as their
+// defaults.)
 //
 // The command shell and an editor are one call of run_on_terminal() below;
 // the spooler of the printer keeps a ChildProcess with the three streams.
