@@ -89,6 +89,38 @@ class SpawnSettings {
   int error_ = 0;
 };
 
+// What the program keeps of a child's streams, and the child's end of its
+// input until it has started.
+struct ChildStreams {
+  UniqueFd child_input;
+  UniqueFd input;
+  UniqueFd errors;
+};
+
+// Opens what `options` asks for and adds the steps that give it to the
+// child; 0 or the errno of what failed.
+int prepare_streams(const ChildOptions& options, SpawnSettings& settings, ChildStreams& streams) {
+  if (options.input_pipe) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
+    streams.child_input.reset(ends[0]);
+    streams.input.reset(ends[1]);
+    const int flags = ::fcntl(streams.input.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(streams.input.get(), F_SETFL, flags | O_NONBLOCK) != 0) return errno;
+    settings.dup_to(streams.child_input.get(), STDIN_FILENO);
+  }
+  if (options.discard_output) settings.null_to(STDOUT_FILENO);
+  if (options.keep_error_tail) {
+    streams.errors.reset(::memfd_create("velotrak-child-errors", MFD_CLOEXEC));
+    if (streams.errors) {
+      settings.dup_to(streams.errors.get(), STDERR_FILENO);
+    } else {
+      settings.null_to(STDERR_FILENO);
+    }
+  }
+  return 0;
+}
+
 // The one of the standard streams that is the program's controlling
 // terminal while the program has its foreground; -1 when there is none.
 int terminal_in_foreground() {
@@ -141,27 +173,8 @@ int ChildProcess::start(const std::vector<std::string>& argv, const ChildOptions
   if (argv.empty()) return EINVAL;
 
   SpawnSettings settings;
-  UniqueFd read_end;
-  UniqueFd write_end;
-  if (options.input_pipe) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
-    read_end.reset(ends[0]);
-    write_end.reset(ends[1]);
-    const int flags = ::fcntl(write_end.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(write_end.get(), F_SETFL, flags | O_NONBLOCK) != 0) return errno;
-    settings.dup_to(read_end.get(), STDIN_FILENO);
-  }
-  if (options.discard_output) settings.null_to(STDOUT_FILENO);
-  UniqueFd errors;
-  if (options.keep_error_tail) {
-    errors.reset(::memfd_create("velotrak-child-errors", MFD_CLOEXEC));
-    if (errors) {
-      settings.dup_to(errors.get(), STDERR_FILENO);
-    } else {
-      settings.null_to(STDERR_FILENO);
-    }
-  }
+  ChildStreams streams;
+  if (const int error = prepare_streams(options, settings, streams)) return error;
   settings.close_the_rest();
   settings.signals_and_group(!options.on_terminal);
   if (int error = settings.error()) return error;
@@ -192,8 +205,8 @@ int ChildProcess::start(const std::vector<std::string>& argv, const ChildOptions
   // The child is not reaped before this, so the pid cannot name another
   // process yet.
   pid_fd_.reset(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
-  input_ = std::move(write_end);
-  errors_ = std::move(errors);
+  input_ = std::move(streams.input);
+  errors_ = std::move(streams.errors);
   return 0;
 }
 
