@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace velotrak {
 
 FileChunkReader::FileChunkReader() : buffer_(std::make_unique<char[]>(chunk_size)) {}
