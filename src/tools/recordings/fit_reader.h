@@ -96,10 +96,10 @@ struct FitFileId {  // global message 0, one at the start of each file
 struct FitSession {
   std::optional<FitTime> timestamp, start_time;
   std::optional<FitSport> sport;
-  std::optional<std::uint8_t> sub_sport;  // FitSubSport values among others
-  std::optional<double> total_elapsed_time;  // s, pauses included
-  std::optional<double> total_timer_time;    // s, the device's pauses left out
-  std::optional<double> total_distance;      // m
+  std::optional<std::uint8_t> sub_sport;       // FitSubSport values among others
+  std::optional<double> total_elapsed_time;    // s, pauses included
+  std::optional<double> total_timer_time;      // s, the device's pauses left out
+  std::optional<double> total_distance;        // m
   std::optional<double> avg_speed, max_speed;  // m/s
 };
 
@@ -115,8 +115,8 @@ struct FitLap {  // global message 19: a split of a session
 // timestamp or the one its compressed header gives.
 struct FitRecord {
   std::optional<FitTime> timestamp;
-  // Both or neither: a position needs both halves, and a latitude beyond
-  // 90 degrees is no position.
+  // Both or neither: a position needs both halves, within 90 and 180
+  // degrees (a field of a wider or unsigned base type can hold more).
   std::optional<double> latitude, longitude;  // degrees
   std::optional<double> distance;             // m, the device's running distance
   std::optional<double> speed;                // m/s, enhanced_speed when it has a value
@@ -214,18 +214,20 @@ class FitReader {
     file_check,
   };
 
-  struct Field {  // where a kept field lies in a data message
+  // How a kept field of a data message is read: where it lies, and its
+  // base type's element, worked out once from the definition.
+  struct Field {
     std::uint32_t offset = 0;
-    std::uint8_t size = 0;
-    std::uint8_t base_type = 0;
-    bool present = false;
+    std::uint8_t kind = 0;  // 0: no number (not defined, a string, bytes)
+    std::uint8_t size = 0;  // of one element
+    std::uint64_t invalid = 0;
   };
 
   struct Definition {
     bool defined = false;
     bool big_endian = false;
     std::uint16_t global = 0;
-    std::uint32_t size = 0;  // bytes of a data message after its header
+    std::uint32_t size = 0;                       // bytes of a data message after its header
     std::array<Field, max_kept_fields> fields{};  // [0]: timestamp (253)
   };
 
@@ -236,22 +238,21 @@ class FitReader {
   bool read_record_header(unsigned char header);
   bool read_definition_fields(const unsigned char* bytes);
   bool read_data_message(const unsigned char* body);
-  std::optional<double> value(const unsigned char* body, std::size_t slot) const;
-  std::optional<FitTime> time_value(const unsigned char* body, std::size_t slot) const;
+  bool number(const unsigned char* body, std::size_t place, double& value) const;
   bool fail(std::string reason);
   bool damaged(std::string_view reason);
 
   FitSink& sink_;
 
   Step step_ = Step::header_size;
-  std::size_t need_ = 1;           // bytes of the step under way
+  std::size_t need_ = 1;             // bytes of the step under way
   std::vector<unsigned char> unit_;  // a step's bytes that came in pieces
   std::size_t staged_ = 0;
 
   // The file under way.
   std::uint16_t crc_ = 0;
   std::size_t header_size_ = 0;
-  std::uint64_t data_left_ = 0;  // of the declared data size
+  std::uint64_t data_left_ = 0;   // of the declared data size
   std::uint16_t header_crc_ = 0;  // of header bytes 0-11
   std::array<Definition, 16> definitions_{};
   Definition pending_;  // the definition being read

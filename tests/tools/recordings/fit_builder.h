@@ -56,32 +56,42 @@ inline std::size_t fit_type_size(std::uint8_t type) {
   switch (type) {
     case fit_type::sint16:
     case fit_type::uint16:
-    case fit_type::uint16z: return 2;
+    case fit_type::uint16z:
+      return 2;
     case fit_type::sint32:
     case fit_type::uint32:
     case fit_type::float32:
-    case fit_type::uint32z: return 4;
+    case fit_type::uint32z:
+      return 4;
     case fit_type::float64:
     case fit_type::sint64:
     case fit_type::uint64:
-    case fit_type::uint64z: return 8;
-    default: return 1;
+    case fit_type::uint64z:
+      return 8;
+    default:
+      return 1;
   }
 }
 
 // The "invalid" value of a base type as an unsigned integer of its size.
 inline std::uint64_t fit_type_invalid(std::uint8_t type) {
   switch (type) {
-    case fit_type::sint8: return 0x7F;
-    case fit_type::sint16: return 0x7FFF;
-    case fit_type::sint32: return 0x7FFFFFFF;
-    case fit_type::sint64: return 0x7FFFFFFFFFFFFFFF;
+    case fit_type::sint8:
+      return 0x7F;
+    case fit_type::sint16:
+      return 0x7FFF;
+    case fit_type::sint32:
+      return 0x7FFFFFFF;
+    case fit_type::sint64:
+      return 0x7FFFFFFFFFFFFFFF;
     case fit_type::string:
     case fit_type::uint8z:
     case fit_type::uint16z:
     case fit_type::uint32z:
-    case fit_type::uint64z: return 0;
-    default: return ~std::uint64_t{0} >> (64 - 8 * fit_type_size(type));  // all bits set
+    case fit_type::uint64z:
+      return 0;
+    default:
+      return ~std::uint64_t{0} >> (64 - 8 * fit_type_size(type));  // all bits set
   }
 }
 
@@ -507,7 +517,8 @@ class FitBuilder {
     for (const FitFieldDef& f : fields) out += {char(f.number), char(f.size), char(f.base_type)};
     if (!developer.empty()) {
       out += static_cast<char>(developer.size());
-      for (const FitFieldDef& f : developer) out += {char(f.number), char(f.size), char(f.base_type)};
+      for (const FitFieldDef& f : developer)
+        out += {char(f.number), char(f.size), char(f.base_type)};
     }
     records_ += out;
     locals_[local & 0x0F] = Local{true, global, big, std::move(fields), std::move(developer)};
@@ -596,10 +607,9 @@ class FitBuilder {
       values.push_back(std::move(item.value));
     }
     const Local& current = locals_[local];
-    const bool same = current.defined && current.global == global &&
-                      current.big_endian == layout_.big_endian_ &&
-                      same_fields(current.fields, fields) &&
-                      same_fields(current.developer, developer);
+    const bool same =
+        current.defined && current.global == global && current.big_endian == layout_.big_endian_ &&
+        same_fields(current.fields, fields) && same_fields(current.developer, developer);
     if (!same) definition(local, global, fields, developer);
     if (compressed_offset) {
       return compressed_message(local, static_cast<std::uint8_t>(*compressed_offset), values);
@@ -669,7 +679,7 @@ class FitBuilder {
         layout_.declared_data_size_.value_or(static_cast<std::uint32_t>(records_.size()));
     std::string file;
     file += static_cast<char>(layout_.header_size_);
-    file += '\x20';  // protocol version 2.0
+    file += '\x20';             // protocol version 2.0
     put(file, 2132, 2, false);  // profile version
     put(file, data_size, 4, false);
     file += ".FIT";
