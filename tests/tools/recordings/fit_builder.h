@@ -23,7 +23,15 @@
 // A value not set is written as its base type's "invalid" value under a
 // fixed definition (as devices do), or left out of the definition with
 // FitLayout().fixed_definitions(false). bytes() can be called at any time
-// and the building go on; a cut file is a prefix of it.
+// and the building go on; a cut file is a prefix of it. A multisport file
+// is records and a session per sport; a chain is next_file() between two
+// files. Field by field:
+//
+//   FitBuilder fit(FitLayout().big_endian().file_check(FitLayout::Check::wrong));
+//   fit.definition(0, 20, {{253, 4, fit_type::uint32}, {5, 3, fit_type::uint16}});
+//   fit.message(0, {FitBuilder::fit_seconds(t0), FitValue::of_bytes("\1\2\3")});
+//   fit.compressed_message(0, 7, {});  // no fields given: all "invalid"
+//   fit.raw("\x05");                   // a data message of an undefined type
 #pragma once
 
 #include <array>
@@ -425,6 +433,7 @@ class FitBuilder {
 
   // ---- Messages of an activity, from their values ----
 
+  // A file_id of manufacturer 1, product 2, serial number 12345.
   FitBuilder& file_id(FitFileType type, std::optional<std::int64_t> time_created = {}) {
     std::vector<Item> items = {{{0, 1, fit_type::enum_}, static_cast<std::uint8_t>(type)},
                                {{1, 2, fit_type::uint16}, 1},
