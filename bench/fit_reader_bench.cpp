@@ -33,7 +33,7 @@ const std::string& activity() {
   static const std::string bytes = [] {
     testing::FitBuilder fit;
     fit.file_id(FitFileType::activity, kStart);
-    fit.event(testing::FitEventSpec().timestamp(kStart).event_type(0));
+    fit.event(testing::FitEventSpec().timestamp(kStart).event_type(FitEventType::start));
     for (int i = 0; i < kRecords; ++i) {
       fit.record(testing::FitRecordSpec(kStart + i)
                      .position(47.0 + (i % 2000) * 4.5e-5, 8.0 + i * 1e-6)
@@ -41,7 +41,7 @@ const std::string& activity() {
                      .speed(5.0 + (i % 10) * 0.1));
     }
     const std::int64_t end = kStart + kRecords - 1;
-    fit.event(testing::FitEventSpec().timestamp(end).event_type(4));
+    fit.event(testing::FitEventSpec().timestamp(end).event_type(FitEventType::stop_all));
     fit.lap(testing::FitLapSpec().timestamp(end).start_time(kStart).total_distance(5.0 * kRecords));
     fit.session(testing::FitSessionSpec()
                     .timestamp(end)

@@ -18,20 +18,21 @@ constexpr std::int64_t t0 = 1781247600;  // 2026-06-12T07:00:00Z
 
 void ride(FitBuilder& fit, int seconds) {
   fit.file_id(FitFileType::activity, t0);
-  fit.event(FitEventSpec().timestamp(t0).event_type(0));
+  fit.event(FitEventSpec().timestamp(t0).event_type(FitEventType::start));
   for (int i = 0; i <= seconds; ++i) {
     FitRecordSpec record(t0 + i + (i > seconds / 2 ? 40 : 0));
     if (i % 7 != 3) record.position(47.0 + i * 4.5e-5, 8.0);
     if (i % 5 != 4) record.distance(5.0 * i);
     record.speed(5.0);
     fit.record(record);
-    if (i == seconds / 2) fit.event(FitEventSpec().timestamp(t0 + i).event_type(4));
+    if (i == seconds / 2)
+      fit.event(FitEventSpec().timestamp(t0 + i).event_type(FitEventType::stop_all));
   }
   fit.lap(FitLapSpec().timestamp(t0 + seconds + 40).start_time(t0).total_distance(5.0 * seconds));
   fit.session(FitSessionSpec()
                   .timestamp(t0 + seconds + 40)
                   .start_time(t0)
-                  .sub_sport(7)
+                  .sub_sport(FitSubSport::road)
                   .total_elapsed_time(seconds + 40.0)
                   .total_timer_time(seconds)
                   .total_distance(5.0 * seconds)

@@ -27,7 +27,7 @@ struct FitTime {
 };
 
 // The values of the enumerations that an activity reader looks at. A field
-// may hold any other value of its byte as well.
+// may hold any other value of its byte as well (0-254).
 enum class FitFileType : std::uint8_t {
   device = 1,
   settings = 2,
@@ -96,7 +96,7 @@ struct FitFileId {  // global message 0, one at the start of each file
 struct FitSession {
   std::optional<FitTime> timestamp, start_time;
   std::optional<FitSport> sport;
-  std::optional<std::uint8_t> sub_sport;       // FitSubSport values among others
+  std::optional<FitSubSport> sub_sport;
   std::optional<double> total_elapsed_time;    // s, pauses included
   std::optional<double> total_timer_time;      // s, the device's pauses left out
   std::optional<double> total_distance;        // m
@@ -129,8 +129,8 @@ struct FitRecord {
 
 struct FitEvent {  // global message 21; timer events are the device's pauses
   std::optional<FitTime> timestamp;
-  std::optional<std::uint8_t> event;       // FitEventCode::timer among others
-  std::optional<std::uint8_t> event_type;  // FitEventType values among others
+  std::optional<FitEventCode> event;
+  std::optional<FitEventType> event_type;
 };
 
 struct FitActivity {  // global message 34, usually once at the end

@@ -273,8 +273,8 @@ struct FitSessionSpec {
     sport_ = value;
     return *this;
   }
-  std::optional<std::uint8_t> sub_sport_;
-  FitSessionSpec& sub_sport(std::optional<std::uint8_t> value) {
+  std::optional<FitSubSport> sub_sport_;
+  FitSessionSpec& sub_sport(std::optional<FitSubSport> value) {
     sub_sport_ = value;
     return *this;
   }
@@ -373,15 +373,14 @@ struct FitEventSpec {
     timestamp_ = value;
     return *this;
   }
-  // 0: timer, unless set.
-  std::optional<std::uint8_t> event_ = 0;
-  FitEventSpec& event(std::optional<std::uint8_t> value) {
+  // The timer, unless set.
+  std::optional<FitEventCode> event_ = FitEventCode::timer;
+  FitEventSpec& event(std::optional<FitEventCode> value) {
     event_ = value;
     return *this;
   }
-  // 0 start, 1 stop, 4 stop_all.
-  std::optional<std::uint8_t> event_type_;
-  FitEventSpec& event_type(std::optional<std::uint8_t> value) {
+  std::optional<FitEventType> event_type_;
+  FitEventSpec& event_type(std::optional<FitEventType> value) {
     event_type_ = value;
     return *this;
   }

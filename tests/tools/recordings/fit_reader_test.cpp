@@ -130,11 +130,11 @@ Outcome read_fit(std::string_view bytes, std::size_t piece = 0) {
 // activity.
 void short_ride(FitBuilder& fit) {
   fit.file_id(FitFileType::activity, t0 - 5);
-  fit.event(FitEventSpec().timestamp(t0).event_type(0));
+  fit.event(FitEventSpec().timestamp(t0).event_type(FitEventType::start));
   fit.record(FitRecordSpec(t0).position(47.5, 8.25).distance(0.0).speed(0.0));
   fit.record(FitRecordSpec(t0 + 1).position(47.50005, -8.25).distance(5.5).speed(5.5));
   fit.record(FitRecordSpec(t0 + 2).distance(11.25).enhanced_speed(5.75));
-  fit.event(FitEventSpec().timestamp(t0 + 3).event_type(4));
+  fit.event(FitEventSpec().timestamp(t0 + 3).event_type(FitEventType::stop_all));
   fit.record(FitRecordSpec(t0 + 40).position(-33.75, 151.125).speed(6.5));
   fit.lap(FitLapSpec()
               .timestamp(t0 + 40)
@@ -148,7 +148,7 @@ void short_ride(FitBuilder& fit) {
   fit.session(FitSessionSpec()
                   .timestamp(t0 + 40)
                   .start_time(t0)
-                  .sub_sport(7)
+                  .sub_sport(FitSubSport::road)
                   .total_elapsed_time(40.0)
                   .total_timer_time(3.5)
                   .total_distance(17.5)
@@ -486,11 +486,11 @@ TEST(FitReaderTest, EnumerationsOutsideAByteAreAbsent) {
   const auto& sessions = outcome.transcript.sessions;
   ASSERT_EQ(sessions.size(), 3u);
   EXPECT_EQ(sessions[0].sport, FitSport::cycling);
-  EXPECT_EQ(sessions[0].sub_sport, 46);
+  EXPECT_EQ(sessions[0].sub_sport, FitSubSport::gravel_cycling);
   EXPECT_EQ(sessions[1].sport, std::nullopt);
   EXPECT_EQ(sessions[1].sub_sport, std::nullopt);
   EXPECT_EQ(sessions[2].sport, std::nullopt);
-  EXPECT_EQ(sessions[2].sub_sport, 254);
+  EXPECT_EQ(sessions[2].sub_sport, static_cast<FitSubSport>(254));
 }
 
 TEST(FitReaderTest, UnknownMessagesFieldsAndDeveloperFieldsAreSkipped) {
@@ -516,6 +516,34 @@ TEST(FitReaderTest, UnknownMessagesFieldsAndDeveloperFieldsAreSkipped) {
             "record 1781247600 - - 12.34 -\n"
             "record 1781247601 - - 17.34 -\n"
             "file_end\n");
+}
+
+TEST(FitReaderTest, TheLargestMessageADefinitionCanDescribe) {
+  // 255 fields of 255 bytes and 255 developer fields of 255 bytes: the
+  // distance lies at byte 64,770, and the record after it is still found,
+  // whole and in pieces.
+  std::vector<FitFieldDef> fields(254, FitFieldDef{200, 255, fit_type::byte});
+  fields.push_back({5, 252, fit_type::uint32});
+  const std::vector<FitFieldDef> developer(255, FitFieldDef{1, 255, 0});
+  FitBuilder fit;
+  fit.definition(0, 20, fields, developer);
+  fit.message(0, std::vector<FitValue>(254, FitValue::array({0})));
+  fit.message(0, {});
+  fit.definition(1, 20, {{5, 4, fit_type::uint32}});
+  fit.message(1, {777});
+  std::vector<FitValue> last(254);
+  last.push_back(FitValue::array({4321, 1}));
+  fit.message(0, last);
+  const std::string bytes = fit.bytes();
+  ASSERT_GT(bytes.size(), 3u * 130050);
+  for (const std::size_t piece : {0, 1000, 65536}) {
+    SCOPED_TRACE(piece);
+    const Outcome outcome = read_fit(bytes, piece);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.transcript.text,
+              "record - - - - -\nrecord - - - - -\nrecord - - - 7.77 -\nrecord - - - 43.21 -\n"
+              "file_end\n");
+  }
 }
 
 TEST(FitReaderTest, ALaterDefinitionReplacesAnEarlierOne) {
