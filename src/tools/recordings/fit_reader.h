@@ -72,7 +72,7 @@ enum class FitEventType : std::uint8_t { start = 0, stop = 1, stop_all = 4 };
 // The names riders read: "activity", "settings", "monitoring" (both kinds)
 // and so on; "type 7" for a value without a name here.
 std::string fit_file_type_name(FitFileType type);
-// "running", "cycling", "e_biking" and so on; "sport 42" for others.
+// "running", "cycling", "e-biking" and so on; "sport 42" for others.
 std::string fit_sport_name(FitSport sport);
 
 // The messages handed to a FitSink. Every value is absent when the file
@@ -112,7 +112,8 @@ struct FitLap {  // global message 19: a split of a session
 };
 
 // One sample (global message 20). The time is the message's full
-// timestamp or the one its compressed header gives.
+// timestamp, else the one its compressed header gives (every message's
+// timestamp field, known or not, counts as the last full one).
 struct FitRecord {
   std::optional<FitTime> timestamp;
   // Both or neither: a position needs both halves, within 90 and 180
@@ -177,11 +178,12 @@ class FitSink {
 // Errors (ReadError, line 0), in a rider's words:
 // - "FIT file cut short": the input ends inside a header, a message, the
 //   declared data or the check (or holds nothing at all);
-// - "damaged FIT file: REASON": a wrong check of the file or the header, a
-//   bad header, a definition that cannot be (byte order other than 0 or 1,
-//   a field of size 0 or of a base type the format does not have), a data
-//   message of a local type not defined in this file, a message that runs
-//   past the declared data.
+// - "damaged FIT file: REASON", the reason one of "wrong checksum" (of the
+//   file), "wrong header checksum", "bad header", "bad message definition"
+//   (a byte order other than 0 or 1, a field of size 0 or of a base type
+//   the format does not have), "a message of an undefined type" (no
+//   definition of its local type in this file), "a message runs past the
+//   end of the data" (the declared data size).
 // Bytes that are no FIT file at all are for content detection to tell:
 // fed here they are a damaged file.
 class FitReader {
