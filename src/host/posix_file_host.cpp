@@ -79,7 +79,12 @@ ErrorCode io_failure(int err) {
 
 class PosixOpenFile : public OpenFile {
  public:
-  PosixOpenFile(UniqueFd fd, std::string name) : fd_(std::move(fd)), name_(std::move(name)) {}
+  PosixOpenFile(UniqueFd fd, std::string name, std::string path, const struct stat& st)
+      : fd_(std::move(fd)),
+        name_(std::move(name)),
+        path_(std::move(path)),
+        device_(st.st_dev),
+        inode_(st.st_ino) {}
 
   std::size_t read(char* into, std::size_t size) override {
     ssize_t n;
@@ -134,6 +139,15 @@ class PosixOpenFile : public OpenFile {
 
   void unlock() override { ::flock(fd_.get(), LOCK_UN); }
 
+  // The path found for the name at the open, looked at again: another file
+  // (device and inode) there now, or none, and the name no longer refers
+  // to this one. A rename over it keeps the path; the case-insensitive
+  // match needs no second search.
+  bool still_named() override {
+    struct stat st;
+    return ::stat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+  }
+
   void close(bool sync) override {
     int err = 0;
     if (sync && ::fsync(fd_.get()) != 0) err = errno;
@@ -147,6 +161,9 @@ class PosixOpenFile : public OpenFile {
 
   UniqueFd fd_;
   std::string name_;  // as the program names it, for the host's reason
+  std::string path_;  // as it was found on the host
+  dev_t device_;
+  ino_t inode_;
 };
 
 }  // namespace
@@ -181,7 +198,7 @@ std::unique_ptr<OpenFile> PosixFileHost::open(std::string_view name, OpenMode mo
     const int err = errno;
     fatal_error(ErrorCode::PathFileAccessError, host_reason(name, err));
   }
-  return std::make_unique<PosixOpenFile>(std::move(fd), std::string(name));
+  return std::make_unique<PosixOpenFile>(std::move(fd), std::string(name), path, st);
 }
 
 }  // namespace velotrak
