@@ -38,6 +38,24 @@ Environment utc() {
   return env;
 }
 
+// The numbers of a data file line: max speed, odometer, trip, average,
+// time.
+struct LineNumbers {
+  double max_speed, odometer, trip, average, time;
+};
+
+std::map<std::string, LineNumbers> lines_by_comment(const std::string& data) {
+  std::map<std::string, LineNumbers> lines;
+  const std::regex line("\"[^\"]*\",([^,]*),([^,]*),([^,]*),([^,]*),([^,]*),\"([^\"]*)\"\r\n");
+  for (auto it = std::sregex_iterator(data.begin(), data.end(), line); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& m = *it;
+    lines[m[6]] = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]),
+                   std::stod(m[5])};
+  }
+  return lines;
+}
+
 // Writes a file, making the folders on its way.
 void write_into(const ScratchDir& dir, const std::string& name, const std::string& bytes) {
   fs::create_directories((dir / name).parent_path());
@@ -251,6 +269,58 @@ TEST(Import, MemoryStaysBoundedUnderALimit) {
   EXPECT_EQ(result.err, "velotrak: nested.gpx.gz: line 1: elements nested more than 100 deep\n");
 }
 
+// Two imports at once into one file, of recordings that partly overlap:
+// each holds the data file's lock from reading the rides there to its last
+// append, so every ride is in the file once and each odometer is the one
+// of the line before plus its trip.
+TEST(Import, TwoImportsAtOnceAddEveryRideOnce) {
+  ScratchDir dir;
+  dir.write_file("RideInfo.dat", "\"6-1-26\",20,100,10,15,.67,\"Typed\"\r\n");
+  const int per_folder = 120;
+  for (int i = 0; i < 3 * per_folder; ++i) {
+    const std::string folder = i < per_folder ? "first" : i < 2 * per_folder ? "both" : "second";
+    write_into(dir, folder + "/ride" + std::to_string(i) + ".gpx",
+               gpx_of(Route(velotrak::testing::ride_start + i * kDay).ride(60 + i % 7, 5.0),
+                      "Ride " + std::to_string(i)));
+  }
+  const std::string run = "'" + velotrak_binary() + "' import";
+  dir.write_file("both.sh", "cd '" + dir.path().string() + "' || exit 1\n" + "TZ=UTC " + run +
+                                " first both > a.out 2>&1 &\n" + "TZ=UTC " + run +
+                                " both second > b.out 2>&1 &\n" + "wait\n");
+  ASSERT_EQ(std::system(("sh '" + (dir / "both.sh").string() + "'").c_str()), 0);
+
+  const std::map<std::string, LineNumbers> lines =
+      lines_by_comment(dir.read_file("RideInfo.dat").value_or(""));
+  EXPECT_EQ(lines.size(), 1u + 3 * per_folder) << "a ride twice, or one missing";
+  // In file order: each odometer the one before plus the trip.
+  const std::string data = dir.read_file("RideInfo.dat").value_or("");
+  const std::regex line("\"[^\"]*\",[^,]*,([^,]*),([^,]*),[^,]*,[^,]*,\"[^\"]*\"\r\n");
+  double odometer = 0.0;
+  std::size_t count = 0;
+  for (auto it = std::sregex_iterator(data.begin(), data.end(), line); it != std::sregex_iterator();
+       ++it, ++count) {
+    const double this_odometer = std::stod((*it)[1]), trip = std::stod((*it)[2]);
+    if (count > 0) {
+      EXPECT_NEAR(this_odometer, odometer + trip, 0.006) << "line " << count + 1;
+    }
+    odometer = this_odometer;
+  }
+  EXPECT_EQ(count, 1u + 3 * per_folder);
+  // Between them they added every ride once and skipped the others.
+  std::size_t added = 0, skipped = 0;
+  for (const char* out : {"a.out", "b.out"}) {
+    const std::string said = dir.read_file(out).value_or("");
+    std::smatch summary;
+    ASSERT_TRUE(
+        std::regex_search(said, summary, std::regex("(\\d+) added, (\\d+) skipped, 0 failed\n$")))
+        << said;
+    added += std::stoul(summary[1]);
+    skipped += std::stoul(summary[2]);
+  }
+  EXPECT_EQ(added, 3u * per_folder);
+  EXPECT_EQ(skipped, 1u * per_folder);
+}
+
 // ------------------------------------------------------ the GPX quirks
 
 // A gpx element without a namespace, and a byte order mark before <?xml,
@@ -274,24 +344,6 @@ TEST(Import, GpxWithoutANamespaceOrWithAByteOrderMark) {
             "plain.gpx: added 06-12-2026  36.00 km  1.00 h  Plain\n"
             "bom.gpx: added 06-13-2026  36.00 km  1.00 h  Marked\n"
             "2 added, 0 skipped, 0 failed\n");
-}
-
-// The numbers of a data file line: max speed, odometer, trip, average,
-// time.
-struct LineNumbers {
-  double max_speed, odometer, trip, average, time;
-};
-
-std::map<std::string, LineNumbers> lines_by_comment(const std::string& data) {
-  std::map<std::string, LineNumbers> lines;
-  const std::regex line("\"[^\"]*\",([^,]*),([^,]*),([^,]*),([^,]*),([^,]*),\"([^\"]*)\"\r\n");
-  for (auto it = std::sregex_iterator(data.begin(), data.end(), line); it != std::sregex_iterator();
-       ++it) {
-    const std::smatch& m = *it;
-    lines[m[6]] = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]),
-                   std::stod(m[5])};
-  }
-  return lines;
 }
 
 // --------------------------------------------- FIT courses from gpsbabel

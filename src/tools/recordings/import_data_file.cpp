@@ -7,46 +7,51 @@ namespace velotrak {
 ImportRideFile::ImportRideFile(FileHost& files, std::string name)
     : file_(files), name_(std::move(name)) {}
 
-void ImportRideFile::open(bool) {
-  try {
-    file_.open_file(name_, OpenMode::read);
-    reading_ = true;
-  } catch (const FatalError& error) {
-    // A file that is not there yet holds no rides; appending creates it.
-    if (error.code() != ErrorCode::FileNotFound) throw;
+void ImportRideFile::open(bool for_appending) {
+  if (for_appending) {
+    file_.open_file(name_, OpenMode::append);
+    file_.hold_lock();
+  } else {
+    try {
+      file_.open_file(name_, OpenMode::read);
+    } catch (const FatalError& error) {
+      // A file that is not there yet holds no rides.
+      if (error.code() == ErrorCode::FileNotFound) return;
+      throw;
+    }
   }
+  lines_.emplace(file_.lines());
 }
 
-bool ImportRideFile::next(RideRecord& ride) {
-  if (!reading_) return false;
-  if (file_.at_end()) {
-    file_.close_file();
-    reading_ = false;
+bool ImportRideFile::next(RideRecord& ride, std::string& damage) {
+  if (!lines_) return false;
+  if (!lines_->next(line_)) {
+    lines_.reset();
     return false;
   }
-  ride_start_ = file_.read_offset();
-  file_.read_record(ride);
+  damage.clear();
+  if (line_.is_ride()) {
+    ride = line_.ride;
+  } else {
+    damage = "velotrak: " + name_ + ": line " + std::to_string(line_.number) + ": " +
+             std::string(line_.damage) + '\n';
+  }
   return true;
 }
 
 void ImportRideFile::append(const RideRecord& ride) {
-  if (reading_) {
-    file_.close_file();
-    reading_ = false;
-  }
-  if (!file_.is_open()) file_.open_file(name_, OpenMode::append);
+  lines_.reset();
   file_.write_record(ride);
 }
 
 void ImportRideFile::close() {
-  reading_ = false;
+  lines_.reset();
   file_.close_file();
 }
 
 std::string ImportRideFile::failure_line(const FatalError& error) {
-  const std::optional<std::uint64_t> line =
-      reading_ ? line_of_failure(file_, error, ride_start_) : std::nullopt;
-  return velotrak::failure_line(name_, error, line);
+  // The lines' damage is told line by line; what fails is the host.
+  return velotrak::failure_line(name_, error, std::nullopt);
 }
 
 }  // namespace velotrak

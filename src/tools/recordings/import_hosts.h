@@ -25,8 +25,11 @@ class ImportDataFile {
   // file when it is missing) or, for a dry run, for reading only (a missing
   // file then holds no rides).
   virtual void open(bool for_appending) = 0;
-  // The next ride already in the file into `ride`; false after the last.
-  virtual bool next(RideRecord& ride) = 0;
+  // The next line of the file: true with its ride in `ride` and `damage`
+  // empty, or, for a line that is no ride, the line for standard error in
+  // `damage` ("velotrak: RideInfo.dat: line 5: Input past end of file\n");
+  // false after the last line.
+  virtual bool next(RideRecord& ride, std::string& damage) = 0;
   // Appends a ride at the end of the data (after every ride read).
   virtual void append(const RideRecord& ride) = 0;
   // Writes everything out, gives the lock back and closes the file.

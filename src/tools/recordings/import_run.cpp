@@ -68,6 +68,7 @@ struct PendingRide {
 
 struct Counts {
   std::size_t added = 0, skipped = 0, failed = 0;
+  std::size_t damaged_lines = 0;  // of the data file
 };
 
 std::string failure_line(const std::string& path, const ReadError& error) {
@@ -148,7 +149,14 @@ void store_rides(std::vector<PendingRide>& pending, const std::vector<std::strin
   Single odometer = 0.0f;
   std::unordered_set<std::string> known, added;
   RideRecord ride;
-  while (data.next(ride)) {
+  std::string damage;
+  while (data.next(ride, damage)) {
+    if (!damage.empty()) {
+      // A damaged line is named; the rides around it still count.
+      hosts.console.error(damage);
+      ++counts.damaged_lines;
+      continue;
+    }
     odometer = ride.odometer;
     if (dates.count(ride.date) == 0) continue;
     std::string key = recording_key(ride);
@@ -202,7 +210,7 @@ int run_import(const std::vector<std::string>& arguments, const ImportOptions& o
     }
   }
   hosts.console.output(summary_line(counts, options.dry_run));
-  return counts.failed > 0 ? 1 : 0;
+  return counts.failed > 0 || counts.damaged_lines > 0 ? 1 : 0;
 }
 
 }  // namespace velotrak

@@ -39,18 +39,22 @@ struct ImportHosts {
 //
 // Then, under the data file's lock, the rides read are taken in the order
 // of their start times: "FILE: added DATE  TRIP km  HOURS h  COMMENT" for a
-// new one, appended with the odometer of the last ride plus its trip;
+// new one, appended with the odometer of the last ride of the file (or of
+// this import) plus its trip;
 // "FILE: skipped (already in NAME) ..." for one whose date, trip and time
 // equal a ride of the file, "FILE: skipped (twice in this import) ..." for
 // one equal to a ride added before it. A dry run says "would add", "would
 // skip" and writes nothing. The comment is the recording's name for the
 // ride, else its file name.
 //
+// A line of the data file that is no ride is named on standard error; the
+// rides of the other lines still count.
+//
 // The last line: "12 added, 3 skipped, 1 failed" ("12 would be added, 3
 // would be skipped, 1 failed"). Returns the exit status: 0, or 1 when a
 // recording (or a folder) could not be read or a ride could not be stored,
-// or the data file failed (its failure is then the last line, on standard
-// error).
+// when the data file holds damaged lines, or when it failed (its failure is
+// then the last line, on standard error).
 int run_import(const std::vector<std::string>& arguments, const ImportOptions& options,
                ImportHosts& hosts);
 

@@ -74,17 +74,26 @@ TEST(ImportCommandTest, RidesGoIntoTheDataFileThroughTheProgramsChannel) {
             "\"06-12-2026\",36,136.5,36,36,1,\"A\"\r\n");
 }
 
-TEST(ImportCommandTest, ADamagedDataFileIsNamedWithItsLine) {
+// A line that is no ride is named with its number; the rides of the other
+// lines still count (the odometer runs on from the last of them), and the
+// status says that something is wrong.
+TEST(ImportCommandTest, ADamagedLineIsNamedAndTheOthersStillCount) {
   ImportCommand import;
   import.recordings.files.files["a.gpx"] = testing::gpx_of(Route().ride(3600, 10.0), "A");
   const std::string damaged =
       "\"6-1-26\",20,100.5,10,15,.67,\"Typed\"\r\n"
-      "\"6-2-26\",1E+99,1,2,3,4,\"\"\r\n";
+      "\"6-2-26\",1E+99,1,2,3,4,\"\"\r\n"
+      "\"6-3-26\",1,2\r\n";
   import.host.memory.files["RideInfo.dat"] = damaged;
   EXPECT_EQ(import.run({"a.gpx"}), 1);
-  EXPECT_EQ(import.host.errors, "velotrak: RideInfo.dat: line 2: Overflow\n");
-  EXPECT_EQ(import.host.output, "");
-  EXPECT_EQ(import.host.memory.files.at("RideInfo.dat"), damaged);
+  EXPECT_EQ(import.host.errors,
+            "velotrak: RideInfo.dat: line 2: Overflow\n"
+            "velotrak: RideInfo.dat: line 3: Input past end of file\n");
+  EXPECT_EQ(import.host.output,
+            "a.gpx: added 06-12-2026  36.00 km  1.00 h  A\n"
+            "1 added, 0 skipped, 0 failed\n");
+  EXPECT_EQ(import.host.memory.files.at("RideInfo.dat"),
+            damaged + "\"06-12-2026\",36,136.5,36,36,1,\"A\"\r\n");
 }
 
 TEST(ImportCommandTest, EverySportWhenAskedFor) {

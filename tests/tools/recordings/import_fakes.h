@@ -98,10 +98,17 @@ class MemoryDataFile : public ImportDataFile {
     events.push_back(for_appending ? "open append" : "open read");
     read_ = 0;
   }
-  bool next(RideRecord& ride) override {
+  // Lines of these numbers (counted from 1) are damaged.
+  std::set<std::size_t> damaged;
+
+  bool next(RideRecord& ride, std::string& damage) override {
     if (read_ >= rides.size()) {
       events.push_back("read " + std::to_string(read_));
       return false;
+    }
+    damage.clear();
+    if (damaged.count(read_ + 1) != 0) {
+      damage = "velotrak: RideInfo.dat: line " + std::to_string(read_ + 1) + ": damaged\n";
     }
     ride = rides[read_++];
     return true;

@@ -324,6 +324,23 @@ TEST(ImportRunTest, AnOdometerBeyondTheFilesNumbersRefusesThatRide) {
   EXPECT_EQ(import.console.out, "0 added, 0 skipped, 1 failed\n");
 }
 
+TEST(ImportRunTest, DamagedLinesOfTheDataFileAreNamedAndPassedOver) {
+  Import import;
+  import.data.rides = {{"05-01-2026", 0.0f, 100.0f, 0.0f, 0.0f, 0.0f, "Good"},
+                       {"05-02-2026", 0.0f, 9999.0f, 0.0f, 0.0f, 0.0f, "Damaged"},
+                       {"06-12-2026", 18.0f, 0.0f, 3.0f, 0.0f, 0.17f, "Damaged, alike"}};
+  import.data.damaged = {2, 3};
+  import.files.files["a.gpx"] = gpx_of(Route().ride(600, 5.0), "A");
+  EXPECT_EQ(import.run({"a.gpx"}), 1);
+  EXPECT_EQ(import.console.err,
+            "velotrak: RideInfo.dat: line 2: damaged\n"
+            "velotrak: RideInfo.dat: line 3: damaged\n");
+  ASSERT_EQ(import.data.rides.size(), 4u);
+  EXPECT_EQ(file_form(import.data.rides[3].odometer), "103");
+  EXPECT_EQ(import.console.out,
+            "a.gpx: added 06-12-2026  3.00 km  0.17 h  A\n1 added, 0 skipped, 0 failed\n");
+}
+
 TEST(ImportRunTest, AFailingDataFileIsTheLastWord) {
   Import import;
   import.files.files["a.gpx"] = gpx_of(Route().ride(600, 5.0), "A");
