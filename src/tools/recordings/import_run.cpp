@@ -1,7 +1,10 @@
 #include "tools/recordings/import_run.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <deque>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "tools/recordings/comment_text.h"
 #include "tools/recordings/recording_paths.h"
@@ -66,6 +69,45 @@ struct PendingRide {
   RideRecord ride;
 };
 
+// The rides waiting, found by their recording_key: a hash of each key
+// leads to the rides that may have it, and the key itself tells them apart,
+// so that the index costs two words per ride, not a copy of each key. The
+// hashes of their dates let the rides of other days in the file pass at a
+// glance.
+class KeyIndex {
+ public:
+  explicit KeyIndex(const std::deque<PendingRide>& pending) : pending_(pending) {
+    by_key_.reserve(pending.size());
+    dates_.reserve(pending.size());
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      by_key_.emplace_back(hash(recording_key(pending[i].ride)), i);
+      dates_.push_back(hash(pending[i].ride.date));
+    }
+    std::sort(by_key_.begin(), by_key_.end());
+    std::sort(dates_.begin(), dates_.end());
+  }
+
+  bool may_hold_date(const std::string& date) const {
+    return std::binary_search(dates_.begin(), dates_.end(), hash(date));
+  }
+  // Calls `each` with every ride of this key, in the order they wait.
+  template <typename Each>
+  void find(const std::string& key, Each each) const {
+    const std::size_t wanted = hash(key);
+    auto it = std::lower_bound(by_key_.begin(), by_key_.end(),
+                               std::pair<std::size_t, std::size_t>(wanted, 0));
+    for (; it != by_key_.end() && it->first == wanted; ++it) {
+      if (recording_key(pending_[it->second].ride) == key) each(it->second);
+    }
+  }
+
+ private:
+  static std::size_t hash(const std::string& text) { return std::hash<std::string>()(text); }
+  const std::deque<PendingRide>& pending_;
+  std::vector<std::pair<std::size_t, std::size_t>> by_key_;  // (hash of the key, ride)
+  std::vector<std::size_t> dates_;                           // hashes of the dates
+};
+
 struct Counts {
   std::size_t added = 0, skipped = 0, failed = 0;
   std::size_t damaged_lines = 0;  // of the data file
@@ -85,12 +127,14 @@ std::string summary_line(const Counts& counts, bool dry_run) {
   return added + " added, " + skipped + " skipped, " + failed;
 }
 
-// Reads every recording: its rides into `pending`, its failure and what was
-// left out of it reported at once.
-std::vector<PendingRide> read_recordings(const std::vector<std::string>& paths,
-                                         const ImportOptions& options, ImportHosts& hosts,
-                                         Counts& counts) {
-  std::vector<PendingRide> pending;
+// Reads every recording: its rides into the rides waiting, its failure and
+// what was left out of it reported at once. The rides wait in a deque: it
+// grows without copying them, so that many rides (a logger's dump of
+// years) cost their own size and no more.
+std::deque<PendingRide> read_recordings(const std::vector<std::string>& paths,
+                                        const ImportOptions& options, ImportHosts& hosts,
+                                        Counts& counts) {
+  std::deque<PendingRide> pending;
   Progress progress(hosts.console);
   const char* skip_verb = options.dry_run ? ": would skip" : ": skipped";
   for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -99,7 +143,7 @@ std::vector<PendingRide> read_recordings(const std::vector<std::string>& paths,
     RecordingOutcome outcome = read_recording(path, hosts.files, hosts.zone, options.all_sports);
 
     // The rides of a recording go in together or not at all.
-    std::vector<PendingRide> rides;
+    const std::size_t before = pending.size();
     for (const RecordedRide& figures : outcome.rides) {
       std::string why;
       std::string comment =
@@ -108,9 +152,10 @@ std::vector<PendingRide> read_recordings(const std::vector<std::string>& paths,
           ride_record_of(figures, options.unit, hosts.zone, std::move(comment), why);
       if (!ride) {
         outcome.error = ReadError{0, why};
+        pending.resize(before);
         break;
       }
-      rides.push_back({figures.start_time, i, std::move(*ride)});
+      pending.push_back({figures.start_time, i, std::move(*ride)});
     }
     if (outcome.error) {
       progress.clear();
@@ -125,29 +170,29 @@ std::vector<PendingRide> read_recordings(const std::vector<std::string>& paths,
           (reason.is_sport ? " (" + reason.text + ")\n" : ", " + reason.text + '\n'));
       ++counts.skipped;
     }
-    for (PendingRide& ride : rides) pending.push_back(std::move(ride));
   }
   return pending;
 }
 
 // Takes the rides into the data file, in the order of their start times.
-void store_rides(std::vector<PendingRide>& pending, const std::vector<std::string>& paths,
+void store_rides(std::deque<PendingRide>& pending, const std::vector<std::string>& paths,
                  const ImportOptions& options, ImportHosts& hosts, Counts& counts) {
-  std::stable_sort(pending.begin(), pending.end(), [](const PendingRide& a, const PendingRide& b) {
-    return a.start_time < b.start_time;
+  // The order of their start times, rides of one time in the order read
+  // (as numbers: the rides themselves stay where they are).
+  std::vector<std::size_t> order(pending.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return pending[a].start_time < pending[b].start_time ||
+           (pending[a].start_time == pending[b].start_time && a < b);
   });
-  std::unordered_set<std::string> dates, candidates;
-  for (const PendingRide& ride : pending) {
-    dates.insert(ride.ride.date);
-    candidates.insert(recording_key(ride.ride));
-  }
+  const KeyIndex waiting(pending);
 
   ImportDataFile& data = hosts.data;
   data.open(!options.dry_run);
   // One pass over the rides already there: the last odometer, and which of
-  // the new rides they hold.
+  // the rides waiting they hold.
   Single odometer = 0.0f;
-  std::unordered_set<std::string> known, added;
+  std::vector<bool> known(pending.size(), false);
   RideRecord ride;
   std::string damage;
   while (data.next(ride, damage)) {
@@ -158,20 +203,21 @@ void store_rides(std::vector<PendingRide>& pending, const std::vector<std::strin
       continue;
     }
     odometer = ride.odometer;
-    if (dates.count(ride.date) == 0) continue;
-    std::string key = recording_key(ride);
-    if (candidates.count(key) != 0) known.insert(std::move(key));
+    if (!waiting.may_hold_date(ride.date)) continue;
+    waiting.find(recording_key(ride), [&](std::size_t i) { known[i] = true; });
   }
 
   const std::string add_verb = options.dry_run ? ": would add " : ": added ";
   const std::string skip_verb = options.dry_run ? ": would skip" : ": skipped";
-  for (PendingRide& next : pending) {
+  std::vector<bool> added(pending.size(), false);
+  for (const std::size_t i : order) {
+    PendingRide& next = pending[i];
     const std::string path = shown(paths[next.recording]);
-    std::string key = recording_key(next.ride);
-    const bool in_file = known.count(key) != 0;
-    if (in_file || added.count(key) != 0) {
+    bool twice = false;
+    waiting.find(recording_key(next.ride), [&](std::size_t j) { twice = twice || added[j]; });
+    if (known[i] || twice) {
       const std::string why =
-          in_file ? " (already in " + options.data_file_name + ") " : " (twice in this import) ";
+          known[i] ? " (already in " + options.data_file_name + ") " : " (twice in this import) ";
       hosts.console.output(path + skip_verb + why + ride_summary(next.ride, options.unit) + '\n');
       ++counts.skipped;
       continue;
@@ -183,7 +229,7 @@ void store_rides(std::vector<PendingRide>& pending, const std::vector<std::strin
     }
     if (!options.dry_run) data.append(next.ride);
     odometer = next.ride.odometer;
-    added.insert(std::move(key));
+    added[i] = true;
     hosts.console.output(path + add_verb + ride_summary(next.ride, options.unit) + '\n');
     ++counts.added;
   }
@@ -200,7 +246,7 @@ int run_import(const std::vector<std::string>& arguments, const ImportOptions& o
         hosts.console.error(failure_line(path, {0, why}));
         ++counts.failed;
       });
-  std::vector<PendingRide> pending = read_recordings(paths, options, hosts, counts);
+  std::deque<PendingRide> pending = read_recordings(paths, options, hosts, counts);
   if (!pending.empty()) {
     try {
       store_rides(pending, paths, options, hosts, counts);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ struct SkipReason {
 // left out, or why it was refused as a whole (then nothing of it is
 // imported).
 struct RecordingOutcome {
-  std::vector<RecordedRide> rides;
+  std::deque<RecordedRide> rides;  // grown without copying: a dump of years is many
   std::vector<SkipReason> skipped;  // each reason once, in the order met
   std::optional<ReadError> error;
 
