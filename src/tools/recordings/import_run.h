@@ -40,10 +40,10 @@ struct ImportHosts {
 // Then, under the data file's lock, the rides read are taken in the order
 // of their start times: "FILE: added DATE  TRIP km  HOURS h  COMMENT" for a
 // new one, appended with the odometer of the last ride of the file (or of
-// this import) plus its trip;
-// "FILE: skipped (already in NAME) ..." for one whose date, trip and time
-// equal a ride of the file, "FILE: skipped (twice in this import) ..." for
-// one equal to a ride added before it. A dry run says "would add", "would
+// this import) plus its trip; "FILE: skipped (already in NAME) ..." for
+// one whose recording_key equals a ride's of the file (date, trip, time
+// and maximum speed as typed), "FILE: skipped (twice in this import) ..."
+// for one equal to a ride added before it. A dry run says "would add", "would
 // skip" and writes nothing. The comment is the recording's name for the
 // ride, else its file name.
 //

@@ -389,7 +389,6 @@ void TrackReader::start_activity(const char** attributes) {
   }
   activity_sport_ = tcx_activity_sport(sport, has_sport);
   ride_ = Ride();
-  ride_.active = true;
   activity_first_time_.reset();
   first_lap_start_.reset();
   activity_notes_.clear();
