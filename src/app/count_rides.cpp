@@ -2,16 +2,16 @@
 
 #include "app/ride_options.h"
 #include "app/screens.h"
+#include "base/requests.h"
 
 namespace velotrak {
 
 void count_rides(Session& session) {
   TextScreen& screen = session.screen;
-  Keyboard& keyboard = session.keyboard;
   RideFile& file = session.ride_file;
   // A break request is honoured before every step, as everywhere else.
   const auto print = [&](const std::string& text, bool end_line) {
-    keyboard.check_events();
+    check_events();
     screen.print_text(text, end_line);
   };
 
@@ -21,28 +21,28 @@ void count_rides(Session& session) {
   print("will be assumed.", true);
   print("", true);
   print("", true);
-  keyboard.check_events();
+  check_events();
   session.current_file = session.line_input.input_text("Enter the name of the file:");
-  keyboard.check_events();
+  check_events();
   normalise_file_name(session.current_file);
   // The name typed is the current file from here on, even when the open
   // fails and ends the program.
-  keyboard.check_events();
+  check_events();
   file.open_file(session.current_file, OpenMode::read);
-  keyboard.check_events();
+  check_events();
   screen.clear_screen(ClearMode::WindowOnly);
 
   // Counted in a whole number: a Single stops growing at 16,777,216, so
   // adding 1 to a Single counter would stop counting there. The lines are
   // counted without being built (their content is not used); the reading
   // acts on a break or an end request once per block.
-  keyboard.check_events();
+  check_events();
   const std::uint64_t ride_count = file.count_lines();
-  keyboard.check_events();
+  check_events();
   file.close_file();
 
   print("There are ", false);
-  keyboard.check_events();
+  check_events();
   screen.print_number(static_cast<Single>(ride_count), false);
   print(" rides recorded in ", false);
   print(session.current_file, false);
@@ -51,7 +51,7 @@ void count_rides(Session& session) {
   print("", true);
   print("Press any key to continue...", true);
   wait_for_key(session);
-  keyboard.check_events();
+  check_events();
   screen.clear_screen(ClearMode::WindowOnly);
 }
 

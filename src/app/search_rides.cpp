@@ -1,6 +1,7 @@
 #include "app/ride_block.h"
 #include "app/ride_options.h"
 #include "app/screens.h"
+#include "base/requests.h"
 
 namespace velotrak {
 
@@ -23,41 +24,40 @@ void number_match(TextScreen& screen, const RideRecord& ride, int category) {
 
 void search_rides(Session& session) {
   TextScreen& screen = session.screen;
-  Keyboard& keyboard = session.keyboard;
   LineInput& input = session.line_input;
   RideFile& file = session.ride_file;
   int category = 0;
   bool found = false;
   draw_header(session);
-  keyboard.check_events();
+  check_events();
   screen.print_text("", true);
   screen.print_text("Select a category to search:", true);
   screen.print_text("", true);
   screen.print_text("   Search by:", true);
   for (const char* line : kCategoryLines) screen.print_text(line, true);
   screen.print_text("", true);
-  keyboard.check_events();
+  check_events();
   while (category < 1 || category > 6) {
-    keyboard.check_events();
+    check_events();
     category = input.input_integer("Category (1-6):");
-    keyboard.check_events();
+    check_events();
   }
   std::string search_date;
   Single search_value = 0;
-  keyboard.check_events();
+  check_events();
   screen.print_text("", true);
   if (category == 1) {
     search_date = input.input_text("Enter date to search for:");
   } else {
     search_value = input.input_number("Enter the number to search for:");
   }
-  keyboard.check_events();
+  check_events();
   screen.print_text("", true);
   screen.print_text("Search results:", true);
   screen.print_text("", true);
-  keyboard.check_events();
+  check_events();
   file.open_file(session.current_file, OpenMode::read);
-  keyboard.check_events();
+  check_events();
   // The rides that do not match are passed over without being built; the
   // reading acts on a break or an end request once per block.
   RideQuery query;
@@ -66,9 +66,9 @@ void search_rides(Session& session) {
   query.value = search_value;
   RideRecord ride;  // one record, its strings reused match after match
   for (;;) {
-    keyboard.check_events();
+    check_events();
     if (!file.find_record(query, ride)) break;
-    keyboard.check_events();
+    check_events();
     found = true;
     if (category == 1) {
       // The date match block: the date's line in colour 2, no pause.
@@ -76,13 +76,13 @@ void search_rides(Session& session) {
     } else {
       number_match(screen, ride, category);
       wait_for_key(session);
-      keyboard.check_events();
+      check_events();
       screen.clear_screen(ClearMode::WindowOnly);
     }
   }
-  keyboard.check_events();
+  check_events();
   file.close_file();
-  keyboard.check_events();
+  check_events();
   if (!found) {
     screen.set_color(2);
     if (category == 1) {

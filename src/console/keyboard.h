@@ -16,8 +16,8 @@
 
 namespace velotrak {
 
-// Single keys and the break key: the keyboard buffer (type-ahead), the key
-// reads, the timed wait and check_events. Every wait goes through one loop,
+// Single keys: the keyboard buffer (type-ahead), the key reads and the timed
+// wait. Every wait goes through one loop,
 // which brings the terminal up to date first (see present_frame), and one
 // escape timer resolves a lone ESC.
 class Keyboard {
@@ -39,10 +39,6 @@ class Keyboard {
   Key read_editing_key();
   // Empties the keyboard buffer (break end, closing prompt, Ctrl+C).
   void discard_typeahead();
-  // Ends the program with "*Break*" on a pending break request, and through
-  // the normal end on a pending SIGTERM/SIGHUP. Inline: with nothing
-  // pending it is two loads, and it runs before every step.
-  void check_events() { check_end_requests(); }
 
   // Keys typed beyond this many unread ones are dropped.
   static constexpr std::size_t kBufferLimit = 4096;

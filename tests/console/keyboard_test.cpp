@@ -227,8 +227,8 @@ TEST(Keyboard, BreakEndsTheSleepAndIsLeftForCheckEvents) {
   rig.signal([] { request_break(); }, 1s);
   rig.keyboard.sleep_or_key(10);
   EXPECT_LT(ticks_slept(rig.clock), 182);
-  EXPECT_EQ(end_kind([&] { rig.keyboard.check_events(); }), ProgramEnd::Kind::Break);
-  rig.keyboard.check_events();  // taken: nothing more
+  EXPECT_EQ(end_kind([&] { check_events(); }), ProgramEnd::Kind::Break);
+  check_events();  // taken: nothing more
 }
 
 TEST(Keyboard, BreakDuringReadKeyWaitsForTheKey) {
@@ -236,7 +236,7 @@ TEST(Keyboard, BreakDuringReadKeyWaitsForTheKey) {
   rig.signal([] { request_break(); });
   rig.data("x");
   EXPECT_EQ(rig.keyboard.read_key(), "x");
-  EXPECT_EQ(end_kind([&] { rig.keyboard.check_events(); }), ProgramEnd::Kind::Break);
+  EXPECT_EQ(end_kind([&] { check_events(); }), ProgramEnd::Kind::Break);
 }
 
 TEST(Keyboard, BreakActsAtOnceWhileTheEditorWaits) {
