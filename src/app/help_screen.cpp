@@ -1,5 +1,4 @@
 #include "app/screens.h"
-#include "base/requests.h"
 
 namespace velotrak {
 
@@ -23,16 +22,13 @@ constexpr const char* kHelpLines[] = {
 
 void show_help(Session& session) {
   TextScreen& screen = session.screen;
-  check_events();
   screen.clear_screen(ClearMode::WindowAndBottomRow);
   draw_header(session);
-  check_events();
   screen.print_text("", true);
   screen.print_text("", true);
   screen.print_text("All catagory selection are made by pressing the highlighted letter.", true);
   screen.print_text("", true);
   for (const char* line : kHelpLines) {
-    check_events();
     screen.print_text(line, true);
   }
   hint_wait_and_clear(session, "Press any key to continue...");

@@ -29,35 +29,27 @@ void search_rides(Session& session) {
   int category = 0;
   bool found = false;
   draw_header(session);
-  check_events();
   screen.print_text("", true);
   screen.print_text("Select a category to search:", true);
   screen.print_text("", true);
   screen.print_text("   Search by:", true);
   for (const char* line : kCategoryLines) screen.print_text(line, true);
   screen.print_text("", true);
-  check_events();
   while (category < 1 || category > 6) {
-    check_events();
     category = input.input_integer("Category (1-6):");
-    check_events();
   }
   std::string search_date;
   Single search_value = 0;
-  check_events();
   screen.print_text("", true);
   if (category == 1) {
     search_date = input.input_text("Enter date to search for:");
   } else {
     search_value = input.input_number("Enter the number to search for:");
   }
-  check_events();
   screen.print_text("", true);
   screen.print_text("Search results:", true);
   screen.print_text("", true);
-  check_events();
   file.open_file(session.current_file, OpenMode::read);
-  check_events();
   // The rides that do not match are passed over without being built; the
   // reading acts on a break or an end request once per block.
   RideQuery query;
@@ -66,9 +58,10 @@ void search_rides(Session& session) {
   query.value = search_value;
   RideRecord ride;  // one record, its strings reused match after match
   for (;;) {
+    // Date matches are listed without a pause, so a file of many matches is
+    // a long step without a wait: a request is acted on match by match.
     check_events();
     if (!file.find_record(query, ride)) break;
-    check_events();
     found = true;
     if (category == 1) {
       // The date match block: the date's line in colour 2, no pause.
@@ -76,13 +69,10 @@ void search_rides(Session& session) {
     } else {
       number_match(screen, ride, category);
       wait_for_key(session);
-      check_events();
       screen.clear_screen(ClearMode::WindowOnly);
     }
   }
-  check_events();
   file.close_file();
-  check_events();
   if (!found) {
     screen.set_color(2);
     if (category == 1) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/requests.h"
 
 namespace velotrak {
 
@@ -14,6 +15,8 @@ CommandInterpreter::CommandInterpreter(Display& display, CommandShell& shell)
     : display_(display), shell_(shell) {}
 
 void CommandInterpreter::run_shell(std::string_view command) {
+  // No interpreter is started for a program that is to end.
+  check_events();
   if (command.size() > kMaxCommand) fatal_error(ErrorCode::IllegalFunctionCall);
   std::string program = "/bin/sh";
   if (const char* comspec = std::getenv("COMSPEC")) {
@@ -28,7 +31,12 @@ void CommandInterpreter::run_shell(std::string_view command) {
   display_.suspend();
   const int error = shell_.run(program, arguments);
   display_.resume();
-  if (error == 0) return;
+  if (error == 0) {
+    // The wait for the interpreter acts on an end request that came meanwhile
+    // (the break key belonged to the interpreter).
+    check_events();
+    return;
+  }
   // The host's words for a child that could not be started.
   std::string reason = "command interpreter " + program + ": " + std::strerror(error);
   fatal_error(error == ENOMEM ? ErrorCode::OutOfMemory : ErrorCode::IllegalFunctionCall,

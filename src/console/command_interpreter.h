@@ -17,6 +17,8 @@ class CommandInterpreter {
   // interactive one, else "-c command") and returns when it ends. A command
   // of more than 124 bytes is "Illegal function call"; an interpreter that
   // cannot be started "Out of memory" (no memory) or "Illegal function call".
+  // A pending break or end request ends the program before the interpreter
+  // starts and once it has ended.
   void run_shell(std::string_view command);
 
   // The longest command that fits the interpreter's argument line.

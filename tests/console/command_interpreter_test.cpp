@@ -4,11 +4,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/requests.h"
 #include "failure.h"
 
 namespace velotrak {
@@ -32,9 +34,11 @@ class FakeShell : public CommandShell {
     std::string line = "run " + program;
     for (const std::string& a : arguments) line += " [" + a + "]";
     log_.push_back(line);
+    if (meanwhile) meanwhile();
     return result;
   }
   int result = 0;
+  std::function<void()> meanwhile;  // for example a request that comes while it runs
 
  private:
   std::vector<std::string>& log_;
@@ -120,6 +124,25 @@ TEST(CommandInterpreter, RunShellStartFailures) {
     rig.shell.result = error;
     EXPECT_EQ(failure_of([&] { rig.interpreter.run_shell(""); }), code) << "errno " << error;
     EXPECT_EQ(rig.log.back(), "resume");  // the terminal is taken back first
+  }
+}
+
+// The shell is a wait: a request pending when it is asked for starts no
+// interpreter, and one that came while the interpreter ran ends the program
+// once the terminal is taken back.
+TEST(CommandInterpreter, RunShellActsOnRequestsBeforeAndAfter) {
+  {
+    Rig rig;
+    request_break();
+    EXPECT_EQ(program_end_by([&] { rig.interpreter.run_shell(""); }), ProgramEnd::Kind::Break);
+    EXPECT_TRUE(rig.log.empty());
+  }
+  {
+    Rig rig;
+    rig.shell.meanwhile = [] { request_break(); };
+    EXPECT_EQ(program_end_by([&] { rig.interpreter.run_shell(""); }), ProgramEnd::Kind::Break);
+    ASSERT_EQ(rig.log.size(), 3u);
+    EXPECT_EQ(rig.log.back(), "resume");
   }
 }
 

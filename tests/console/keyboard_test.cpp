@@ -11,6 +11,7 @@
 
 #include "base/fatal_error.h"
 #include "base/requests.h"
+#include "failure.h"
 
 namespace velotrak {
 namespace {
@@ -100,15 +101,6 @@ struct Rig {
   }
   void end() { source.steps.push_back({Status::End, "", 0ms, {}}); }
 };
-
-ProgramEnd::Kind end_kind(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ProgramEnd& e) {
-    return e.kind();
-  }
-  throw std::logic_error("the program did not end");
-}
 
 TEST(Keyboard, ReadKeyGivesZeroForScanKeysAndPollKeyGivesTheScanCode) {
   Rig rig;
@@ -222,28 +214,77 @@ INSTANTIATE_TEST_SUITE_P(Where, KeyTypedBeforeTheSleep, testing::Bool(), [](cons
   return info.param ? "InTheBuffer" : "QueuedAtTheTerminal";
 });
 
-TEST(Keyboard, BreakEndsTheSleepAndIsLeftForCheckEvents) {
+TEST(Keyboard, BreakEndsTheSleepAndTheProgram) {
   Rig rig;
   rig.signal([] { request_break(); }, 1s);
-  rig.keyboard.sleep_or_key(10);
-  EXPECT_LT(ticks_slept(rig.clock), 182);
-  EXPECT_EQ(end_kind([&] { check_events(); }), ProgramEnd::Kind::Break);
+  EXPECT_EQ(program_end_by([&] { rig.keyboard.sleep_or_key(10); }), ProgramEnd::Kind::Break);
+  EXPECT_LT(ticks_slept(rig.clock), 19);
   check_events();  // taken: nothing more
 }
 
-TEST(Keyboard, BreakDuringReadKeyWaitsForTheKey) {
+struct NamedWait {
+  const char* name;
+  std::function<void(Keyboard&)> run;
+};
+
+// At the menu and at a pause a break request shows nothing until the next
+// key; then, as the wait returns, the program ends.
+TEST(Keyboard, BreakDuringAKeyWaitActsOnceTheKeyHasCome) {
+  const std::vector<NamedWait> waits = {
+      {"read_key", [](Keyboard& k) { k.read_key(); }},
+      {"wait_for_input", [](Keyboard& k) { k.wait_for_input(); }},
+  };
+  for (const NamedWait& wait : waits) {
+    Rig rig;
+    rig.signal([] { request_break(); });
+    rig.data("x", 5s);
+    EXPECT_EQ(program_end_by([&] { wait.run(rig.keyboard); }), ProgramEnd::Kind::Break)
+        << wait.name;
+    EXPECT_TRUE(rig.source.steps.empty()) << wait.name << ": ended before the key came";
+    EXPECT_GE(rig.clock.time.time_since_epoch(), 5s) << wait.name;
+  }
+}
+
+// A request pending when a wait begins ends the program before the wait
+// shows the screen or reads anything, also when a key typed ahead would
+// end the wait at once.
+TEST(Keyboard, BreakPendingWhenAWaitBeginsEndsTheProgramFirst) {
+  const std::vector<NamedWait> waits = {
+      {"read_key", [](Keyboard& k) { k.read_key(); }},
+      {"wait_for_input", [](Keyboard& k) { k.wait_for_input(); }},
+      {"sleep_or_key", [](Keyboard& k) { k.sleep_or_key(10); }},
+      {"read_editing_key", [](Keyboard& k) { k.read_editing_key(); }},
+  };
+  for (const NamedWait& wait : waits) {
+    Rig rig;
+    rig.data("k");
+    rig.keyboard.wait_for_input();  // the key is in the buffer
+    const int presents = rig.display.presents;
+    const std::size_t reads = rig.source.timeouts.size();
+    request_break();
+    EXPECT_EQ(program_end_by([&] { wait.run(rig.keyboard); }), ProgramEnd::Kind::Break)
+        << wait.name;
+    EXPECT_EQ(rig.display.presents, presents) << wait.name;
+    EXPECT_EQ(rig.source.timeouts.size(), reads) << wait.name;
+  }
+}
+
+// The pause polls without acting on a break between its polls; a look at
+// the keyboard leaves the request pending.
+TEST(Keyboard, PollKeyLeavesABreakRequestPending) {
   Rig rig;
-  rig.signal([] { request_break(); });
-  rig.data("x");
-  EXPECT_EQ(rig.keyboard.read_key(), "x");
-  EXPECT_EQ(end_kind([&] { check_events(); }), ProgramEnd::Kind::Break);
+  rig.data("p");
+  rig.keyboard.wait_for_input();
+  request_break();
+  EXPECT_EQ(rig.keyboard.poll_key(), "p");
+  EXPECT_EQ(program_end_by([] { check_events(); }), ProgramEnd::Kind::Break);
 }
 
 TEST(Keyboard, BreakActsAtOnceWhileTheEditorWaits) {
   Rig rig;
   rig.signal([] { request_break(); });
   // Nothing else is scripted: a second wait would fail the test.
-  EXPECT_EQ(end_kind([&] { rig.keyboard.read_editing_key(); }), ProgramEnd::Kind::Break);
+  EXPECT_EQ(program_end_by([&] { rig.keyboard.read_editing_key(); }), ProgramEnd::Kind::Break);
 }
 
 TEST(Keyboard, EditingKeyCarriesScanCodes) {
@@ -284,7 +325,7 @@ TEST(KeyboardDeathTest, TerminateRequestEndsEveryWait) {
         {
           Rig rig;
           rig.signal([] { request_terminate(); });
-          const ProgramEnd::Kind kind = end_kind([&] { wait(rig.keyboard); });
+          const auto kind = program_end_by([&] { wait(rig.keyboard); });
           std::_Exit(kind == ProgramEnd::Kind::Normal ? 7 : 1);
         },
         testing::ExitedWithCode(7), "");
@@ -313,7 +354,7 @@ TEST(Keyboard, ExhaustedRedirectedInputIsTheNormalEnd) {
   rig.data("x");
   rig.end();
   EXPECT_EQ(rig.keyboard.read_key(), "x");
-  EXPECT_EQ(end_kind([&] { rig.keyboard.poll_key(); }), ProgramEnd::Kind::Normal);
+  EXPECT_EQ(program_end_by([&] { rig.keyboard.poll_key(); }), ProgramEnd::Kind::Normal);
 }
 
 TEST(Keyboard, RedirectedByteWaitingEndsTheSleep) {
