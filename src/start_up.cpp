@@ -92,7 +92,7 @@ struct Outcome {
 // Runs the main program to its end, whichever of the three it is.
 void run(Program& program, Outcome& outcome, bool stdin_is_terminal) {
   try {
-    main_program(program.session);
+    main_program(program.session);  // returns after Q
   } catch (const FatalError& error) {
     outcome.report(error);
   } catch (const ProgramEnd& end) {

@@ -3,7 +3,6 @@
 #include "app/ride_options.h"
 #include "app/screens.h"
 #include "console/text_ops.h"
-#include "base/fatal_error.h"
 #include "velotrak_version.h"
 
 namespace velotrak {
@@ -103,7 +102,6 @@ void main_program(Session& session) {
   } while (choice != "Q");
   session.screen.set_text_window();
   session.screen.clear_screen(ClearMode::WindowAndBottomRow);
-  end_program();
 }
 
 }  // namespace velotrak

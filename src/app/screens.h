@@ -7,8 +7,10 @@
 
 namespace velotrak {
 
-// The program's entry once the console is set up; ends through end_program.
-[[noreturn]] void main_program(Session& session);
+// The program's entry once the console is set up; returns after Q with the
+// screen cleared. A break, an end request and a failure end it by their
+// exceptions instead (base/fatal_error.h).
+void main_program(Session& session);
 
 // The title screen: name and version for 10 seconds or until a key.
 void show_splash(Session& session);
