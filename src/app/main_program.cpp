@@ -3,7 +3,6 @@
 #include "app/ride_options.h"
 #include "app/screens.h"
 #include "console/text_ops.h"
-#include "velotrak_version.h"
 
 namespace velotrak {
 
@@ -33,7 +32,7 @@ void show_splash(Session& session) {
   screen.locate(11, 35);
   screen.print_text("Velotrak", true);
   screen.locate(13, 34);
-  screen.print_text("Version " VELOTRAK_VERSION, true);
+  screen.print_text("Version " + session.version, true);
   keyboard.sleep_or_key(10);
 }
 

@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <functional>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/requests.h"
@@ -48,55 +45,22 @@ struct Rig {
   std::vector<std::string> log;
   RecordingDisplay display{log};
   FakeShell shell{log};
-  CommandInterpreter interpreter{display, shell};
-};
-
-// Sets or removes environment variables for one test and puts them back.
-class Environment {
- public:
-  void set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~Environment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) {
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      } else {
-        ::unsetenv(it->first.c_str());
-      }
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  CommandInterpreter interpreter{display, shell, "/opt/cmd"};
 };
 
 struct ShellRow {
-  const char* comspec;
-  const char* shell;
   std::string command;
   std::string run;
 };
 
-TEST(CommandInterpreter, RunShellArgumentLineAndInterpreter) {
+// The interpreter chosen by the caller, with the argument line of the command.
+TEST(CommandInterpreter, RunShellArgumentLine) {
   const std::vector<ShellRow> rows = {
-      {"/opt/cmd", "/bin/bash", "", "run /opt/cmd"},
-      {nullptr, "/bin/bash", "", "run /bin/bash"},
-      {nullptr, nullptr, "", "run /bin/sh"},
-      {nullptr, nullptr, "dir /w", "run /bin/sh [-c] [dir /w]"},
-      {nullptr, nullptr, std::string(124, 'x'),
-       "run /bin/sh [-c] [" + std::string(124, 'x') + "]"},
+      {"", "run /opt/cmd"},
+      {"dir /w", "run /opt/cmd [-c] [dir /w]"},
+      {std::string(124, 'x'), "run /opt/cmd [-c] [" + std::string(124, 'x') + "]"},
   };
   for (const ShellRow& row : rows) {
-    Environment env;
-    env.set("COMSPEC", row.comspec);
-    env.set("SHELL", row.shell);
     Rig rig;
     rig.interpreter.run_shell(row.command);
     EXPECT_EQ(rig.log, (std::vector<std::string>{"suspend", row.run, "resume"}));
@@ -141,8 +105,7 @@ TEST(CommandInterpreter, RunShellActsOnRequestsBeforeAndAfter) {
     Rig rig;
     rig.shell.meanwhile = [] { request_break(); };
     EXPECT_EQ(program_end_by([&] { rig.interpreter.run_shell(""); }), ProgramEnd::Kind::Break);
-    ASSERT_EQ(rig.log.size(), 3u);
-    EXPECT_EQ(rig.log.back(), "resume");
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"suspend", "run /opt/cmd", "resume"}));
   }
 }
 
