@@ -11,6 +11,7 @@
 
 #include "base/fatal_error.h"
 #include "base/requests.h"
+#include "console/keyboard_fakes.h"
 #include "failure.h"
 
 namespace velotrak {
@@ -18,60 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Status = InputSource::Status;
-
-class FakeClock : public Clock {
- public:
-  std::chrono::steady_clock::time_point now() const override { return time; }
-  LocalDate today() const override { return date; }
-
-  std::chrono::steady_clock::time_point time{};
-  LocalDate date{};
-};
-
-// Plays back a script of wait results. With the script used up, a wait
-// with a time limit lets the fake clock run to its end; a wait without one
-// would block forever, which fails the test.
-class ScriptedSource : public InputSource {
- public:
-  struct Step {
-    Status status = Status::Data;
-    std::string bytes;
-    std::chrono::milliseconds elapse{0};  // fake time that passes before it
-    std::function<void()> action;         // for example a signal arriving
-  };
-
-  explicit ScriptedSource(FakeClock& clock, bool terminal = true)
-      : clock_(clock), terminal_(terminal) {}
-
-  Status wait_read(std::string& bytes, int timeout_ms) override {
-    timeouts.push_back(timeout_ms);
-    if (steps.empty()) {
-      if (timeout_ms < 0) throw std::logic_error("wait without limit and nothing scripted");
-      clock_.time += std::chrono::milliseconds(timeout_ms);
-      return Status::Timeout;
-    }
-    // A step due after the wait's limit does not arrive in this wait.
-    if (timeout_ms >= 0 && steps.front().elapse > std::chrono::milliseconds(timeout_ms)) {
-      clock_.time += std::chrono::milliseconds(timeout_ms);
-      steps.front().elapse -= std::chrono::milliseconds(timeout_ms);
-      return Status::Timeout;
-    }
-    Step step = steps.front();
-    steps.pop_front();
-    clock_.time += step.elapse;
-    if (step.action) step.action();
-    bytes += step.bytes;
-    return step.status;
-  }
-  bool is_terminal() const override { return terminal_; }
-
-  std::deque<Step> steps;
-  std::vector<int> timeouts;
-
- private:
-  FakeClock& clock_;
-  bool terminal_;
-};
 
 class RecordingDisplay : public Display {
  public:
@@ -94,12 +41,12 @@ struct Rig {
   Keyboard keyboard{source, clock, display};
 
   void data(std::string bytes, std::chrono::milliseconds elapse = 0ms) {
-    source.steps.push_back({Status::Data, std::move(bytes), elapse, {}});
+    source.data(std::move(bytes), elapse);
   }
   void signal(std::function<void()> action, std::chrono::milliseconds elapse = 0ms) {
-    source.steps.push_back({Status::Woken, "", elapse, std::move(action)});
+    source.signal(std::move(action), elapse);
   }
-  void end() { source.steps.push_back({Status::End, "", 0ms, {}}); }
+  void end() { source.end(); }
 };
 
 TEST(Keyboard, ReadKeyGivesZeroForScanKeysAndPollKeyGivesTheScanCode) {

@@ -3,12 +3,11 @@
 
 #include <termios.h>
 
+#include "app/screen_rows.h"
 #include "harness/velotrak_screens.h"
 
 namespace velotrak::e2e {
 namespace {
-
-std::string spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 bool title_shown(const TerminalSession& s) {
   return s.text(11, 35, 8) == "Velotrak" && s.text(13, 34, 11) == "Version 1.0";
@@ -17,12 +16,7 @@ bool title_shown(const TerminalSession& s) {
 TEST_F(VelotrakTest, TitleScreenShowsNameAndVersionAlone) {
   // The title's frame writes only rows 11 and 13, on a cleared screen.
   start_at_title();
-  for (int row = 1; row <= 25; ++row) {
-    std::string expected = row == 11 ? spaces(34) + "Velotrak"
-                           : row == 13 ? spaces(33) + "Version 1.0"
-                                       : "";
-    EXPECT_TRUE(s.row_is(row, expected));
-  }
+  for (const auto& [row, text] : screens::title_rows()) EXPECT_TRUE(s.row_is(row, text));
   EXPECT_EQ(s.cell(11, 35).fg, 7);
   EXPECT_EQ(s.cell(13, 34).fg, 7);
   EXPECT_TRUE(s.alt_screen());
