@@ -23,13 +23,6 @@ TEST_F(VelotrakTest, TitleScreenShowsNameAndVersionAlone) {
   EXPECT_FALSE(s.cursor_visible());
 }
 
-TEST_F(VelotrakTest, TitleScreenEndsByItselfAndTheMenuWaits) {
-  start_at_title();
-  // The title stands for about ten seconds when no key is pressed.
-  ASSERT_TRUE(s.wait_for([&] { return menu_shown(s); }, Millis(30000)));
-  EXPECT_TRUE(s.running());
-}
-
 TEST_F(VelotrakTest, KeyOnTitleScreenIsTheFirstMenuChoice) {
   start_at_title();
   s.send("h");
@@ -37,15 +30,18 @@ TEST_F(VelotrakTest, KeyOnTitleScreenIsTheFirstMenuChoice) {
 }
 
 // A key typed before the title screen appears is type-ahead: the title
-// stands for its full time, and the key is then the first menu choice.
-TEST_F(VelotrakTest, KeyTypedBeforeTheTitleDoesNotShortenIt) {
+// stays (it stands its full ten seconds, as the main program's unit tests
+// show on a fake clock), and the key is the first menu choice once a key
+// pressed on the title ends it: here Alt+Esc, which leaves no key itself.
+TEST_F(VelotrakTest, KeyTypedBeforeTheTitleDoesNotEndIt) {
   s.start();
   s.send("h");  // before the program has drawn anything
   ASSERT_TRUE(s.wait_until([&] { return title_shown(s); }, kDefaultTimeout, "the title"));
   ASSERT_TRUE(s.settle());  // for what must not happen: the title ending at once
   EXPECT_TRUE(title_shown(s)) << "the title must wait, not end at the key typed before it\n"
                               << s.dump();
-  ASSERT_TRUE(s.wait_for_text(24, "Press any key to continue...", 1, Millis(30000)))
+  send_alt_esc(s, false);
+  ASSERT_TRUE(s.wait_for([&] { return help_shown(s); }))
       << "the key typed before the title is the first menu choice\n" << s.dump();
 }
 
