@@ -122,7 +122,7 @@ bool RideFile::fill_buffer() {
   }
   // Once per block: a long read (a huge file, or one of 0x00 bytes only)
   // still ends at once on a break or an end request.
-  check_end_requests();
+  check_events();
   const std::size_t n = file_->read(buffer_.get(), kBufferSize);
   block_offset_ += block_size_;
   block_size_ = n;
@@ -273,7 +273,7 @@ std::uint64_t RideFile::count_lines() {
   bool more = !end_byte_ && !end_seen_;
   buffer_pos_ = buffer_len_ = nul_pos_ = 0;
   while (end == BlockEnd::more && more) {
-    check_end_requests();  // once per block, as every read
+    check_events();  // once per block, as every read
     const std::size_t n = file_->read(buffer_.get(), kBufferSize);
     if (n == 0) break;
     end = count_block(count, buffer_.get(), n, kMaxTextSize);
@@ -315,7 +315,7 @@ RideFile::WritePosition RideFile::find_write_position() {
   WritePosition where;
   char last = '\n';  // no data: nothing to end
   while (where.offset < size) {
-    check_end_requests();
+    check_events();
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, size - where.offset));
     const std::size_t n = file_->read_at(where.offset, buffer_.get(), want);
     if (n == 0) break;  // cut meanwhile by another program

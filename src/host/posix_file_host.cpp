@@ -88,7 +88,7 @@ class PosixOpenFile : public OpenFile {
 
   std::size_t read(char* into, std::size_t size) override {
     ssize_t n;
-    while ((n = ::read(fd_.get(), into, size)) < 0 && errno == EINTR) check_end_requests();
+    while ((n = ::read(fd_.get(), into, size)) < 0 && errno == EINTR) check_events();
     if (n < 0) fail(errno);
     return static_cast<std::size_t>(n);
   }
@@ -102,7 +102,7 @@ class PosixOpenFile : public OpenFile {
   std::size_t read_at(std::uint64_t offset, char* into, std::size_t size) override {
     ssize_t n;
     while ((n = ::pread(fd_.get(), into, size, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
-      check_end_requests();
+      check_events();
     }
     if (n < 0) fail(errno);
     return static_cast<std::size_t>(n);
@@ -131,9 +131,9 @@ class PosixOpenFile : public OpenFile {
       if (err != EINTR && err != EWOULDBLOCK) {
         fatal_error(ErrorCode::PathFileAccessError, host_reason(name_, err));
       }
-      check_end_requests();
+      check_events();
       if (err == EWOULDBLOCK) signals::wait_for_signal(kLockRetryMs);
-      check_end_requests();
+      check_events();
     }
   }
 
@@ -175,7 +175,7 @@ std::unique_ptr<OpenFile> PosixFileHost::open(std::string_view name, OpenMode mo
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   flags |= mode == OpenMode::read ? O_RDONLY : (O_RDWR | O_CREAT);
   int raw;
-  while ((raw = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) check_end_requests();
+  while ((raw = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) check_events();
   if (raw < 0) {
     const int err = errno;
     fatal_error(open_failure(err, mode, path), host_reason(name, err));
