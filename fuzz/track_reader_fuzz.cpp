@@ -6,9 +6,10 @@
 // the same outcome however the document is split (read in one chunk, in
 // the two chunks, and byte by byte): the same rides, or a refusal. An outcome is a refusal, or rides and
 // reasons for what was left out (never neither); every ride's figures are
-// finite and not negative, its comment at most a comment's length and free
-// of control bytes, and ride_record_of either makes a ride of them or says
-// which number the data file cannot hold.
+// numbers and not negative (a sum may overflow to infinity), its comment at
+// most a comment's length and free of control bytes, and ride_record_of
+// either makes a ride of finite numbers of them or says which number the
+// data file cannot hold.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -87,10 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(!whole.rides.empty() || !whole.skipped.empty());
   static const Utc zone;
   for (const RecordedRide& ride : whole.rides) {
-    for (const double value : {ride.start_time, ride.distance_m, ride.time_s, ride.max_speed}) {
-      check(std::isfinite(value));
+    // Sums of a device's figures may overflow to infinity: ride_record_of
+    // then refuses the ride.
+    check(std::isfinite(ride.start_time));
+    for (const double value : {ride.distance_m, ride.time_s, ride.max_speed}) {
+      check(!std::isnan(value) && value >= 0.0);
     }
-    check(ride.distance_m >= 0.0 && ride.time_s >= 0.0 && ride.max_speed >= 0.0);
     check(ride.comment.size() <= max_comment_size);
     for (const char c : ride.comment) {
       check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F && c != '"');
