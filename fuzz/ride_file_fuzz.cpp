@@ -177,7 +177,8 @@ void check_search(const std::string& bytes, std::uint8_t how) {
     velotrak::RideQuery query;
     query.field = static_cast<velotrak::RideField>((how >> 2) % 6);
     query.date = first.date;
-    const velotrak::RideFieldSpec& field = velotrak::kRideFields[static_cast<std::size_t>(query.field)];
+    const velotrak::RecordField& field =
+        velotrak::kRideFields[static_cast<std::size_t>(query.field)];
     if (!field.is_text()) query.value = first.*field.number;
     OpenRead read(bytes);
     std::vector<RideRecord> got;

@@ -166,7 +166,9 @@ bool RideLines::Reader::refill() {
   next_read += n;
   pos = 0;
   const void* end_byte = n > 0 ? std::memchr(data, kEndOfData, n) : nullptr;
-  size = end_byte != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end_byte) - data) : n;
+  size = end_byte != nullptr
+             ? static_cast<std::size_t>(static_cast<const char*>(end_byte) - data)
+             : n;
   last = end_byte != nullptr || n == 0;
   line_ends.restart(data, size);
   return size > 0;

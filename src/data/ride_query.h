@@ -10,7 +10,14 @@
 namespace velotrak {
 
 // The field a search compares: its place in kRideFields.
-enum class RideField : std::size_t { date, max_speed, odometer, trip_distance, average_speed, total_time };
+enum class RideField : std::size_t {
+  date,
+  max_speed,
+  odometer,
+  trip_distance,
+  average_speed,
+  total_time,
+};
 
 // What a search looks for: a date equal byte for byte, or a number field
 // whose Single equals the value exactly.
@@ -20,8 +27,8 @@ struct RideQuery {
   Single value = 0.0f;    // for the number fields
 
   bool matches(const RideRecord& ride) const {
-    const RideFieldSpec& spec = kRideFields[static_cast<std::size_t>(field)];
-    return spec.is_text() ? ride.*spec.text == date : ride.*spec.number == value;
+    const RecordField& compared = kRideFields[static_cast<std::size_t>(field)];
+    return compared.is_text() ? ride.*compared.text == date : ride.*compared.number == value;
   }
 };
 
