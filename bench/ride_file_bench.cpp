@@ -1,10 +1,16 @@
 // Reading a log of 1,000,000 rides: counting its lines (count_lines, as
-// option T), reading every line and every record, and searching it for a
-// number no ride has (find_record, as option S), against `wc -l` on the same
-// file in the same run. The report ends with the ratios and the process's
-// largest resident size.
+// option T), reading every line and every record, searching it for a
+// number no ride has (find_record, as option S), and reading it a ride per
+// line as the subcommands do (RideLines), against `wc -l`, against
+// `awk -F, 'NF != 7'` (the check of the field count that `velotrak check`
+// must not be slower than) and against read() of the file alone (what the
+// kernel's copy costs) on the same file in the same run; and one ride
+// appended to it. The report ends with the ratios and the process's
+// largest resident size. bench/quick_paths_bench.cpp measures the quick
+// paths of these readings on bytes in memory.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,9 +22,11 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "data/number_text.h"
 #include "data/ride_file.h"
+#include "data/ride_lines.h"
 #include "host/posix_file_host.h"
 
 namespace {
@@ -51,7 +59,8 @@ void make_log() {
       line += velotrak::file_form(v);
       line += ',';
     }
-    line += (i % 3 == 0) ? "\"Sunny, light wind from the west\"\r\n" : "\"\"\r\n";
+    // No comma in a comment: awk counts seven fields on every line.
+    line += (i % 3 == 0) ? "\"Sunny; light wind from the west\"\r\n" : "\"\"\r\n";
     out << line;
   }
 }
@@ -74,18 +83,36 @@ void timed(benchmark::State& state, const char* name, Body body) {
   }
 }
 
+// Runs a command on the log with its output to /dev/null; aborts unless it
+// succeeds.
+void run_tool(const char* tool, const char* arg1, const char* arg2) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!std::freopen("/dev/null", "w", stdout)) ::_exit(127);
+    ::execlp(tool, tool, arg1, arg2, log_path().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+}
+
 void BM_WcLines(benchmark::State& state) {
-  timed(state, "wc", [] {
-    const std::string target = log_path();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (!std::freopen("/dev/null", "w", stdout)) ::_exit(127);
-      ::execlp("wc", "wc", "-l", target.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
+  timed(state, "wc", [] { run_tool("wc", "-l", "--"); });
+}
+
+void BM_AwkFieldCount(benchmark::State& state) {
+  timed(state, "awk", [] { run_tool("awk", "-F,", "NF != 7"); });
+}
+
+void BM_ReadAlone(benchmark::State& state) {
+  std::vector<char> block(std::size_t{64} << 10);
+  timed(state, "read", [&] {
+    const int fd = ::open(log_path().c_str(), O_RDONLY);
+    if (fd < 0) std::abort();
+    while (::read(fd, block.data(), block.size()) > 0) {
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+    ::close(fd);
   });
 }
 
@@ -161,6 +188,21 @@ void BM_ReadRecordsInto(benchmark::State& state) {
   });
 }
 
+// A ride per line, as the subcommands read.
+void BM_RideLines(benchmark::State& state) {
+  timed(state, "ride lines", [] {
+    velotrak::PosixFileHost file_files;
+    velotrak::RideFile file{file_files};
+    file.open_file(log_path(), velotrak::OpenMode::read);
+    velotrak::RideLines lines = file.lines();
+    velotrak::FileLine line;
+    int rides = 0;
+    while (lines.next(line)) rides += line.is_ride();
+    file.close_file();
+    if (rides != kRides) std::abort();
+  });
+}
+
 // One ride added to the end of the large log (the end of its data is found
 // again for every record, and the file is synced on closing).
 void BM_AppendOneRide(benchmark::State& state) {
@@ -175,11 +217,14 @@ void BM_AppendOneRide(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WcLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AwkFieldCount)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CountLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FindNoMatch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadRecordsInto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RideLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AppendOneRide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
@@ -201,6 +246,11 @@ int main(int argc, char** argv) {
     std::printf("find, no match / wc -l: %.2fx\n", best("find") / best("wc"));
     std::printf("read records / wc -l: %.2fx\n", best("records") / best("wc"));
     std::printf("read records into one / wc -l: %.2fx\n", best("records into") / best("wc"));
+    std::printf("read() alone / wc -l: %.2fx\n", best("read") / best("wc"));
+  }
+  if (best("awk") > 0) {
+    std::printf("ride lines / awk -F, 'NF != 7': %.2fx (target at most 1)\n",
+                best("ride lines") / best("awk"));
   }
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);

@@ -7,9 +7,11 @@
 // of each record and the error that ends the reading; the count of option T
 // (count_lines against read_line until at_end); and the search of option S
 // (find_record for the first ride's date or one of its numbers against
-// every record filtered). Nothing else escapes, nothing crashes or hangs,
-// and every read consumes at least one byte. Then one record is appended to
-// the same bytes, and the file must hold what the append rules give.
+// every record filtered); and the subcommands' ride per line (RideLines
+// against a plain splitting of the bytes and the plain reading of each
+// line). Nothing else escapes, nothing crashes or hangs, and every read
+// consumes at least one byte. Then one record is appended to the same
+// bytes, and the file must hold what the append rules give.
 #include <unistd.h>
 
 #include <cstddef>
@@ -26,6 +28,7 @@
 #include "data/number_text.h"
 #include "data/plain_ride_reader.h"
 #include "data/ride_file.h"
+#include "data/ride_lines.h"
 #include "data/ride_query.h"
 #include "host/posix_file_host.h"
 #include "base/fatal_error.h"
@@ -104,121 +107,165 @@ bool same_outcome(const std::variant<T, ErrorCode>& a, const std::variant<T, Err
   }
 }
 
-}  // namespace
+// Lines and records in turn, each against the plain reading.
+void check_reading(const std::string& bytes, std::uint8_t how) {
+  OpenRead read(bytes);
+  velotrak::MemoryRideBytes memory(bytes);
+  velotrak::PlainRideReader model(memory);
+  std::string line = "stale";  // read_line must replace what it held
+  for (std::size_t step = 0;; ++step) {
+    // Every read consumes at least one byte, so the count is bounded.
+    if (step > bytes.size()) std::abort();
+    const bool end = read.file.at_end();
+    if (end != model.at_end()) std::abort();
+    if (end) break;
+    const bool record = ((how & 1) != 0) != ((((how >> 2) >> (step % 6)) & 1) != 0);
+    bool failed = false;
+    if (record) {
+      const auto got = outcome<RideRecord>([&] { return read.file.read_record(); });
+      const auto want = outcome<RideRecord>([&] {
+        RideRecord r;
+        model.read_record(r);
+        return r;
+      });
+      if (!same_outcome(got, want)) std::abort();
+      failed = got.index() == 1;
+    } else {
+      const auto got = outcome<std::string>([&] {
+        read.file.read_line(line);
+        return line;
+      });
+      const auto want = outcome<std::string>([&] {
+        std::string l;
+        model.read_line(l);
+        return l;
+      });
+      if (!same_outcome(got, want)) std::abort();
+      failed = got.index() == 1;
+    }
+    if (failed) break;
+  }
+  read.file.close_file();
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 3) return 0;
-  // Byte 0: bit 0 the first reader, bits 2 to 7 the pattern in which the
-  // readers then take turns (and the field searched); bit 1 puts one read
-  // block (65,536 bytes) minus byte 2 copies of byte 1 before the rest.
-  const std::uint8_t how = data[0];
-  std::string bytes;
-  if (how & 2) bytes.assign(65536 - std::size_t{data[2]}, static_cast<char>(data[1]));
-  bytes.append(reinterpret_cast<const char*>(data) + 3, size - 3);
-
-  // Lines and records in turn, each against the plain reading.
-  {
-    OpenRead read(bytes);
+// The count of option T: the lines read_line returns before at_end.
+void check_count(const std::string& bytes) {
+  OpenRead read(bytes);
+  const auto got = outcome<std::uint64_t>([&] { return read.file.count_lines(); });
+  const auto want = outcome<std::uint64_t>([&] {
     velotrak::MemoryRideBytes memory(bytes);
     velotrak::PlainRideReader model(memory);
-    std::string line = "stale";  // read_line must replace what it held
-    for (std::size_t step = 0;; ++step) {
-      // Every read consumes at least one byte, so the count is bounded.
-      if (step > bytes.size()) std::abort();
-      const bool end = read.file.at_end();
-      if (end != model.at_end()) std::abort();
-      if (end) break;
-      const bool record = ((how & 1) != 0) != ((((how >> 2) >> (step % 6)) & 1) != 0);
-      bool failed = false;
-      if (record) {
-        const auto got = outcome<RideRecord>([&] { return read.file.read_record(); });
-        const auto want = outcome<RideRecord>([&] {
-          RideRecord r;
-          model.read_record(r);
-          return r;
-        });
-        if (!same_outcome(got, want)) std::abort();
-        failed = got.index() == 1;
-      } else {
-        const auto got = outcome<std::string>([&] {
-          read.file.read_line(line);
-          return line;
-        });
-        const auto want = outcome<std::string>([&] {
-          std::string l;
-          model.read_line(l);
-          return l;
-        });
-        if (!same_outcome(got, want)) std::abort();
-        failed = got.index() == 1;
-      }
-      if (failed) break;
-    }
-    read.file.close_file();
-  }
+    std::uint64_t lines = 0;
+    std::string l;
+    for (; !model.at_end(); ++lines) model.read_line(l);
+    return lines;
+  });
+  if (!same_outcome(got, want)) std::abort();
+  read.file.close_file();
+}
 
-  // The count of option T: the lines read_line returns before at_end.
-  {
+// The search of option S for the first record's date or one of its
+// numbers: the records that match, in order, and the same failure.
+void check_search(const std::string& bytes, std::uint8_t how) {
+  velotrak::MemoryRideBytes memory(bytes);
+  velotrak::PlainRideReader model(memory);
+  RideRecord first;
+  if (outcome<bool>([&] {
+        if (!model.at_end()) model.read_record(first);
+        return true;
+      }).index() == 0) {
+    velotrak::RideQuery query;
+    query.field = static_cast<velotrak::RideField>((how >> 2) % 6);
+    query.date = first.date;
+    const velotrak::RecordField& field =
+        velotrak::kRideFields[static_cast<std::size_t>(query.field)];
+    if (!field.is_text()) query.value = first.*field.number;
     OpenRead read(bytes);
-    const auto got = outcome<std::uint64_t>([&] { return read.file.count_lines(); });
-    const auto want = outcome<std::uint64_t>([&] {
-      velotrak::MemoryRideBytes memory(bytes);
-      velotrak::PlainRideReader model(memory);
-      std::uint64_t lines = 0;
-      std::string l;
-      for (; !model.at_end(); ++lines) model.read_line(l);
-      return lines;
+    std::vector<RideRecord> got;
+    const auto got_end = outcome<bool>([&] {
+      RideRecord r;
+      while (read.file.find_record(query, r)) got.push_back(r);
+      return true;
     });
-    if (!same_outcome(got, want)) std::abort();
+    velotrak::MemoryRideBytes again(bytes);
+    velotrak::PlainRideReader plain(again);
+    std::vector<RideRecord> want;
+    const auto want_end = outcome<bool>([&] {
+      RideRecord r;
+      while (!plain.at_end()) {
+        plain.read_record(r);
+        if (query.matches(r)) want.push_back(r);
+      }
+      return true;
+    });
+    if (!same_outcome(got_end, want_end) || got.size() != want.size()) std::abort();
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      if (!same(got[i], want[i])) std::abort();
+    }
     read.file.close_file();
   }
+}
 
-  // The search of option S for the first record's date or one of its
-  // numbers: the records that match, in order, and the same failure.
-  {
-    velotrak::MemoryRideBytes memory(bytes);
-    velotrak::PlainRideReader model(memory);
-    RideRecord first;
-    if (outcome<bool>([&] {
-          if (!model.at_end()) model.read_record(first);
-          return true;
-        }).index() == 0) {
-      velotrak::RideQuery query;
-      query.field = static_cast<velotrak::RideField>((how >> 2) % 6);
-      query.date = first.date;
-      const velotrak::Single numbers[] = {first.max_speed, first.odometer, first.trip_distance,
-                                          first.average_speed, first.total_time};
-      if (query.field != velotrak::RideField::date) {
-        query.value = numbers[static_cast<int>(query.field) - 1];
-      }
-      OpenRead read(bytes);
-      std::vector<RideRecord> got;
-      const auto got_end = outcome<bool>([&] {
-        RideRecord r;
-        while (read.file.find_record(query, r)) got.push_back(r);
-        return true;
-      });
-      velotrak::MemoryRideBytes again(bytes);
-      velotrak::PlainRideReader plain(again);
-      std::vector<RideRecord> want;
-      const auto want_end = outcome<bool>([&] {
-        RideRecord r;
-        while (!plain.at_end()) {
-          plain.read_record(r);
-          if (query.matches(r)) want.push_back(r);
-        }
-        return true;
-      });
-      if (!same_outcome(got_end, want_end) || got.size() != want.size()) std::abort();
-      for (std::size_t i = 0; i < got.size(); ++i) {
-        if (!same(got[i], want[i])) std::abort();
-      }
-      read.file.close_file();
+// A line as the line rules split the bytes, byte by byte: the data ends at
+// the first 0x1A; a line ends at CR LF, LF or CR; a rest of the data of
+// 0x00 bytes only is the end.
+struct PlainLine {
+  std::uint64_t offset = 0;
+  std::string bytes;
+  velotrak::LineEnd end = velotrak::LineEnd::none;
+};
+
+std::vector<PlainLine> plain_lines(std::string_view file) {
+  const std::string_view data = file.substr(0, file.find('\x1a'));
+  std::vector<PlainLine> lines;
+  std::size_t i = 0;
+  while (data.find_first_not_of('\0', i) != std::string_view::npos) {
+    std::size_t j = i;
+    while (j < data.size() && data[j] != '\r' && data[j] != '\n') ++j;
+    PlainLine line{i, std::string(data.substr(i, j - i)), velotrak::LineEnd::none};
+    if (j == data.size()) {
+      line.bytes.erase(line.bytes.find_last_not_of('\0') + 1);
+      i = j;
+    } else if (data[j] == '\n') {
+      line.end = velotrak::LineEnd::lf;
+      i = j + 1;
+    } else if (j + 1 < data.size() && data[j + 1] == '\n') {
+      line.end = velotrak::LineEnd::cr_lf;
+      i = j + 2;
+    } else {
+      line.end = velotrak::LineEnd::cr;
+      i = j + 1;
     }
+    lines.push_back(line);
   }
+  return lines;
+}
 
-  // Appending to the same bytes puts the record at the end of the data, with
-  // a line end before it where the last line lacks one.
+// A ride per line, as the subcommands read: every line of the file as the
+// plain splitting finds it, each judged as the plain reader reads its
+// fields (the quick reading of the usual line against it).
+void check_ride_lines(const std::string& bytes) {
+  const std::vector<PlainLine> want = plain_lines(bytes);
+  OpenRead read(bytes);
+  velotrak::RideLines lines = read.file.lines();
+  velotrak::FileLine line;
+  std::size_t n = 0;
+  for (; lines.next(line); ++n) {
+    if (n >= want.size() || line.number != n + 1 || line.offset != want[n].offset ||
+        line.bytes != want[n].bytes || line.end != want[n].end) {
+      std::abort();
+    }
+    RideRecord ride;
+    if (line.damage != velotrak::parse_ride_line_plain(line.bytes, ride)) std::abort();
+    if (line.is_ride() && !same(line.ride, ride)) std::abort();
+  }
+  if (n != want.size()) std::abort();
+  read.file.close_file();
+}
+
+// Appending to the same bytes puts the record at the end of the data, with
+// a line end before it where the last line lacks one.
+void check_append(const std::string& bytes) {
   write_file(bytes);
   velotrak::PosixFileHost out_files;
   velotrak::RideFile out{out_files};
@@ -234,5 +281,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(in);
   std::remove(file_name().c_str());
   if (after != appended(bytes, "\"d\",1,2,3,4,5,\"c\"\r\n")) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  // Byte 0: bit 0 the first reader, bits 2 to 7 the pattern in which the
+  // readers then take turns (and the field searched); bit 1 puts one read
+  // block (65,536 bytes) minus byte 2 copies of byte 1 before the rest.
+  const std::uint8_t how = data[0];
+  std::string bytes;
+  if (how & 2) bytes.assign(65536 - std::size_t{data[2]}, static_cast<char>(data[1]));
+  bytes.append(reinterpret_cast<const char*>(data) + 3, size - 3);
+  check_reading(bytes, how);
+  check_count(bytes);
+  check_search(bytes, how);
+  check_ride_lines(bytes);
+  check_append(bytes);
   return 0;
 }

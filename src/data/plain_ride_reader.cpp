@@ -32,7 +32,8 @@ void PlainRideReader::take_lf_after_cr() {
 // ends it or a CR that follows no LF (taken, with an LF right after it);
 // a CR right after LF bytes is dropped. A number field (`number`) keeps its
 // LF bytes and ends at a space too, an unquoted text drops them.
-void PlainRideReader::read_unquoted(std::string& text, bool number) {
+template <bool number>
+void PlainRideReader::read_unquoted(std::string& text) {
   bool after_lf = false;
   for (int c; (c = peek()) != RideBytes::no_byte;) {
     if (number && c == ' ') {
@@ -105,7 +106,7 @@ void PlainRideReader::read_text_field(std::string& text) {
     return;
   }
   // Unquoted: LF bytes and a CR right after them are dropped.
-  read_unquoted(text, false);
+  read_unquoted<false>(text);
   // Leading tabs and spaces and trailing spaces go; a value that then
   // begins with a quote is what follows it up to the next quote.
   const std::size_t begin = text.find_first_not_of(" \t");
@@ -126,7 +127,7 @@ Single PlainRideReader::read_number_field() {
   // LF bytes stay in the text (the conversion passes over them); a space
   // ends it too.
   std::string text;
-  read_unquoted(text, true);
+  read_unquoted<true>(text);
   const ParsedNumber parsed = parse_number(text);
   if (parsed.refusal) fatal_error(*parsed.refusal);
   return parsed.value;

@@ -31,7 +31,8 @@ class RideBytes {
 // the data ends at the first 0x1A, as in a file.
 class MemoryRideBytes final : public RideBytes {
  public:
-  explicit MemoryRideBytes(std::string_view bytes) : data_(bytes.substr(0, bytes.find(kEndOfData))) {}
+  explicit MemoryRideBytes(std::string_view bytes)
+      : data_(bytes.substr(0, bytes.find(kEndOfData))) {}
   int peek() override {
     return pos_ < data_.size() ? static_cast<unsigned char>(data_[pos_]) : no_byte;
   }
@@ -73,7 +74,8 @@ class PlainRideReader {
   int start_field();
   void skip_spaces();
   void take_lf_after_cr();
-  void read_unquoted(std::string& text, bool number);
+  template <bool number>
+  void read_unquoted(std::string& text);
   void finish_after_value();
   void append(std::string& text, char c);
 

@@ -8,9 +8,8 @@
 #include "base/fatal_error.h"
 #include "base/requests.h"
 #include "data/file_names.h"
-#include "data/line_count.h"
+#include "data/quick_paths.h"
 #include "data/ride_format.h"
-#include "data/ride_scan.h"
 
 namespace velotrak {
 
@@ -181,75 +180,37 @@ std::string RideFile::read_line() {
   return line;
 }
 
+// Each read takes the usual shape from the buffer, up to its next 0x00, by
+// its quick path; the plain reader reads what that does not take.
 void RideFile::read_line(std::string& line) {
   expect_readable();
-  // Quick path: the line and its CR LF lie in the buffer before the next
-  // 0x00, and no LF stands right before the CR.
-  const std::size_t pos = buffer_pos_;
-  const std::size_t limit = fast_limit();
-  const char* const base = buffer_.get();
-  if (pos < limit) {
-    const char* const cr = find_byte(base + pos, base + limit, '\r');
-    const auto at = static_cast<std::size_t>(cr - base);
-    if (at + 1 < limit && cr[1] == '\n' && (at == pos || cr[-1] != '\n')) {
-      line.assign(base + pos, cr);
-      buffer_pos_ = at + 2;
-      return;
-    }
+  const char* const first = buffer_.get() + buffer_pos_;
+  if (const char* cr = quick_line_end(first, buffer_.get() + fast_limit())) {
+    line.assign(first, cr);
+    buffer_pos_ += static_cast<std::size_t>(cr - first) + 2;  // the CR LF too
+    return;
   }
   plain_.read_line(line);
 }
 
 void RideFile::read_text_field(std::string& text) {
-  // Quick path: a quoted text whose closing quote lies in the buffer before
-  // the next 0x00, followed by a comma or CR LF.
-  const std::size_t pos = buffer_pos_;
-  const std::size_t limit = fast_limit();
-  const char* const base = buffer_.get();
-  if (pos < limit && base[pos] == '"') {
-    const char* const close = find_byte(base + pos + 1, base + limit, '"');
-    const auto after = static_cast<std::size_t>(close - base) + 1;
-    if (after < limit && base[after] == ',') {
-      text.assign(base + pos + 1, close);
-      buffer_pos_ = after + 1;
-      return;
-    }
-    if (after + 1 < limit && base[after] == '\r' && base[after + 1] == '\n') {
-      text.assign(base + pos + 1, close);
-      buffer_pos_ = after + 2;
-      return;
-    }
+  const char* const first = buffer_.get() + buffer_pos_;
+  if (const char* close = quick_text_end(first, buffer_.get() + fast_limit())) {
+    text.assign(first + 1, close);
+    // The quote, then the comma or CR LF.
+    buffer_pos_ += static_cast<std::size_t>(close - first) + (close[1] == ',' ? 2 : 3);
+    return;
   }
   plain_.read_text_field(text);
 }
 
 Single RideFile::read_number_field() {
-  // Quick path: the field lies whole in the buffer before the next 0x00 and
-  // ends at a comma or CR LF, so its bytes are its text as they stand.
-  const std::size_t pos = buffer_pos_;
-  const std::size_t limit = fast_limit();
   const char* const base = buffer_.get();
-  if (pos < limit && base[pos] != ' ') {
-    const char* stop = base + pos;
-    const char* const last = base + limit;
-    while (stop != last && *stop != ',' && *stop != ' ' && *stop != '\r' && *stop != '\n') {
-      ++stop;
-    }
-    std::size_t next = 0;
-    if (stop != last && *stop == ',') {
-      next = static_cast<std::size_t>(stop - base) + 1;
-    } else if (last - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
-      next = static_cast<std::size_t>(stop - base) + 2;
-    }
-    if (next != 0) {
-      const ParsedNumber parsed =
-          parse_number(std::string_view(base + pos, static_cast<std::size_t>(stop - base) - pos));
-      if (parsed.refusal) fatal_error(*parsed.refusal);
-      buffer_pos_ = next;
-      return parsed.value;
-    }
-  }
-  return plain_.read_number_field();
+  const QuickNumber number = quick_number_field(base + buffer_pos_, base + fast_limit());
+  if (number.next == nullptr) return plain_.read_number_field();
+  if (number.refusal) fatal_error(*number.refusal);
+  buffer_pos_ = static_cast<std::size_t>(number.next - base);
+  return number.value;
 }
 
 RideRecord RideFile::read_record() {

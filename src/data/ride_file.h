@@ -15,13 +15,15 @@
 
 namespace velotrak {
 
-// The one channel to a data file: at most one file open at a time.
-// Every failure ends the program through fatal_error.
+// The one channel to a data file: at most one file open at a time; it
+// opens, reads through a 64 KiB buffer, appends under the file's lock,
+// syncs and closes. Every failure ends the program through fatal_error.
 //
-// Reading takes the usual fields and lines straight from the read buffer;
-// whatever they do not cover (a field or line across a block edge, a 0x00
-// byte, the rarer shapes of a hand-edited file) goes to PlainRideReader,
-// which reads it byte by byte by the same rules.
+// Reading takes the usual fields and lines straight from the buffer by the
+// quick paths (data/quick_paths.h); whatever they do not cover (a field or
+// line across a block edge, a 0x00 byte, the rarer shapes of a hand-edited
+// file) goes to PlainRideReader, which reads it byte by byte by the same
+// rules.
 class RideFile {
  public:
   explicit RideFile(FileHost& host);

@@ -30,7 +30,7 @@ void append_number(std::string& line, Single value) {
 
 void append_record_line(std::string& line, const RideRecord& record) {
   for (std::size_t i = 0; i < kRideFields.size(); ++i) {
-    const RideFieldSpec& field = kRideFields[i];
+    const RecordField& field = kRideFields[i];
     if (i > 0) line += kFieldSeparator;
     if (field.is_text()) {
       append_text(line, record.*field.text);

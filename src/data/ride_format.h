@@ -20,7 +20,7 @@ inline constexpr char kEndOfData = 0x1A;
 
 // One of the seven fields of a ride: a text, written between quotes, or a
 // number, written in its file form.
-struct RideFieldSpec {
+struct RecordField {
   std::string_view name;
   std::string RideRecord::*text = nullptr;
   Single RideRecord::*number = nullptr;
@@ -29,7 +29,7 @@ struct RideFieldSpec {
 
 // The seven fields in the order of a line. The writer and every reader take
 // the order and the kind of each field from here.
-inline constexpr std::array<RideFieldSpec, 7> kRideFields{{
+inline constexpr std::array<RecordField, 7> kRideFields{{
     {"date", &RideRecord::date, nullptr},
     {"max_speed", nullptr, &RideRecord::max_speed},
     {"odometer", nullptr, &RideRecord::odometer},
@@ -46,7 +46,7 @@ template <class Reader>
 void read_fields(Reader& reader, RideRecord& record) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     const auto read_one = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
-      constexpr RideFieldSpec field = kRideFields[N];
+      constexpr RecordField field = kRideFields[N];
       if constexpr (field.is_text()) {
         reader.read_text_field(record.*field.text);
       } else {

@@ -1,8 +1,6 @@
 // The subcommands' reading of a data file: a ride per line. The fields of a
 // line are read by the rules of the program's reader (PlainRideReader, the
-// screens' reading), the usual line straight from its bytes. Measured by
-// bench/ride_lines_bench.cpp (every line of 1,000,000 rides against
-// `awk -F, 'NF != 7'` over the same file).
+// screens' reading), the usual line by its quick path (data/quick_paths.h).
 #include "data/ride_lines.h"
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include "base/fatal_error.h"
 #include "base/requests.h"
 #include "data/plain_ride_reader.h"
+#include "data/quick_paths.h"
 #include "data/ride_format.h"
 
 namespace velotrak {
@@ -56,86 +55,6 @@ struct LineFields {
     if (text.find('\r') != std::string::npos) unclosed = true;
   }
   Single read_number_field() { return reader.read_number_field(); }
-};
-
-// The first quote in [p, last), or null. Texts are mostly short: their
-// first bytes are looked at in place.
-const char* closing_quote(const char* p, const char* last) {
-  for (int i = 0; i < 16; ++i, ++p) {
-    if (p == last) return nullptr;
-    if (*p == kQuote) return p;
-  }
-  return static_cast<const char*>(std::memchr(p, kQuote, static_cast<std::size_t>(last - p)));
-}
-
-// The fields of the usual line, read in place: each text between quotes,
-// each number field free of blanks, each field followed at once by its
-// comma (the last by the end of the line), and no 0x00 anywhere. The plain
-// reader takes such a line as it stands. `usual()` is false once a field is
-// in any other form or a number is refused; the rest is then passed over.
-class UsualFields {
- public:
-  // `zero_free`: the caller knows that the line holds no 0x00.
-  UsualFields(std::string_view line, bool zero_free)
-      : p_(line.data()),
-        end_(line.data() + line.size()),
-        usual_(zero_free || line.empty() ||
-               std::memchr(line.data(), '\0', line.size()) == nullptr) {}
-
-  bool usual() const { return usual_; }
-
-  void read_text_field(std::string& text) {
-    if (!usual_) return;
-    if (p_ == end_ || *p_ != kQuote) {
-      usual_ = false;
-      return;
-    }
-    const char* const close = closing_quote(p_ + 1, end_);
-    if (close == nullptr) {
-      usual_ = false;
-      return;
-    }
-    text.assign(p_ + 1, close);
-    p_ = close + 1;
-    end_field();
-  }
-
-  Single read_number_field() {
-    if (!usual_) return 0.0f;
-    Single value = 0.0f;
-    const char* stop = parse_short_decimal(p_, end_, value);
-    if (stop == nullptr || (stop != end_ && *stop != kFieldSeparator)) {
-      // Any other number text up to its comma, read by parse_number.
-      stop = p_;
-      while (stop != end_ && *stop != kFieldSeparator && *stop != ' ') ++stop;
-      const ParsedNumber parsed =
-          parse_number(std::string_view(p_, static_cast<std::size_t>(stop - p_)));
-      if (parsed.refusal) {
-        usual_ = false;  // the plain reading names the refusal
-        return 0.0f;
-      }
-      value = parsed.value;
-    }
-    p_ = stop;
-    end_field();
-    return value;
-  }
-
- private:
-  // A comma after each field but the last; the end of the line after it.
-  void end_field() {
-    if (--fields_left_ > 0) {
-      usual_ = p_ != end_ && *p_ == kFieldSeparator;
-      if (usual_) ++p_;
-    } else {
-      usual_ = p_ == end_;
-    }
-  }
-
-  const char* p_;
-  const char* end_;
-  bool usual_;
-  std::size_t fields_left_ = kRideFields.size();
 };
 
 // The first CR or LF at or after `from` in [data, data + size), found with
@@ -191,9 +110,7 @@ std::string_view parse_ride_line_plain(std::string_view line, RideRecord& ride) 
 namespace {
 
 std::string_view parse_line(std::string_view line, bool zero_free, RideRecord& ride) {
-  UsualFields fields(line, zero_free);
-  read_fields(fields, ride);
-  if (fields.usual()) return {};
+  if (read_usual_line(line, zero_free, ride)) return {};
   return parse_ride_line_plain(line, ride);
 }
 
@@ -249,7 +166,9 @@ bool RideLines::Reader::refill() {
   next_read += n;
   pos = 0;
   const void* end_byte = n > 0 ? std::memchr(data, kEndOfData, n) : nullptr;
-  size = end_byte != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end_byte) - data) : n;
+  size = end_byte != nullptr
+             ? static_cast<std::size_t>(static_cast<const char*>(end_byte) - data)
+             : n;
   last = end_byte != nullptr || n == 0;
   line_ends.restart(data, size);
   return size > 0;

@@ -1,14 +1,23 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "data/number_text.h"
+#include "data/ride_format.h"
 #include "data/ride_record.h"
 
 namespace velotrak {
 
-// The field a search compares, in the order of a record.
-enum class RideField { date, max_speed, odometer, trip_distance, average_speed, total_time };
+// The field a search compares: its place in kRideFields.
+enum class RideField : std::size_t {
+  date,
+  max_speed,
+  odometer,
+  trip_distance,
+  average_speed,
+  total_time,
+};
 
 // What a search looks for: a date equal byte for byte, or a number field
 // whose Single equals the value exactly.
@@ -18,16 +27,20 @@ struct RideQuery {
   Single value = 0.0f;    // for the number fields
 
   bool matches(const RideRecord& ride) const {
-    switch (field) {
-      case RideField::date: return ride.date == date;
-      case RideField::max_speed: return ride.max_speed == value;
-      case RideField::odometer: return ride.odometer == value;
-      case RideField::trip_distance: return ride.trip_distance == value;
-      case RideField::average_speed: return ride.average_speed == value;
-      case RideField::total_time: return ride.total_time == value;
-    }
-    return false;
+    const RecordField& compared = kRideFields[static_cast<std::size_t>(field)];
+    return compared.is_text() ? ride.*compared.text == date : ride.*compared.number == value;
   }
 };
+
+// Each RideField stands at its field's place in the table.
+constexpr bool is_number_at(RideField field, Single RideRecord::*number) {
+  return kRideFields[static_cast<std::size_t>(field)].number == number;
+}
+static_assert(kRideFields[static_cast<std::size_t>(RideField::date)].text == &RideRecord::date &&
+              is_number_at(RideField::max_speed, &RideRecord::max_speed) &&
+              is_number_at(RideField::odometer, &RideRecord::odometer) &&
+              is_number_at(RideField::trip_distance, &RideRecord::trip_distance) &&
+              is_number_at(RideField::average_speed, &RideRecord::average_speed) &&
+              is_number_at(RideField::total_time, &RideRecord::total_time));
 
 }  // namespace velotrak

@@ -179,9 +179,12 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
     std::string bytes;
     char block[65536];
     ssize_t n;
-    while ((n = ::read(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<std::size_t>(n));
+    while ((n = ::read(fd, block, sizeof block)) > 0) {
+      bytes.append(block, static_cast<std::size_t>(n));
+    }
     const int out = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (n < 0 || out < 0 || ::write(out, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+    const auto size = static_cast<ssize_t>(bytes.size());
+    if (n < 0 || out < 0 || ::write(out, bytes.data(), bytes.size()) != size ||
         ::close(out) != 0 || ::rename(fresh.c_str(), name.c_str()) != 0) {
       ::_exit(3);
     }

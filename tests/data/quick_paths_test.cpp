@@ -1,8 +1,10 @@
-// count_block, the one-pass line count of option T, against
-// count_block_plain, the byte-by-byte count: the same lines and the same
-// state between blocks wherever CR, LF, 0x00 and 0x1A stand against the
-// 32-byte steps of the vector scan and the block edges, the same end at a
-// 0x1A, and the same stop at a line longer than the limit.
+// The quick paths at the level of their bytes: count_block, the one-pass
+// line count of option T, against count_block_plain, the byte-by-byte
+// count: the same lines and the same state between blocks wherever CR, LF,
+// 0x00 and 0x1A stand against the 32-byte steps of the vector scan and the
+// block edges, the same end at a 0x1A, and the same stop at a line longer
+// than the limit. (The other quick paths are checked through their callers:
+// ride_file_paths_test.cpp and ride_lines_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "data/line_count.h"
+#include "data/quick_paths.h"
 
 namespace velotrak {
 namespace {
