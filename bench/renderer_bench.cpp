@@ -123,7 +123,7 @@ void BM_KeyToFrame(benchmark::State& state) {
   screen.locate(20, 1);
   screen.print_text("Date? ", false);
   screen.set_cursor_mark(CursorMark::Underline);
-  TerminalDisplay display(screen, TerminalOutput{pipe_fds[1], false}, nullptr, RendererOptions{});
+  TerminalDisplay display(screen, TerminalOutput{pipe_fds[1], {}}, nullptr, RendererOptions{});
   display.present();
   KeyDecoder decoder;
   std::vector<Key> keys;
