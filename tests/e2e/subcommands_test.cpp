@@ -122,11 +122,11 @@ TEST(Export, CsvTextsInUtf8AndQuotedWhereNeeded) {
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
   EXPECT_EQ(result.out,
-            "date,max_speed,odometer,trip_distance,average_speed,total_time,comments\r\n"
-            "6-12-91,25.5,1234.5,20.25,12.5,1.5,Sunny\r\n"
-            "06/30/1991,30,1300,40.5,15,2.7,\"Windy, cold\"\r\n"
-            "1991-07-02,20,1310,10,10,1,Caf\u00e9\r\n"
-            "someday,10,1320,4.25,8.5,0.5,\r\n");
+            "date,max_speed,odometer,trip_distance,average_speed,total_time,comments,iso_date\r\n"
+            "6-12-91,25.5,1234.5,20.25,12.5,1.5,Sunny,1991-06-12\r\n"
+            "06/30/1991,30,1300,40.5,15,2.7,\"Windy, cold\",1991-06-30\r\n"
+            "1991-07-02,20,1310,10,10,1,Caf\u00e9,1991-07-02\r\n"
+            "someday,10,1320,4.25,8.5,0.5,,\r\n");
 }
 
 TEST(Export, JsonOfADamagedFileIsStillADocument) {
@@ -138,7 +138,7 @@ TEST(Export, JsonOfADamagedFileIsStillADocument) {
   EXPECT_EQ(result.out,
             "[\n  {\"date\": \"6-12-91\", \"max_speed\": 25.5, \"odometer\": 1234.5, "
             "\"trip_distance\": 20.25, \"average_speed\": 12.5, \"total_time\": 1.5, "
-            "\"comments\": \"Sunny\"}\n]\n");
+            "\"comments\": \"Sunny\", \"iso_date\": \"1991-06-12\"}\n]\n");
   EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 2: Input past end of file\n");
 }
 

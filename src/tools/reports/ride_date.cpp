@@ -105,6 +105,13 @@ std::int64_t day_number(CalendarDate date) {
   return std::chrono::sys_days{to_chrono(date)}.time_since_epoch().count();
 }
 
+CalendarDate date_of_day(std::int64_t number) {
+  using namespace std::chrono;
+  const year_month_day date{sys_days{days{static_cast<days::rep>(number)}}};
+  return CalendarDate{static_cast<int>(date.year()), static_cast<int>(unsigned{date.month()}),
+                      static_cast<int>(unsigned{date.day()})};
+}
+
 std::string date_text(CalendarDate date) {
   std::string out;
   append_padded(out, date.month, 2);
@@ -112,6 +119,16 @@ std::string date_text(CalendarDate date) {
   append_padded(out, date.day, 2);
   out += '-';
   append_padded(out, date.year, 4);
+  return out;
+}
+
+std::string iso_date_text(CalendarDate date) {
+  std::string out;
+  append_padded(out, date.year, 4);
+  out += '-';
+  append_padded(out, date.month, 2);
+  out += '-';
+  append_padded(out, date.day, 2);
   return out;
 }
 

@@ -41,8 +41,16 @@ IsoWeek iso_week(CalendarDate date);
 // consecutive numbers, so it orders dates and measures spans between them.
 std::int64_t day_number(CalendarDate date);
 
+// The date of a day number: date_of_day(day_number(d)) == d for every date
+// of years 1 to 9999.
+CalendarDate date_of_day(std::int64_t number);
+
 // The date as MM-DD-YYYY (two-digit month and day, four-digit year), the
 // form in which the program shows today's date.
 std::string date_text(CalendarDate date);
+
+// The date as YYYY-MM-DD (ISO 8601), the form of every date that the
+// reports and exports write.
+std::string iso_date_text(CalendarDate date);
 
 }  // namespace velotrak
