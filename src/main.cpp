@@ -1,3 +1,78 @@
-#include "command_line.h"
+// The composition root's entry: the command line decides between the ride
+// log on the screen and one of the subcommands, each given the host's real
+// objects.
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
-int main(int argc, char** argv) { return velotrak::run_command_line(argc, argv); }
+#include "host/file_chunk_reader.h"
+#include "host/gpsbabel_process.h"
+#include "host/posix_command_host.h"
+#include "host/standard_streams.h"
+#include "start_up.h"
+#include "tools/command_table.h"
+#include "tools/recordings/import_command.h"
+#include "tools/reports/export_command.h"
+#include "tools/reports/stats_command.h"
+#include "velotrak_version.h"
+
+namespace velotrak {
+
+namespace {
+
+// A command line that cannot be taken: two lines on standard error, status 2.
+int refuse(const UsageError& error) {
+  write_standard_error(error.message + "\n");
+  write_standard_error(kTryHelp);
+  return 2;
+}
+
+// Runs a subcommand with its typed options, or refuses what it does not take.
+template <typename Options, typename Run>
+int run_with(const std::variant<Options, UsageError>& options, Run run) {
+  if (const auto* error = std::get_if<UsageError>(&options)) return refuse(*error);
+  return run(std::get<Options>(options));
+}
+
+int run_subcommand(const CommandLine& line) {
+  PosixCommandHost host;
+  if (line.command == &kStatsCommand) {
+    return run_with(stats_options(line),
+                    [&](const StatsOptions& options) { return run_stats(options, host); });
+  }
+  if (line.command == &kExportCommand) {
+    return run_with(export_options(line),
+                    [&](const ExportOptions& options) { return run_export(options, host); });
+  }
+  return run_with(import_options(line, host), [&](const ImportCommandOptions& options) {
+    FileChunkReader recordings;
+    GpsbabelProcess gpsbabel;
+    return run_import_command(options, host, recordings, gpsbabel);
+  });
+}
+
+int run(std::span<const std::string_view> args) {
+  const auto parsed = parse_command_line(command_table(), args);
+  if (const auto* error = std::get_if<UsageError>(&parsed)) return refuse(*error);
+  const CommandLine& line = std::get<CommandLine>(parsed);
+  if (line.has("--help")) {
+    write_standard_output(usage_text(command_table()));
+    return 0;
+  }
+  if (line.has("--version")) {
+    write_standard_output("velotrak " VELOTRAK_VERSION "\n");
+    return 0;
+  }
+  if (line.command == &kProgramCommand) return start_up();
+  return run_subcommand(line);
+}
+
+}  // namespace
+
+}  // namespace velotrak
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  return velotrak::run(args);
+}

@@ -13,6 +13,7 @@
 #include "console/line_input.h"
 #include "console/renderer.h"
 #include "console/text_screen.h"
+#include "data/file_names.h"
 #include "data/ride_file.h"
 #include "devices/printer.h"
 #include "devices/run_time_error.h"
@@ -31,12 +32,115 @@ namespace velotrak {
 
 namespace {
 
-// "velotrak: <what>: <why>" and a line end.
-std::string reason_line(std::string_view reason) {
-  std::string line = "velotrak: ";
-  line += reason;
-  line += '\n';
-  return line;
+// The program wired together: the host side, then the program's
+// components on top of it. Members are built in this order and taken down
+// in the reverse one.
+struct Program {
+  Program(TerminalOutput output, bool stdin_is_terminal)
+      : terminal_mode(stdin_is_terminal ? kStandardInput : -1),
+        display(screen, std::move(output), &terminal_mode,
+                RendererOptions::from_settings(std::getenv("NO_COLOR"), std::getenv("COLORTERM"))),
+        input(kStandardInput),
+        keyboard(input, clock, display),
+        line_input(screen, keyboard),
+        interpreter(display, shell),
+        ride_file(files),
+        printer(printer_device_from_environment()),
+        session{screen,     keyboard, line_input,  clock,
+                interpreter, ride_file, printer,   directories,
+                std::string(kDefaultFileName)} {}
+
+  TerminalMode terminal_mode;
+  TextScreen screen;
+  TerminalDisplay display;
+  FdInputSource input;
+  SystemClock clock;
+  PosixCommandShell shell;
+  PosixFileHost files;
+  PosixDirectoryHost directories;
+
+  Keyboard keyboard;
+  LineInput line_input;
+  CommandInterpreter interpreter;
+  RideFile ride_file;
+  Printer printer;
+  Session session;
+};
+
+// How a run ended: what to write after the screen, and whether the
+// closing prompt follows.
+struct Outcome {
+  explicit Outcome(std::string_view line_end) : line_end(line_end) {}
+
+  // A fatal error's report, and the host's words for it on standard error.
+  void report(const FatalError& error) {
+    messages += line_end;
+    messages += fatal_report_text(error);
+    messages += line_end;
+    if (!error.host_reason().empty()) reasons += "velotrak: " + error.host_reason() + '\n';
+    closing_prompt = true;
+    exit_status = 1;
+  }
+
+  std::string_view line_end;
+  std::string messages;
+  std::string reasons;  // the host's words for reported failures, on standard error
+  bool closing_prompt = false;
+  int exit_status = 0;
+};
+
+// Runs the main program to its end, whichever of the three it is.
+void run(Program& program, Outcome& outcome, bool stdin_is_terminal) {
+  try {
+    main_program(program.session);
+  } catch (const FatalError& error) {
+    outcome.report(error);
+  } catch (const ProgramEnd& end) {
+    if (end.kind() == ProgramEnd::Kind::Break) {
+      program.keyboard.discard_typeahead();
+      if (stdin_is_terminal) discard_terminal_input();
+      outcome.messages += "*Break*";
+      outcome.closing_prompt = true;
+    }
+  } catch (const std::bad_alloc&) {
+    outcome.report(FatalError(ErrorCode::OutOfMemory, ErrorLocation::from(SourceLocation::current())));
+  }
+}
+
+// The closing prompt: a short pause, then keys typed meanwhile are
+// dropped, so that a key held down at the failure does not answer it.
+void closing_prompt(std::string_view line_end) {
+  write_standard_output(line_end);
+  write_standard_output("Hit any key to return to system");
+  pause_for(100);
+  discard_terminal_input();
+  wait_for_any_key();
+  write_standard_output(line_end);
+}
+
+// The one end sequence: the data file (closing it writes out what is
+// pending, and a failure there gets its own report), the printer, the
+// screen given back with the messages after it, the closing prompt, the
+// terminal's own mode; then the host's reasons.
+void end_sequence(Program& program, Outcome& outcome, bool interactive) {
+  try {
+    program.ride_file.close_file();
+  } catch (const FatalError& error) {
+    outcome.report(error);
+  }
+  try {
+    program.printer.close();
+  } catch (const FatalError& error) {
+    outcome.report(error);
+  } catch (const ProgramEnd&) {
+    // An end request or a break while the printer was still taking the
+    // rest of a line: the run is ending anyway.
+  }
+  program.display.finish(/*keep_screen_text=*/!outcome.messages.empty());
+  write_standard_output(outcome.messages);
+  if (outcome.closing_prompt && interactive) closing_prompt(outcome.line_end);
+  program.terminal_mode.restore();
+  write_standard_error(outcome.reasons);
 }
 
 }  // namespace
@@ -60,95 +164,14 @@ int start_up() {
   const bool stdout_is_terminal = standard_output_is_terminal();
   // Standard output is a terminal: line ends there need CR LF (raw mode
   // sends bytes as they are); a file gets the host's LF.
-  const std::string_view line_end = stdout_is_terminal ? "\r\n" : "\n";
+  Outcome outcome(stdout_is_terminal ? "\r\n" : "\n");
 
-  // The host side, then the program's components on top of it.
-  TerminalMode terminal_mode(stdin_is_terminal ? kStandardInput : -1);
-  TextScreen screen;
-  TerminalDisplay display(
-      screen, std::move(output), &terminal_mode,
-      RendererOptions::from_settings(std::getenv("NO_COLOR"), std::getenv("COLORTERM")));
-  FdInputSource input(kStandardInput);
-  SystemClock clock;
-  PosixCommandShell shell;
-  PosixFileHost files;
-  PosixDirectoryHost directories;
-
-  Keyboard keyboard(input, clock, display);
-  LineInput line_input(screen, keyboard);
-  CommandInterpreter interpreter(display, shell);
-  RideFile ride_file(files);
-  Printer printer(printer_device_from_environment());
-  Session session{screen,   keyboard, line_input,  clock,         interpreter,
-                  ride_file, printer, directories, "RideInfo.dat"};
-
-  terminal_mode.enter_raw();
-  display.start();
-
-  // The outcome of the run: what to write after the screen, and whether the
-  // closing prompt follows.
-  std::string messages;
-  std::string reasons;  // the host's words for reported failures, on standard error
-  bool closing_prompt = false;
-  int exit_status = 0;
-  auto report = [&](const FatalError& error) {
-    messages += line_end;
-    messages += fatal_report_text(error);
-    messages += line_end;
-    if (!error.host_reason().empty()) reasons += reason_line(error.host_reason());
-    closing_prompt = true;
-    exit_status = 1;
-  };
-
-  try {
-    main_program(session);
-  } catch (const FatalError& error) {
-    report(error);
-  } catch (const ProgramEnd& end) {
-    if (end.kind() == ProgramEnd::Kind::Break) {
-      keyboard.discard_typeahead();
-      if (stdin_is_terminal) discard_terminal_input();
-      messages += "*Break*";
-      closing_prompt = true;
-    }
-  } catch (const std::bad_alloc&) {
-    report(FatalError(ErrorCode::OutOfMemory, ErrorLocation::from(SourceLocation::current())));
-  }
-
-  // The end sequence. First the data file: closing it writes out what is
-  // pending, and a failure there gets its own report.
-  try {
-    ride_file.close_file();
-  } catch (const FatalError& error) {
-    report(error);
-  }
-  try {
-    printer.close();
-  } catch (const FatalError& error) {
-    report(error);
-  } catch (const ProgramEnd&) {
-    // An end request or a break while the printer was still taking the
-    // rest of a line: the run is ending anyway.
-  }
-
-  display.finish(/*keep_screen_text=*/!messages.empty());
-  write_standard_output(messages);
-
-  if (closing_prompt && stdin_is_terminal && stdout_is_terminal) {
-    write_standard_output(line_end);
-    write_standard_output("Hit any key to return to system");
-    // A short pause, then keys typed meanwhile are dropped, so that a key
-    // held down at the failure does not answer the prompt.
-    pause_for(100);
-    discard_terminal_input();
-    wait_for_any_key();
-    write_standard_output(line_end);
-  }
-
-  terminal_mode.restore();
-  // Once the terminal is given back: the host's words for what failed.
-  write_standard_error(reasons);
-  return exit_status;
+  Program program(std::move(output), stdin_is_terminal);
+  program.terminal_mode.enter_raw();
+  program.display.start();
+  run(program, outcome, stdin_is_terminal);
+  end_sequence(program, outcome, stdin_is_terminal && stdout_is_terminal);
+  return outcome.exit_status;
 }
 
 }  // namespace velotrak

@@ -1,6 +1,7 @@
 #include "app/ride_options.h"
 #include "app/screens.h"
 #include "console/text_ops.h"
+#include "app/screen_listing_window.h"
 #include "devices/directory_listing.h"
 
 namespace velotrak {
@@ -32,7 +33,8 @@ void change_file(Session& session) {
   line("The current directory contains the following files:");
   line("");
   keyboard.check_events();
-  list_files(screen, "*.*", session.directory);
+  ScreenListingWindow window(screen);
+  list_files(window, "*.*", session.directory);
   line("");
   line("What Bike data file would you like to work with?");
   line("(Press enter for default database file Rideinfo.dat)");

@@ -5,6 +5,10 @@
 
 namespace velotrak {
 
+// The data file that the program and its subcommands use when no other is
+// named, in the current directory.
+inline constexpr std::string_view kDefaultFileName = "RideInfo.dat";
+
 // True when `name` may name a data file: no forbidden byte, no wildcard, a
 // colon only as the second byte (after a drive letter), and at most one dot
 // in the part after the last separator.

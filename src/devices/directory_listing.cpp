@@ -46,13 +46,6 @@ bool hidden(std::string_view name) {
   return name.empty() || (name.front() == '.' && name != "." && name != "..");
 }
 
-// The listing shows host names and paths as they are: every byte as its
-// glyph, so that a control byte in a name cannot move the cursor, clear the
-// window or break the columns.
-void show(TextScreen& screen, std::string_view text) {
-  for (char c : text) screen.output_glyph(static_cast<std::uint8_t>(c));
-}
-
 }  // namespace
 
 ListingPattern parse_listing_pattern(std::string_view pattern) {
@@ -102,21 +95,24 @@ std::string entry_field(const DirectoryEntry& entry) {
   return field;
 }
 
-void list_files(TextScreen& screen, std::string_view pattern, DirectoryHost& host) {
+// The listing shows host names and paths as they are: every byte as its
+// glyph (ListingWindow::show), so that a control byte in a name cannot move
+// the cursor, clear the window or break the columns.
+void list_files(ListingWindow& window, std::string_view pattern, DirectoryHost& host) {
   const ListingPattern search = parse_listing_pattern(pattern);
 
-  show(screen, host.current_directory());
-  screen.end_line();
+  window.show(host.current_directory());
+  window.end_line();
 
   int found = 0;
   host.read_directory(search.directory, [&](const DirectoryEntry& entry) {
     if (hidden(entry.name) || !name_matches(search.name, entry.name)) return;
     ++found;
-    show(screen, entry_field(entry));
-    if ((screen.cursor_column() - 1) + kFieldWidth >= TextScreen::kColumns) screen.end_line();
+    window.show(entry_field(entry));
+    if ((window.cursor_column() - 1) + kFieldWidth >= window.columns()) window.end_line();
   });
   if (found == 0) fatal_error(ErrorCode::FileNotFound);
-  screen.end_line();
+  window.end_line();
 
   const std::uint64_t free = host.free_bytes(search.directory);
   const auto shown = static_cast<std::int64_t>(
@@ -124,9 +120,9 @@ void list_files(TextScreen& screen, std::string_view pattern, DirectoryHost& hos
   // The figure and one blank, as one item.
   std::string figure = format_integer(shown);
   figure.push_back(' ');
-  screen.print_text(figure, false);
-  show(screen, "Bytes free");
-  screen.end_line();
+  window.print_item(figure);
+  window.show("Bytes free");
+  window.end_line();
 }
 
 }  // namespace velotrak

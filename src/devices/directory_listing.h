@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_screen.h"
 
 namespace velotrak {
 
@@ -48,8 +47,21 @@ bool name_matches(std::string_view pattern, std::string_view name);
 // 8, the rest from that "." cut at 4, then "<DIR> " or six blanks.
 std::string entry_field(const DirectoryEntry& entry);
 
+// The text window a listing is printed in: app/ hands over the screen's.
+class ListingWindow {
+ public:
+  virtual ~ListingWindow() = default;
+  // Every byte of `text` as its glyph at the cursor, control bytes too.
+  virtual void show(std::string_view text) = 0;
+  // `text` as one printed item, as print_text without a line end does it.
+  virtual void print_item(std::string_view text) = 0;
+  virtual void end_line() = 0;
+  virtual int cursor_column() const = 0;  // from 1
+  virtual int columns() const = 0;
+};
+
 // Prints the current directory, the matching entries four to a line and
-// the free space, through the text window of `screen`.
-void list_files(TextScreen& screen, std::string_view pattern, DirectoryHost& host);
+// the free space, through `window`.
+void list_files(ListingWindow& window, std::string_view pattern, DirectoryHost& host);
 
 }  // namespace velotrak

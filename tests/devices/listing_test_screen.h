@@ -1,8 +1,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "app/screen_listing_window.h"
 #include "console/text_screen.h"
+#include "devices/directory_listing.h"
 
 namespace velotrak {
 
@@ -19,6 +22,12 @@ inline TextScreen blank_screen() {
 inline std::string row(std::string text) {
   text.resize(80, ' ');
   return text;
+}
+
+// The listing printed on `screen`, as option C prints it.
+inline void list_files(TextScreen& screen, std::string_view pattern, DirectoryHost& host) {
+  ScreenListingWindow window(screen);
+  list_files(window, pattern, host);
 }
 
 }  // namespace velotrak

@@ -1,10 +1,12 @@
-#include "command_line.h"
+#include "tools/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tools/command_table.h"
 
 namespace velotrak {
 namespace {
@@ -24,7 +26,7 @@ class ParseCommandLine : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseCommandLine, TakesWhatItShouldAndRefusesTheRest) {
   const ParseCase& c = GetParam();
-  const auto parsed = parse_command_line(c.args);
+  const auto parsed = parse_command_line(command_table(), c.args);
   if (!c.error.empty()) {
     ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
     EXPECT_EQ(std::get<UsageError>(parsed).message, c.error);
@@ -75,14 +77,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "--odd.gpx;", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UsageText, NamesEverySubcommandAndOption) {
-  const std::string text = usage_text();
-  for (const CommandSpec& command : command_specs()) {
-    EXPECT_NE(text.find(std::string(command.name)), std::string::npos) << command.name;
-    for (const OptionSpec& option : command.options) {
-      EXPECT_NE(text.find(std::string(option.name)), std::string::npos) << option.name;
-    }
-  }
+// The usage as a reader sees it: every command with its options and
+// their values, then each command's help.
+TEST(UsageText, SaysHowEveryCommandIsCalled) {
+  EXPECT_EQ(usage_text(command_table()),
+            "Usage: velotrak [--help | --version]\n"
+            "       velotrak stats [--by week|month|year] [--format text|csv|json] [FILE]\n"
+            "       velotrak export [--format csv|json] [FILE]\n"
+            "       velotrak import [--file NAME] [--units km|mi] [--dry-run] TRACK...\n"
+            "\n"
+            "velotrak: the ride log on an 80x25 screen, in the current directory\n"
+            "  -h, --help           show this help and exit\n"
+            "  -V, --version        show the version and exit\n"
+            "stats: totals of the rides of FILE (default RideInfo.dat), per period, with a chart\n"
+            "  --by PERIOD          totals per week, month (the default) or year\n"
+            "  --format FORMAT      text (the default), csv or json\n"
+            "  -h, --help           show this help and exit\n"
+            "export: the rides of FILE (default RideInfo.dat) as CSV or JSON on standard output\n"
+            "  --format FORMAT      csv (the default) or json\n"
+            "  -h, --help           show this help and exit\n"
+            "import: add one ride per track of GPX, TCX or FIT recordings (gzip too) to the data "
+            "file\n"
+            "  --file NAME          the data file (default RideInfo.dat)\n"
+            "  --units UNITS        km (the default, or VELOTRAK_UNITS) or mi\n"
+            "  --dry-run            show what would be added, add nothing\n"
+            "  -h, --help           show this help and exit\n"
+            "\n"
+            "Without arguments velotrak starts the ride log on the terminal.\n"
+            "See velotrak(1) for the keys, the data file and the environment.\n");
 }
 
 }  // namespace

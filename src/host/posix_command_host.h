@@ -1,0 +1,23 @@
+#pragma once
+
+#include "host/posix_file_host.h"
+#include "tools/command_host.h"
+
+namespace velotrak {
+
+// The subcommands' host: the data files of the file system, the process's
+// standard output and error, its environment.
+class PosixCommandHost final : public CommandHost {
+ public:
+  FileHost& files() override { return files_; }
+  void write_output(std::string_view text) override;
+  void write_error(std::string_view text) override;
+  std::optional<std::string> environment(std::string_view name) const override;
+  int output_columns() const override;
+  bool locale_is_utf8() const override;
+
+ private:
+  PosixFileHost files_;
+};
+
+}  // namespace velotrak

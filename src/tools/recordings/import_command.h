@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tools/command_host.h"
+#include "tools/command_line.h"
+#include "tools/recordings/chunk_reader.h"
+#include "tools/recordings/gpsbabel_runner.h"
+#include "tools/recordings/import_run.h"
+
+namespace velotrak {
+
+// velotrak import [--file NAME] [--units UNITS] [--dry-run] TRACK...
+extern const CommandEntry kImportCommand;
+
+struct ImportCommandOptions {
+  ImportOptions import;
+  std::vector<std::string> recordings;
+};
+
+// The options of a command line parsed against kImportCommand; the unit
+// of --units, else of VELOTRAK_UNITS, else kilometres.
+std::variant<ImportCommandOptions, UsageError> import_options(const CommandLine& line,
+                                                              const CommandHost& host);
+
+// Imports the recordings into the data file: what was added or skipped on
+// standard output, what failed on standard error. Returns the exit status:
+// 0, or 1 when a recording or the data file failed.
+int run_import_command(const ImportCommandOptions& options, CommandHost& host,
+                       ChunkReader& recordings, GpsbabelRunner& gpsbabel);
+
+}  // namespace velotrak

@@ -1,0 +1,60 @@
+#include "tools/reports/export_command.h"
+
+#include "data/file_names.h"
+#include "tools/ride_reading.h"
+
+namespace velotrak {
+
+namespace {
+
+constexpr Choice<ExportFormat> kFormats[] = {{"csv", ExportFormat::csv},
+                                             {"json", ExportFormat::json}};
+constexpr auto kFormatTexts = choice_texts(kFormats);
+
+constexpr OptionEntry kOptions[] = {
+    {"--format", 0, "FORMAT", kFormatTexts, "csv (the default) or json"},
+    kHelpOption,
+};
+
+// Output is handed on in pieces of about this size.
+constexpr std::size_t kOutputPiece = std::size_t{64} << 10;
+
+}  // namespace
+
+const CommandEntry kExportCommand{
+    "export", "[FILE]", 0, 1, kOptions,
+    "the rides of FILE (default RideInfo.dat) as CSV or JSON on standard output"};
+
+std::variant<ExportOptions, UsageError> export_options(const CommandLine& line) {
+  ExportOptions options;
+  const auto format = choose(kFormats, "--format", line.value("--format", "csv"));
+  if (const auto* error = std::get_if<UsageError>(&format)) return *error;
+  options.format = std::get<ExportFormat>(format);
+  options.file = line.operands.empty() ? std::string(kDefaultFileName) : line.operands.front();
+  return options;
+}
+
+int run_export(const ExportOptions& options, CommandHost& host) {
+  RideExport exporter(options.format);
+  std::string out;
+  // The header goes out first, and is dropped with the rest when the file
+  // cannot be opened.
+  exporter.begin(out);
+  const std::optional<ReadFailure> failure =
+      read_rides(host.files(), options.file, [&](const RideRecord& ride) {
+        exporter.add(out, ride);
+        if (out.size() >= kOutputPiece) {
+          host.write_output(out);
+          out.clear();
+        }
+      });
+  if (!failure || !failure->at_open) {
+    exporter.finish(out);
+    host.write_output(out);
+  }
+  if (!failure) return 0;
+  host.write_error(failure->message);
+  return 1;
+}
+
+}  // namespace velotrak

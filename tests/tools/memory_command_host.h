@@ -1,0 +1,86 @@
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/fatal_error.h"
+#include "data/file_host.h"
+#include "tools/command_host.h"
+
+namespace velotrak {
+
+// Data files held in memory by name, for reading and appending; a missing
+// file is "File not found" when read and created empty when appended to.
+class MemoryFiles final : public FileHost {
+ public:
+  std::map<std::string, std::string, std::less<>> files;
+
+  std::unique_ptr<OpenFile> open(std::string_view name, OpenMode mode) override {
+    auto it = files.find(name);
+    if (it == files.end()) {
+      if (mode == OpenMode::read) fatal_error(ErrorCode::FileNotFound);
+      it = files.emplace(std::string(name), std::string()).first;
+    }
+    return std::make_unique<File>(it->second);
+  }
+
+ private:
+  class File final : public OpenFile {
+   public:
+    explicit File(std::string& bytes) : bytes_(bytes) {}
+    std::size_t read(char* into, std::size_t size) override {
+      const std::size_t n = std::min(size, bytes_.size() - pos_);
+      std::memcpy(into, bytes_.data() + pos_, n);
+      pos_ += n;
+      return n;
+    }
+    std::uint64_t size() override { return bytes_.size(); }
+    std::size_t read_at(std::uint64_t offset, char* into, std::size_t size) override {
+      if (offset >= bytes_.size()) return 0;
+      const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
+      std::memcpy(into, bytes_.data() + offset, n);
+      return n;
+    }
+    void cut(std::uint64_t size) override { bytes_.resize(size); }
+    void write_whole(std::uint64_t offset, std::string_view bytes) override {
+      bytes_.resize(offset);
+      bytes_ += bytes;
+    }
+    void lock() override {}
+    void unlock() override {}
+    void close(bool) override {}
+
+   private:
+    std::string& bytes_;
+    std::size_t pos_ = 0;
+  };
+};
+
+// A subcommand's host in memory: its files, what it wrote on standard
+// output and error, its environment.
+class MemoryCommandHost final : public CommandHost {
+ public:
+  MemoryFiles memory;
+  std::string output, errors;
+  std::map<std::string, std::string, std::less<>> settings;
+  int columns = 0;
+  bool utf8 = true;
+
+  FileHost& files() override { return memory; }
+  void write_output(std::string_view text) override { output += text; }
+  void write_error(std::string_view text) override { errors += text; }
+  std::optional<std::string> environment(std::string_view name) const override {
+    const auto it = settings.find(name);
+    if (it == settings.end()) return std::nullopt;
+    return it->second;
+  }
+  int output_columns() const override { return columns; }
+  bool locale_is_utf8() const override { return utf8; }
+};
+
+}  // namespace velotrak

@@ -1,0 +1,75 @@
+// Each subcommand turns the parsed command line into its typed options and
+// refuses what it does not know, whatever the table let through.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tools/command_table.h"
+#include "tools/memory_command_host.h"
+#include "tools/recordings/import_command.h"
+#include "tools/reports/export_command.h"
+#include "tools/reports/stats_command.h"
+
+namespace velotrak {
+namespace {
+
+CommandLine parsed(std::vector<std::string_view> args) {
+  auto line = parse_command_line(command_table(), args);
+  EXPECT_TRUE(std::holds_alternative<CommandLine>(line));
+  return std::get<CommandLine>(line);
+}
+
+TEST(StatsOptions, TakesEachPeriodAndFormatAndTheFile) {
+  const auto options = stats_options(parsed({"stats", "--by", "week", "--format", "csv", "B.91"}));
+  ASSERT_TRUE(std::holds_alternative<StatsOptions>(options));
+  const auto& stats = std::get<StatsOptions>(options);
+  EXPECT_EQ(stats.by, PeriodKind::week);
+  EXPECT_EQ(stats.format, StatsFormat::csv);
+  EXPECT_EQ(stats.file, "B.91");
+  const auto defaults = std::get<StatsOptions>(stats_options(parsed({"stats"})));
+  EXPECT_EQ(defaults.by, PeriodKind::month);
+  EXPECT_EQ(defaults.format, StatsFormat::text);
+  EXPECT_EQ(defaults.file, "RideInfo.dat");
+}
+
+// A value that reached the subcommand by another way than the table's
+// check is refused, never taken as the default.
+TEST(StatsOptions, AnUnknownPeriodIsRefusedNotTakenAsMonth) {
+  CommandLine line = parsed({"stats"});
+  line.options["--by"] = "day";
+  const auto options = stats_options(line);
+  ASSERT_TRUE(std::holds_alternative<UsageError>(options));
+  EXPECT_EQ(std::get<UsageError>(options).message, "velotrak: invalid value 'day' for '--by'");
+}
+
+TEST(ExportOptions, AnUnknownFormatIsRefused) {
+  CommandLine line = parsed({"export"});
+  line.options["--format"] = "text";
+  EXPECT_TRUE(std::holds_alternative<UsageError>(export_options(line)));
+  EXPECT_EQ(std::get<ExportOptions>(export_options(parsed({"export", "--format=json"}))).format,
+            ExportFormat::json);
+}
+
+TEST(ImportOptions, UnitsFromTheOptionElseTheEnvironment) {
+  MemoryCommandHost host;
+  host.settings["VELOTRAK_UNITS"] = "mi";
+  const auto from_setting = import_options(parsed({"import", "a.gpx", "b.fit"}), host);
+  ASSERT_TRUE(std::holds_alternative<ImportCommandOptions>(from_setting));
+  EXPECT_EQ(std::get<ImportCommandOptions>(from_setting).import.unit, DistanceUnit::miles);
+  EXPECT_EQ(std::get<ImportCommandOptions>(from_setting).recordings,
+            (std::vector<std::string>{"a.gpx", "b.fit"}));
+  const auto from_option = import_options(parsed({"import", "--units", "km", "a.gpx"}), host);
+  EXPECT_EQ(std::get<ImportCommandOptions>(from_option).import.unit, DistanceUnit::kilometres);
+
+  host.settings["VELOTRAK_UNITS"] = "furlongs";
+  const auto refused = import_options(parsed({"import", "a.gpx"}), host);
+  ASSERT_TRUE(std::holds_alternative<UsageError>(refused));
+  EXPECT_EQ(std::get<UsageError>(refused).message,
+            "velotrak: VELOTRAK_UNITS: 'furlongs' is neither km nor mi");
+}
+
+}  // namespace
+}  // namespace velotrak
