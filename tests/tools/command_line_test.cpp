@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UsageText, SaysHowEveryCommandIsCalled) {
   EXPECT_EQ(usage_text(command_table()),
             "Usage: velotrak [--help | --version]\n"
-            "       velotrak stats [--by week|month|year] [--format text|csv|json] [FILE]\n"
+            "       velotrak stats [--by week|month|year] [--format text|csv|json] [--year YYYY] "
+            "[--from DATE] [--to DATE] [FILE]\n"
             "       velotrak export [--format csv|json] [FILE]\n"
             "       velotrak import [--file NAME] [--units km|mi] [--dry-run] TRACK...\n"
             "\n"
@@ -92,6 +93,9 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "stats: totals of the rides of FILE (default RideInfo.dat), per period, with a chart\n"
             "  --by PERIOD          totals per week, month (the default) or year\n"
             "  --format FORMAT      text (the default), csv or json\n"
+            "  --year YYYY          only the rides of that year\n"
+            "  --from DATE          only the rides on or after DATE (YYYY-MM-DD, or 6-12-91 and the like)\n"
+            "  --to DATE            only the rides on or before DATE\n"
             "  -h, --help           show this help and exit\n"
             "export: the rides of FILE (default RideInfo.dat) as CSV or JSON on standard output\n"
             "  --format FORMAT      csv (the default) or json\n"

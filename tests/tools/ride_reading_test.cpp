@@ -60,9 +60,9 @@ TEST(RunExport, MissingFileWritesNothingDamagedFileACompleteDocument) {
   damaged.memory.files["R.DAT"] = std::string(kTwoRides) + "\"6-14-91\",1,2";
   EXPECT_EQ(run_export(ExportOptions{ExportFormat::csv, "R.DAT"}, damaged), 1);
   EXPECT_EQ(damaged.output,
-            "date,max_speed,odometer,trip_distance,average_speed,total_time,comments\r\n"
-            "6-12-91,25.5,1234.5,20.25,12.5,1.5,Sunny\r\n"
-            "6-13-91,30,1254.5,20,15,1.333333,Windy\r\n");
+            "date,max_speed,odometer,trip_distance,average_speed,total_time,comments,iso_date\r\n"
+            "6-12-91,25.5,1234.5,20.25,12.5,1.5,Sunny,1991-06-12\r\n"
+            "6-13-91,30,1254.5,20,15,1.333333,Windy,1991-06-13\r\n");
   EXPECT_EQ(damaged.errors, "velotrak: R.DAT: line 3: Input past end of file\n");
 }
 
@@ -70,7 +70,7 @@ TEST(RunStats, TheReportWidthIsColumnsElseTheTerminalElse80) {
   MemoryCommandHost host;
   host.memory.files["R.DAT"] = kTwoRides;
   host.utf8 = false;
-  const StatsOptions options{PeriodKind::month, StatsFormat::text, "R.DAT"};
+  const StatsOptions options{PeriodKind::month, StatsFormat::text, "R.DAT", {}};
   auto widest_line = [](const std::string& text) {
     std::size_t widest = 0, start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
