@@ -30,10 +30,15 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-// The code point of the well-formed UTF-8 sequence at `pos`, moving `pos`
-// past it; nothing (and `pos` unchanged) for a byte that does not start
-// one: a stray continuation byte, an overlong form, a surrogate, a value
-// beyond U+10FFFF or a cut sequence.
+template <typename T, typename... Format>
+void append_to_chars(std::string& out, T value, Format... format) {
+  std::array<char, 64> buf{};
+  const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), value, format...);
+  out.append(buf.data(), result.ptr);
+}
+
+}  // namespace
+
 std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
   const std::uint8_t lead = byte(pos);
@@ -69,15 +74,6 @@ std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos) {
   pos += length;
   return c;
 }
-
-template <typename T, typename... Format>
-void append_to_chars(std::string& out, T value, Format... format) {
-  std::array<char, 64> buf{};
-  const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), value, format...);
-  out.append(buf.data(), result.ptr);
-}
-
-}  // namespace
 
 void append_ride_text_utf8(std::string& out, std::string_view bytes) {
   for (const char ch : bytes) {

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "data/ride_record.h"
+
+namespace velotrak {
+
+// How a line of a data file ended.
+enum class LineEnd { cr_lf, lf, cr, none };
+
+// One line of a data file as the checks see it: its number (from 1), how
+// it ended, and the ride it holds or, for a damaged line, what is wrong.
+struct LogLine {
+  std::uint64_t number = 0;
+  LineEnd end = LineEnd::cr_lf;
+  const RideRecord* ride = nullptr;  // null for a damaged line
+  std::string_view damage;
+};
+
+// The comment's length that A takes.
+inline constexpr std::size_t kLongestComment = 69;
+
+// The checks of `velotrak check`, line after line. A damaged line is an
+// error; warnings name what the program reads but a rider should look at:
+// a date that stats cannot read, a comment longer than A takes, a line end
+// other than CR LF, an odometer below the ride before, and the same ride
+// twice in a row. Each finding is a line "FILE:LINE: error: WHAT" or
+// "FILE:LINE: warning: WHAT", the form editors jump to.
+class LogCheck {
+ public:
+  // `file` names the file in the findings as given; texts from the file
+  // are written in UTF-8 (or ASCII without `utf8`) with no control
+  // character left that could act on a terminal.
+  LogCheck(std::string_view file, bool utf8);
+
+  // The findings of the line, appended to `out`.
+  void add(const LogLine& line, std::string& out);
+
+  std::uint64_t rides() const { return rides_; }
+  std::uint64_t errors() const { return errors_; }
+  std::uint64_t warnings() const { return warnings_; }
+
+  // "N rides, E errors, W warnings" (with "1 ride", "1 error", "1 warning").
+  std::string summary() const;
+
+ private:
+  void finding(std::string& out, std::uint64_t line, std::string_view kind);
+  void warning(std::string& out, std::uint64_t line) { finding(out, line, "warning: "); }
+  void quoted_text(std::string& out, std::string_view bytes) const;
+
+  std::string file_;
+  bool utf8_;
+  std::uint64_t rides_ = 0;
+  std::uint64_t errors_ = 0;
+  std::uint64_t warnings_ = 0;
+  RideRecord previous_;  // the last ride, once rides_ > 0
+  std::uint64_t previous_line_ = 0;
+};
+
+}  // namespace velotrak
