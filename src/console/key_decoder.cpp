@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace velotrak {
 
@@ -258,34 +259,11 @@ Step decode_plain(std::string_view s, bool at_end) {
   if (b == 0) return done(1, Key::scan_code(scan::kCtrl2));
   if (b == 0x7F) return done(1, Key::character(8));  // DEL is Backspace
   if (b < 0x80) return done(1, Key::character(b));
-  std::size_t length = 0;
-  char32_t code_point = 0;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-    code_point = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    code_point = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    code_point = b & 0x07;
-  } else {
-    return done(1);  // not a lead byte
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= s.size()) return at_end ? done(s.size()) : need_more();
-    const unsigned char c = at(s, i);
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (i == 1) {  // no overlong forms, surrogates or code points past U+10FFFF
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    }
-    if (c < low || c > high) return done(i);  // the byte starts afresh
-    code_point = (code_point << 6) | (c & 0x3F);
-  }
+  const Utf8Sequence sequence = read_utf8(s);
+  if (sequence.kind == Utf8Sequence::Kind::cut) return at_end ? done(s.size()) : need_more();
+  if (sequence.kind == Utf8Sequence::Kind::invalid) return done(sequence.length);
+  const std::size_t length = sequence.length;
+  const char32_t code_point = sequence.code_point;
   const std::optional<std::uint8_t> byte = unicode_to_cp437(code_point);
   // A glyph that stands for a control byte (a pasted arrow or note) is not
   // taken as that control key: pasted text must never act as Enter, Esc or

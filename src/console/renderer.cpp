@@ -1,7 +1,6 @@
 #include "console/renderer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -181,61 +180,64 @@ int Renderer::rewrite_cost(const ScreenImage& image, int row, int from, int to) 
   return cost;
 }
 
+// Forward on one row from column `from` to `column`: CUF, or writing the
+// cells in between again where that is shorter.
+std::string Renderer::forward_move(const ScreenImage& image, int row, int from, int column) const {
+  std::string s;
+  if (from == column) return s;
+  append_csi(s, column - from, 'C');
+  const int rewrite = rewrite_cost(image, row, from, column);
+  if (rewrite >= 0 && static_cast<std::size_t>(rewrite) <= s.size()) {
+    s.clear();
+    for (int c = from; c < column; ++c) append_glyph_utf8(s, image.cells[row - 1][c - 1].byte);
+  }
+  return s;
+}
+
+// Along one row from column `from` to `column`, either way: backspaces,
+// CUB, or CR and forward.
+std::string Renderer::horizontal_move(const ScreenImage& image, int row, int from,
+                                      int column) const {
+  if (column >= from) return forward_move(image, row, from, column);
+  const int n = from - column;
+  std::string s(static_cast<std::size_t>(n), '\b');
+  std::string csi;
+  append_csi(csi, n, 'D');
+  if (csi.size() < s.size()) s = csi;
+  std::string cr = "\r";
+  cr += forward_move(image, row, 1, column);
+  if (cr.size() < s.size()) s = cr;
+  return s;
+}
+
+namespace {
+
+// Up or down by `rows`; with `at_column_one`, LF may move straight down
+// (after CR the column is 1, even where the terminal turns LF into CR LF).
+std::string vertical_move(int rows, bool at_column_one) {
+  std::string csi;
+  if (rows > 0) append_csi(csi, rows, 'B');
+  if (rows < 0) append_csi(csi, -rows, 'A');
+  if (rows > 0 && at_column_one && static_cast<std::size_t>(rows) <= csi.size()) {
+    return std::string(static_cast<std::size_t>(rows), '\n');
+  }
+  return csi;
+}
+
+}  // namespace
+
 void Renderer::append_move(std::string& out, const ScreenImage& image, int row, int column) {
   if (cursor_known_ && column_known_ && row == cursor_row_ && column == cursor_column_) return;
-
-  // Forward on one row: CUF, or writing the cells in between again.
-  auto forward = [&](int from) {
-    std::string s;
-    if (from == column) return s;
-    append_csi(s, column - from, 'C');
-    int rewrite = rewrite_cost(image, row, from, column);
-    if (rewrite >= 0 && static_cast<std::size_t>(rewrite) <= s.size()) {
-      s.clear();
-      for (int c = from; c < column; ++c) append_glyph_utf8(s, image.cells[row - 1][c - 1].byte);
-    }
-    return s;
-  };
-  auto horizontal = [&](int from) {
-    if (column >= from) return forward(from);
-    int n = from - column;
-    std::string s(static_cast<std::size_t>(n), '\b');
-    std::string csi;
-    append_csi(csi, n, 'D');
-    if (csi.size() < s.size()) s = csi;
-    std::string cr = "\r";
-    cr += forward(1);
-    if (cr.size() < s.size()) s = cr;
-    return s;
-  };
 
   std::string best = cup(row, column);
   auto consider = [&best](std::string candidate) {
     if (candidate.size() < best.size()) best = std::move(candidate);
   };
-
   if (cursor_known_) {
-    int dr = row - cursor_row_;
-    // After CR the column is 1, so LF moves straight down (even where the
-    // terminal turns LF into CR LF).
-    std::string vertical_after_cr;
-    if (dr > 0) {
-      std::string csi;
-      append_csi(csi, dr, 'B');
-      std::string lfs(static_cast<std::size_t>(dr), '\n');
-      vertical_after_cr = lfs.size() <= csi.size() ? lfs : csi;
-    } else if (dr < 0) {
-      append_csi(vertical_after_cr, -dr, 'A');
-    }
-    std::string after_cr = "\r";
-    after_cr += vertical_after_cr;
-    after_cr += forward(1);
-    consider(std::move(after_cr));
+    const int dr = row - cursor_row_;
+    consider("\r" + vertical_move(dr, true) + forward_move(image, row, 1, column));
     if (column_known_) {
-      std::string vertical;
-      if (dr > 0) append_csi(vertical, dr, 'B');
-      if (dr < 0) append_csi(vertical, -dr, 'A');
-      consider(vertical + horizontal(cursor_column_));
+      consider(vertical_move(dr, false) + horizontal_move(image, row, cursor_column_, column));
     }
   }
 

@@ -79,6 +79,8 @@ class Renderer {
   void append_sgr(std::string& out, std::uint8_t attribute);
   void append_move(std::string& out, const ScreenImage& image, int row, int column);
   int rewrite_cost(const ScreenImage& image, int row, int from, int to) const;
+  std::string forward_move(const ScreenImage& image, int row, int from, int column) const;
+  std::string horizontal_move(const ScreenImage& image, int row, int from, int column) const;
 
   RendererOptions options_;
   std::array<std::array<Cell, TextScreen::kColumns>, TextScreen::kRows> front_{};

@@ -1,15 +1,14 @@
 #include "console/today_text.h"
 
-#include <cstdio>
+#include "base/calendar.h"
 
 namespace velotrak {
 
 std::string today_text(const Clock& clock) {
   const LocalDate date = clock.today();
-  const int year = ((date.year % 10000) + 10000) % 10000;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month % 100, date.day % 100, year);
-  return text;
+  // Every field as its last digits, so the text keeps its ten places.
+  return date_text(CalendarDate{((date.year % 10000) + 10000) % 10000, date.month % 100,
+                                date.day % 100});
 }
 
 }  // namespace velotrak

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 #include "tools/reports/output_text.h"
 
 namespace velotrak {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,12 +9,6 @@ namespace velotrak {
 
 // Texts and numbers for the command-line reports and exports, appended to
 // the caller's buffer.
-
-// The code point of the well-formed UTF-8 sequence at `pos`, moving `pos`
-// past it; nothing (and `pos` unchanged) for a byte that does not start
-// one: a stray continuation byte, an overlong form, a surrogate, a value
-// beyond U+10FFFF or a cut sequence.
-std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos);
 
 // A ride's text in UTF-8: the bytes 128-255 as their code page 437
 // characters (0x82 as é), the bytes below 128 as they are.

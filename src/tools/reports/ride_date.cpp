@@ -44,14 +44,6 @@ std::optional<CalendarDate> checked(int year, int month, int day) {
   return date;
 }
 
-void append_padded(std::string& out, int value, int width) {
-  std::string digits = std::to_string(value);
-  if (digits.size() < static_cast<std::size_t>(width)) {
-    out.append(static_cast<std::size_t>(width) - digits.size(), '0');
-  }
-  out += digits;
-}
-
 }  // namespace
 
 std::optional<CalendarDate> read_ride_date(std::string_view text) {
@@ -99,37 +91,6 @@ IsoWeek iso_week(CalendarDate date) {
   const sys_days first_day{week_year / January / 1};
   return IsoWeek{static_cast<int>(week_year),
                  static_cast<int>((thursday - first_day).count() / 7) + 1};
-}
-
-std::int64_t day_number(CalendarDate date) {
-  return std::chrono::sys_days{to_chrono(date)}.time_since_epoch().count();
-}
-
-CalendarDate date_of_day(std::int64_t number) {
-  using namespace std::chrono;
-  const year_month_day date{sys_days{days{static_cast<days::rep>(number)}}};
-  return CalendarDate{static_cast<int>(date.year()), static_cast<int>(unsigned{date.month()}),
-                      static_cast<int>(unsigned{date.day()})};
-}
-
-std::string date_text(CalendarDate date) {
-  std::string out;
-  append_padded(out, date.month, 2);
-  out += '-';
-  append_padded(out, date.day, 2);
-  out += '-';
-  append_padded(out, date.year, 4);
-  return out;
-}
-
-std::string iso_date_text(CalendarDate date) {
-  std::string out;
-  append_padded(out, date.year, 4);
-  out += '-';
-  append_padded(out, date.month, 2);
-  out += '-';
-  append_padded(out, date.day, 2);
-  return out;
 }
 
 }  // namespace velotrak

@@ -1,20 +1,12 @@
 #pragma once
 
 #include <compare>
-#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
-namespace velotrak {
+#include "base/calendar.h"
 
-// A day of the (proleptic Gregorian) calendar, years 1 to 9999.
-struct CalendarDate {
-  int year = 0;
-  int month = 0;  // 1-12
-  int day = 0;    // 1-31
-  friend auto operator<=>(const CalendarDate&, const CalendarDate&) = default;
-};
+namespace velotrak {
 
 // The year and week of a date by ISO 8601: weeks start on Monday, and week 1
 // is the week that holds the year's first Thursday, so the first or last
@@ -36,21 +28,5 @@ std::optional<CalendarDate> read_ride_date(std::string_view text);
 
 // The ISO week that `date` lies in.
 IsoWeek iso_week(CalendarDate date);
-
-// Days since 1970-01-01 (negative before it): consecutive days have
-// consecutive numbers, so it orders dates and measures spans between them.
-std::int64_t day_number(CalendarDate date);
-
-// The date of a day number: date_of_day(day_number(d)) == d for every date
-// of years 1 to 9999.
-CalendarDate date_of_day(std::int64_t number);
-
-// The date as MM-DD-YYYY (two-digit month and day, four-digit year), the
-// form in which the program shows today's date.
-std::string date_text(CalendarDate date);
-
-// The date as YYYY-MM-DD (ISO 8601), the form of every date that the
-// reports and exports write.
-std::string iso_date_text(CalendarDate date);
 
 }  // namespace velotrak

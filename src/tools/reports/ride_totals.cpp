@@ -38,7 +38,7 @@ std::int64_t period_number(PeriodKind kind, CalendarDate date) {
 CalendarDate period_start(PeriodKind kind, std::int64_t number) {
   switch (kind) {
     case PeriodKind::week:
-      return date_of_day(number * 7 - kMondayOffset);
+      return date_of_day_number(number * 7 - kMondayOffset);
     case PeriodKind::month:
       return CalendarDate{static_cast<int>(number / 12), static_cast<int>(number % 12) + 1, 1};
     case PeriodKind::year:

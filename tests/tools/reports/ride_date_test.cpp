@@ -116,29 +116,6 @@ TEST(RideDate, DayNumbersCountDaysAcrossMonthsYearsAndLeapDays) {
   EXPECT_EQ(day_number({2000, 1, 1}) - day_number({1999, 12, 31}), 1);
 }
 
-TEST(RideDate, DayNumbersTurnBackIntoTheirDates) {
-  for (const CalendarDate date : {CalendarDate{1, 1, 1}, CalendarDate{1969, 12, 31},
-                                  CalendarDate{1970, 1, 1}, CalendarDate{2000, 2, 29},
-                                  CalendarDate{2026, 12, 31}, CalendarDate{9999, 12, 31}}) {
-    EXPECT_EQ(date_of_day(day_number(date)), date) << iso_date_text(date);
-  }
-  // Days all over the calendar: each a valid date whose number is the day's.
-  const std::int64_t last = day_number({9999, 12, 31});
-  for (std::int64_t number = day_number({1, 1, 1}); number <= last; number += 97) {
-    const CalendarDate date = date_of_day(number);
-    ASSERT_EQ(day_number(date), number);
-    ASSERT_EQ(read_ride_date(iso_date_text(date)), date) << number;
-  }
-  EXPECT_EQ(date_of_day(day_number({2024, 2, 28}) + 1), (CalendarDate{2024, 2, 29}));
-  EXPECT_EQ(date_of_day(day_number({2023, 2, 28}) + 1), (CalendarDate{2023, 3, 1}));
-}
-
-TEST(RideDate, IsoDateTextIsFourDigitYearMonthAndDay) {
-  EXPECT_EQ(iso_date_text({1991, 6, 2}), "1991-06-02");
-  EXPECT_EQ(iso_date_text({2026, 12, 31}), "2026-12-31");
-  EXPECT_EQ(iso_date_text({1, 1, 1}), "0001-01-01");
-}
-
 TEST(RideDate, DateTextIsMonthDayAndFourDigitYear) {
   EXPECT_EQ(date_text({1991, 6, 2}), "06-02-1991");
   EXPECT_EQ(date_text({2026, 12, 31}), "12-31-2026");
