@@ -6,9 +6,7 @@
 
 namespace velotrak {
 
-namespace {
-
-std::string counted(std::uint64_t count, std::string_view noun) {
+std::string count_text(std::uint64_t count, std::string_view noun) {
   std::string text = std::to_string(count);
   text += ' ';
   text += noun;
@@ -16,25 +14,31 @@ std::string counted(std::uint64_t count, std::string_view noun) {
   return text;
 }
 
-}  // namespace
-
-LogCheck::LogCheck(std::string_view file, bool utf8) : utf8_(utf8) {
+LogCheck::LogCheck(std::string_view file, bool utf8, Shown shown) : utf8_(utf8), shown_(shown) {
   std::string name;
   append_name_utf8(name, file);
   append_printable(file_, name, utf8);
 }
 
-void LogCheck::finding(std::string& out, std::uint64_t line, std::string_view kind) {
+void LogCheck::start_finding(std::string& out, std::uint64_t line, std::string_view kind) const {
   out += file_;
   out += ':';
   out += std::to_string(line);
   out += ": ";
   out += kind;
-  if (kind.starts_with("error")) {
-    ++errors_;
-  } else {
-    ++warnings_;
-  }
+}
+
+void LogCheck::error(std::string& out, std::uint64_t line) {
+  ++errors_;
+  start_finding(out, line, "error: ");
+}
+
+std::string& LogCheck::warning(std::string& out, std::uint64_t line) {
+  ++warnings_;
+  std::string& into = shown_ == Shown::all ? out : dropped_;
+  dropped_.clear();
+  start_finding(into, line, "warning: ");
+  return into;
 }
 
 void LogCheck::quoted_text(std::string& out, std::string_view bytes) const {
@@ -47,38 +51,34 @@ void LogCheck::quoted_text(std::string& out, std::string_view bytes) const {
 
 void LogCheck::add(const LogLine& line, std::string& out) {
   if (line.ride == nullptr) {
-    finding(out, line.number, "error: ");
+    error(out, line.number);
     append_printable(out, line.damage, utf8_);
     out += '\n';
     return;
   }
   const RideRecord& ride = *line.ride;
   if (!read_ride_date(ride.date)) {
-    warning(out, line.number);
-    out += "stats cannot read the date ";
-    quoted_text(out, ride.date);
-    out += '\n';
+    std::string& into = warning(out, line.number);
+    into += "stats cannot read the date ";
+    quoted_text(into, ride.date);
+    into += '\n';
   }
   if (ride.comments.size() > kLongestComment) {
-    warning(out, line.number);
-    out += "a comment of " + std::to_string(ride.comments.size()) + " bytes (A takes " +
-           std::to_string(kLongestComment) + ")\n";
+    warning(out, line.number) += "a comment of " + std::to_string(ride.comments.size()) +
+                                 " bytes (A takes " + std::to_string(kLongestComment) + ")\n";
   }
   if (line.end != LineEnd::cr_lf) {
-    warning(out, line.number);
-    out += line.end == LineEnd::lf   ? "the line ends in LF, not CR LF\n"
-           : line.end == LineEnd::cr ? "the line ends in CR, not CR LF\n"
-                                     : "the line has no line end\n";
+    warning(out, line.number) += line.end == LineEnd::lf   ? "the line ends in LF, not CR LF\n"
+                                 : line.end == LineEnd::cr ? "the line ends in CR, not CR LF\n"
+                                                           : "the line has no line end\n";
   }
   if (rides_ > 0) {
     if (ride == previous_) {
-      warning(out, line.number);
-      out += "the same ride as line " + std::to_string(previous_line_) + '\n';
+      warning(out, line.number) += "the same ride as line " + std::to_string(previous_line_) + '\n';
     } else if (ride.odometer < previous_.odometer) {
-      warning(out, line.number);
-      out += "the odometer " + file_form(ride.odometer) + " is below " +
-             file_form(previous_.odometer) + " of the ride before (line " +
-             std::to_string(previous_line_) + ")\n";
+      warning(out, line.number) += "the odometer " + file_form(ride.odometer) + " is below " +
+                                   file_form(previous_.odometer) + " of the ride before (line " +
+                                   std::to_string(previous_line_) + ")\n";
     }
   }
   ++rides_;
@@ -87,8 +87,8 @@ void LogCheck::add(const LogLine& line, std::string& out) {
 }
 
 std::string LogCheck::summary() const {
-  return counted(rides_, "ride") + ", " + counted(errors_, "error") + ", " +
-         counted(warnings_, "warning");
+  return count_text(rides_, "ride") + ", " + count_text(errors_, "error") + ", " +
+         count_text(warnings_, "warning");
 }
 
 }  // namespace velotrak

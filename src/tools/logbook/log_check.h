@@ -20,6 +20,9 @@ struct LogLine {
   std::string_view damage;
 };
 
+// "1 ride", "2 rides": a count and its noun, plural but for 1.
+std::string count_text(std::uint64_t count, std::string_view noun);
+
 // The comment's length that A takes.
 inline constexpr std::size_t kLongestComment = 69;
 
@@ -31,10 +34,13 @@ inline constexpr std::size_t kLongestComment = 69;
 // "FILE:LINE: warning: WHAT", the form editors jump to.
 class LogCheck {
  public:
+  enum class Shown { all, errors_only };
+
   // `file` names the file in the findings as given; texts from the file
   // are written in UTF-8 (or ASCII without `utf8`) with no control
-  // character left that could act on a terminal.
-  LogCheck(std::string_view file, bool utf8);
+  // character left that could act on a terminal. With errors_only the
+  // warnings are counted but not written.
+  LogCheck(std::string_view file, bool utf8, Shown shown = Shown::all);
 
   // The findings of the line, appended to `out`.
   void add(const LogLine& line, std::string& out);
@@ -47,12 +53,17 @@ class LogCheck {
   std::string summary() const;
 
  private:
-  void finding(std::string& out, std::uint64_t line, std::string_view kind);
-  void warning(std::string& out, std::uint64_t line) { finding(out, line, "warning: "); }
+  void error(std::string& out, std::uint64_t line);
+  // The start of a warning's line in `out`, or, when warnings are not
+  // shown, in a scratch text that is dropped.
+  std::string& warning(std::string& out, std::uint64_t line);
+  void start_finding(std::string& out, std::uint64_t line, std::string_view kind) const;
   void quoted_text(std::string& out, std::string_view bytes) const;
 
   std::string file_;
   bool utf8_;
+  Shown shown_;
+  std::string dropped_;
   std::uint64_t rides_ = 0;
   std::uint64_t errors_ = 0;
   std::uint64_t warnings_ = 0;

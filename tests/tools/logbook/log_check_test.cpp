@@ -80,6 +80,14 @@ TEST(LogCheck, AGoodLogHasNoFindings) {
   EXPECT_EQ(none.summary(), "0 rides, 0 errors, 0 warnings");
 }
 
+TEST(LogCheck, WarningsCanBeCountedWithoutBeingShown) {
+  LogCheck checker("R.DAT", true, LogCheck::Shown::errors_only);
+  EXPECT_EQ(check({{ride("someday", 10), ""}, {std::nullopt, "bad"}, {ride("6-1-91", 5), "", LineEnd::lf}},
+                  checker),
+            "R.DAT:2: error: bad\n");
+  EXPECT_EQ(checker.summary(), "2 rides, 1 error, 3 warnings");
+}
+
 TEST(LogCheck, NoTextFromTheFileActsOnTheTerminal) {
   // An escape sequence in a date and in a file name; 0x82 as é.
   const std::vector<Given> lines = {{ride("\x1b[2J\x82", 0), ""},
