@@ -6,9 +6,11 @@
 #include <variant>
 #include <vector>
 
+#include "base/fatal_error.h"
 #include "host/file_chunk_reader.h"
 #include "host/gpsbabel_process.h"
 #include "host/posix_command_host.h"
+#include "host/signals.h"
 #include "host/standard_streams.h"
 #include "start_up.h"
 #include "tools/command_table.h"
@@ -35,8 +37,7 @@ int run_with(const std::variant<Options, UsageError>& options, Run run) {
   return run(std::get<Options>(options));
 }
 
-int run_subcommand(const CommandLine& line) {
-  PosixCommandHost host;
+int dispatch(const CommandLine& line, PosixCommandHost& host) {
   if (line.command == &kStatsCommand) {
     return run_with(stats_options(line),
                     [&](const StatsOptions& options) { return run_stats(options, host); });
@@ -50,6 +51,26 @@ int run_subcommand(const CommandLine& line) {
     GpsbabelProcess gpsbabel;
     return run_import_command(options, host, recordings, gpsbabel);
   });
+}
+
+// A subcommand, and the failure of its standard output: "velotrak:
+// standard output: No space left on device", status 1 (quietly for a pipe
+// whose reader has gone).
+int run_subcommand(const CommandLine& line) {
+  signals::ignore_write_signals();
+  PosixCommandHost host;
+  try {
+    const int status = dispatch(line, host);
+    host.finish_output();
+    return status;
+  } catch (const FatalError& error) {
+    if (!host.output_broken()) {
+      const std::string reason =
+          error.host_reason().empty() ? std::string(error_message(error.code())) : error.host_reason();
+      write_standard_error("velotrak: " + reason + "\n");
+    }
+    return 1;
+  }
 }
 
 int run(std::span<const std::string_view> args) {
@@ -73,6 +94,7 @@ int run(std::span<const std::string_view> args) {
 }  // namespace velotrak
 
 int main(int argc, char** argv) {
+  velotrak::reserve_standard_streams();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   return velotrak::run(args);
 }

@@ -32,15 +32,20 @@ std::optional<ReadFailure> read_rides(FileHost& files, const std::string& name,
   }
   RideRecord ride;
   std::uint64_t start = 0;
-  try {
-    while (!ride_file.at_end()) {
+  for (;;) {
+    // Only the reading is the file's failure: what `each` raises (a failed
+    // write of the output) goes to the caller.
+    try {
+      if (ride_file.at_end()) {
+        ride_file.close_file();
+        break;
+      }
       start = ride_file.read_offset();
       ride_file.read_record(ride);
-      each(ride);
+    } catch (const FatalError& error) {
+      return ReadFailure{failure_line(name, error, line_of_failure(ride_file, error, start)), false};
     }
-    ride_file.close_file();
-  } catch (const FatalError& error) {
-    return ReadFailure{failure_line(name, error, line_of_failure(ride_file, error, start)), false};
+    each(ride);
   }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
 #include "tools/memory_command_host.h"
 #include "tools/reports/export_command.h"
 #include "tools/reports/stats_command.h"
@@ -64,6 +65,29 @@ TEST(RunExport, MissingFileWritesNothingDamagedFileACompleteDocument) {
             "6-12-91,25.5,1234.5,20.25,12.5,1.5,Sunny,1991-06-12\r\n"
             "6-13-91,30,1254.5,20,15,1.333333,Windy,1991-06-13\r\n");
   EXPECT_EQ(damaged.errors, "velotrak: R.DAT: line 3: Input past end of file\n");
+}
+
+// A write to standard output that fails ends the subcommand with that
+// failure; it is never taken for a damaged data file, nor written over.
+TEST(RunStatsAndExport, AFailedWriteOfTheOutputEndsTheRun) {
+  std::string rides;
+  for (int i = 0; i < 4000; ++i) rides += kTwoRides;  // more than one piece of output
+  for (const bool stats : {true, false}) {
+    MemoryCommandHost host;
+    host.memory.files["R.DAT"] = rides;
+    host.output_full = true;
+    const std::optional<FatalError> error = fatal_error_raised_by([&] {
+      if (stats) {
+        run_stats(StatsOptions{PeriodKind::month, StatsFormat::text, "R.DAT", {}}, host);
+      } else {
+        run_export(ExportOptions{ExportFormat::csv, "R.DAT"}, host);
+      }
+    });
+    ASSERT_TRUE(error) << (stats ? "stats" : "export");
+    EXPECT_EQ(error->code(), ErrorCode::DiskFull);
+    EXPECT_EQ(error->host_reason(), "standard output: No space left on device");
+    EXPECT_EQ(host.errors, "") << (stats ? "stats" : "export");
+  }
 }
 
 TEST(RunStats, TheReportWidthIsColumnsElseTheTerminalElse80) {
