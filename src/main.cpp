@@ -10,10 +10,13 @@
 #include "host/file_chunk_reader.h"
 #include "host/gpsbabel_process.h"
 #include "host/posix_command_host.h"
+#include "host/posix_edit_host.h"
 #include "host/signals.h"
 #include "host/standard_streams.h"
 #include "start_up.h"
 #include "tools/command_table.h"
+#include "tools/logbook/check_command.h"
+#include "tools/logbook/edit_command.h"
 #include "tools/recordings/import_command.h"
 #include "tools/reports/export_command.h"
 #include "tools/reports/stats_command.h"
@@ -37,7 +40,24 @@ int run_with(const std::variant<Options, UsageError>& options, Run run) {
   return run(std::get<Options>(options));
 }
 
+// What the command line asks for but the screen: --help, --version or a
+// subcommand.
 int dispatch(const CommandLine& line, PosixCommandHost& host) {
+  if (line.has("--help")) {
+    host.write_output(line.command == &kProgramCommand ? usage_text(command_table())
+                                                       : command_usage_text(*line.command));
+    return 0;
+  }
+  if (line.has("--version")) {
+    host.write_output("velotrak " VELOTRAK_VERSION "\n");
+    return 0;
+  }
+  if (line.command == &kHelpCommand) {
+    return run_with(help_text(line), [&](const std::string& text) {
+      host.write_output(text);
+      return 0;
+    });
+  }
   if (line.command == &kStatsCommand) {
     return run_with(stats_options(line),
                     [&](const StatsOptions& options) { return run_stats(options, host); });
@@ -45,6 +65,16 @@ int dispatch(const CommandLine& line, PosixCommandHost& host) {
   if (line.command == &kExportCommand) {
     return run_with(export_options(line),
                     [&](const ExportOptions& options) { return run_export(options, host); });
+  }
+  if (line.command == &kCheckCommand) {
+    return run_with(check_options(line),
+                    [&](const CheckOptions& options) { return run_check(options, host); });
+  }
+  if (line.command == &kEditCommand) {
+    return run_with(edit_options(line), [&](const EditOptions& options) {
+      PosixEditHost edit;
+      return run_edit(options, host, edit);
+    });
   }
   return run_with(import_options(line, host), [&](const ImportCommandOptions& options) {
     FileChunkReader recordings;
@@ -77,15 +107,9 @@ int run(std::span<const std::string_view> args) {
   const auto parsed = parse_command_line(command_table(), args);
   if (const auto* error = std::get_if<UsageError>(&parsed)) return refuse(*error);
   const CommandLine& line = std::get<CommandLine>(parsed);
-  if (line.has("--help")) {
-    write_standard_output(usage_text(command_table()));
-    return 0;
+  if (line.command == &kProgramCommand && !line.has("--help") && !line.has("--version")) {
+    return start_up();
   }
-  if (line.has("--version")) {
-    write_standard_output("velotrak " VELOTRAK_VERSION "\n");
-    return 0;
-  }
-  if (line.command == &kProgramCommand) return start_up();
   return run_subcommand(line);
 }
 

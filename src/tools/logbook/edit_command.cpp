@@ -368,8 +368,7 @@ class Edit {
 
 const CommandEntry kEditCommand{
     "edit", "[FILE]", 0, 1, kOptions,
-    "edit the rides of FILE (default RideInfo.dat) in $VISUAL or $EDITOR, checked before they are "
-    "saved"};
+    "edit the rides of FILE (default RideInfo.dat) in $VISUAL or $EDITOR"};
 
 std::variant<EditOptions, UsageError> edit_options(const CommandLine& line) {
   EditOptions options;

@@ -23,8 +23,8 @@ constexpr OptionEntry kOptions[] = {
     {"--by", 0, "PERIOD", kPeriodTexts, "totals per week, month (the default) or year"},
     {"--format", 0, "FORMAT", kFormatTexts, "text (the default), csv or json"},
     {"--year", 0, "YYYY", {}, "only the rides of that year"},
-    {"--from", 0, "DATE", {}, "only the rides on or after DATE (YYYY-MM-DD, or 6-12-91 and the like)"},
-    {"--to", 0, "DATE", {}, "only the rides on or before DATE"},
+    {"--from", 0, "DATE", {}, "only the rides on DATE or after (YYYY-MM-DD or 6-12-91)"},
+    {"--to", 0, "DATE", {}, "only the rides on DATE or before"},
     kHelpOption,
 };
 
