@@ -91,16 +91,27 @@ TEST(Stats, TextChartFitsTheWidthOfColumns) {
   }
 }
 
-// What was read before the damage is still reported, then the file, the line
-// where the damaged ride began and the report's message; status 1.
-TEST(Stats, DamagedFileReportsWhatWasReadThenTheLine) {
+// A ride per line: a line cut in half in the middle of the file costs that
+// line only; every damaged line is named, the other rides still counted,
+// and the status is 1.
+TEST(Stats, ACutLineInTheMiddleIsNamedAndTheOtherRidesCounted) {
   ScratchDir dir;
-  dir.write_file("RideInfo.dat", kRides + "\"7-4-91\",1,2\r\n");
+  std::string rides = kRides;
+  // The second ride cut in two lines.
+  rides.replace(rides.find("40.5,15"), 7, "40.5\r\n15");
+  dir.write_file("RideInfo.dat", rides + "\"7-4-91\",1,2\r\n");
   const HeadlessResult result = velotrak(dir, {"stats", "--format", "csv"});
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
-  EXPECT_NE(result.out.find("total,4,75.00,5.70"), std::string::npos) << result.out;
-  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 5: Input past end of file\n");
+  EXPECT_EQ(result.out,
+            "period,rides,distance,time,average_speed,max_speed\r\n"
+            "1991-06,1,20.25,1.50,13.50,25.5\r\n"
+            "1991-07,1,10.00,1.00,10.00,20\r\n"
+            "total,3,34.50,3.00,11.50,25.5\r\n");
+  EXPECT_EQ(result.err,
+            "velotrak: RideInfo.dat: line 2: fewer than the 7 fields of a ride\n"
+            "velotrak: RideInfo.dat: line 3: fewer than the 7 fields of a ride\n"
+            "velotrak: RideInfo.dat: line 6: fewer than the 7 fields of a ride\n");
 }
 
 TEST(Subcommands, MissingFileIsNamed) {
@@ -129,17 +140,23 @@ TEST(Export, CsvTextsInUtf8AndQuotedWhereNeeded) {
             "someday,10,1320,4.25,8.5,0.5,,\r\n");
 }
 
+// A ride added after a cut last line is exported with the others.
 TEST(Export, JsonOfADamagedFileIsStillADocument) {
   ScratchDir dir;
-  dir.write_file("RideInfo.dat", "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n\"x\",1\r\n");
+  dir.write_file("RideInfo.dat",
+                 "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n\"x\",1\r\n"
+                 "\"6-13-91\",20,1254.5,20,15,1.333333,\"After\"\r\n");
   const HeadlessResult result = velotrak(dir, {"export", "--format", "json"});
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
   EXPECT_EQ(result.out,
             "[\n  {\"date\": \"6-12-91\", \"max_speed\": 25.5, \"odometer\": 1234.5, "
             "\"trip_distance\": 20.25, \"average_speed\": 12.5, \"total_time\": 1.5, "
-            "\"comments\": \"Sunny\", \"iso_date\": \"1991-06-12\"}\n]\n");
-  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 2: Input past end of file\n");
+            "\"comments\": \"Sunny\", \"iso_date\": \"1991-06-12\"},\n"
+            "  {\"date\": \"6-13-91\", \"max_speed\": 20, \"odometer\": 1254.5, "
+            "\"trip_distance\": 20, \"average_speed\": 15, \"total_time\": 1.333333, "
+            "\"comments\": \"After\", \"iso_date\": \"1991-06-13\"}\n]\n");
+  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 2: fewer than the 7 fields of a ride\n");
 }
 
 // ---------------------------------------------------------------- import

@@ -1,8 +1,8 @@
 #include "tools/logbook/check_command.h"
 
 #include "data/file_names.h"
-#include "tools/logbook/data_lines.h"
 #include "tools/logbook/log_check.h"
+#include "tools/ride_reading.h"
 
 namespace velotrak {
 
@@ -29,7 +29,7 @@ int run_check(const CheckOptions& options, CommandHost& host) {
   LogCheck checker(options.file, host.locale_is_utf8());
   std::string out;
   const std::optional<ReadFailure> failure =
-      read_data_lines(host.files(), options.file, [&](const LogLine& line) {
+      read_data_lines(host.files(), options.file, [&](const DataLine& line) {
         checker.add(line, out);
         if (out.size() >= kOutputPiece) {
           host.write_output(out);

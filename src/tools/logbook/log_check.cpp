@@ -49,7 +49,7 @@ void LogCheck::quoted_text(std::string& out, std::string_view bytes) const {
   out += '"';
 }
 
-void LogCheck::add(const LogLine& line, std::string& out) {
+void LogCheck::add(const DataLine& line, std::string& out) {
   if (line.ride == nullptr) {
     error(out, line.number);
     append_printable(out, line.damage, utf8_);

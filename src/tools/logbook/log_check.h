@@ -5,20 +5,9 @@
 #include <string_view>
 
 #include "data/ride_record.h"
+#include "tools/ride_reading.h"
 
 namespace velotrak {
-
-// How a line of a data file ended.
-enum class LineEnd { cr_lf, lf, cr, none };
-
-// One line of a data file as the checks see it: its number (from 1), how
-// it ended, and the ride it holds or, for a damaged line, what is wrong.
-struct LogLine {
-  std::uint64_t number = 0;
-  LineEnd end = LineEnd::cr_lf;
-  const RideRecord* ride = nullptr;  // null for a damaged line
-  std::string_view damage;
-};
 
 // "1 ride", "2 rides": a count and its noun, plural but for 1.
 std::string count_text(std::uint64_t count, std::string_view noun);
@@ -43,7 +32,7 @@ class LogCheck {
   LogCheck(std::string_view file, bool utf8, Shown shown = Shown::all);
 
   // The findings of the line, appended to `out`.
-  void add(const LogLine& line, std::string& out);
+  void add(const DataLine& line, std::string& out);
 
   std::uint64_t rides() const { return rides_; }
   std::uint64_t errors() const { return errors_; }

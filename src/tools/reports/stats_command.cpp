@@ -68,26 +68,29 @@ std::variant<StatsOptions, UsageError> stats_options(const CommandLine& line) {
 
 int run_stats(const StatsOptions& options, CommandHost& host) {
   RideTotals totals(options.by, options.range);
-  const std::optional<ReadFailure> failure =
-      read_rides(host.files(), options.file, [&](const RideRecord& ride) { totals.add(ride); });
-  if (!failure || !failure->at_open) {
-    std::string out;
-    switch (options.format) {
-      case StatsFormat::csv:
-        append_stats_csv(out, totals);
-        break;
-      case StatsFormat::json:
-        append_stats_json(out, totals, options.file);
-        break;
-      case StatsFormat::text:
-        append_stats_text(out, totals, options.file, report_width(host), host.locale_is_utf8());
-        break;
-    }
-    host.write_output(out);
+  // The damaged lines are named as they are met, the report follows.
+  const RideReading reading = read_rides(
+      host.files(), options.file, [&](const RideRecord& ride) { totals.add(ride); },
+      [&](std::string_view damaged) { host.write_error(damaged); });
+  if (reading.failure && reading.failure->at_open) {
+    host.write_error(reading.failure->message);
+    return 1;
   }
-  if (!failure) return 0;
-  host.write_error(failure->message);
-  return 1;
+  std::string out;
+  switch (options.format) {
+    case StatsFormat::csv:
+      append_stats_csv(out, totals);
+      break;
+    case StatsFormat::json:
+      append_stats_json(out, totals, options.file);
+      break;
+    case StatsFormat::text:
+      append_stats_text(out, totals, options.file, report_width(host), host.locale_is_utf8());
+      break;
+  }
+  host.write_output(out);
+  if (reading.failure) host.write_error(reading.failure->message);
+  return reading.ok() ? 0 : 1;
 }
 
 }  // namespace velotrak

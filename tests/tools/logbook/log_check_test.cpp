@@ -24,7 +24,7 @@ std::string check(const std::vector<Given>& lines, LogCheck& checker) {
   std::string out;
   std::uint64_t number = 0;
   for (const Given& given : lines) {
-    LogLine line;
+    DataLine line;
     line.number = ++number;
     line.end = given.end;
     line.ride = given.ride ? &*given.ride : nullptr;
