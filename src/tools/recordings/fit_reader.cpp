@@ -1,0 +1,540 @@
+#include "tools/recordings/fit_reader.h"
+
+#include <cmath>
+#include <cstring>
+#include <span>
+#include <utility>
+
+#include "tools/recordings/fit_crc.h"
+
+namespace velotrak {
+namespace {
+
+// The field numbers kept of each message the sink gets, in the order of
+// their places: place 0 is always the timestamp (253), which is kept of
+// every message, known or not, for the compressed timestamps.
+constexpr std::uint8_t timestamp_field = 253;
+
+namespace file_id_field {
+enum : std::size_t { type = 1, manufacturer, product, serial_number, time_created };
+constexpr std::uint8_t numbers[] = {0, 1, 2, 3, 4};
+}  // namespace file_id_field
+
+namespace session_field {
+enum : std::size_t {
+  start_time = 1,
+  sport,
+  sub_sport,
+  total_elapsed_time,
+  total_timer_time,
+  total_distance,
+  avg_speed,
+  max_speed,
+  enhanced_avg_speed,
+  enhanced_max_speed,
+};
+constexpr std::uint8_t numbers[] = {2, 5, 6, 7, 8, 9, 14, 15, 124, 125};
+}  // namespace session_field
+
+namespace lap_field {
+enum : std::size_t {
+  start_time = 1,
+  total_elapsed_time,
+  total_timer_time,
+  total_distance,
+  avg_speed,
+  max_speed,
+  sport,
+};
+constexpr std::uint8_t numbers[] = {2, 7, 8, 9, 13, 14, 25};
+}  // namespace lap_field
+
+namespace record_field {
+enum : std::size_t { position_lat = 1, position_long, distance, speed, enhanced_speed };
+constexpr std::uint8_t numbers[] = {0, 1, 5, 6, 73};
+}  // namespace record_field
+
+namespace event_field {
+enum : std::size_t { event = 1, event_type };
+constexpr std::uint8_t numbers[] = {0, 1};
+}  // namespace event_field
+
+namespace activity_field {
+enum : std::size_t { total_timer_time = 1, num_sessions, local_timestamp };
+constexpr std::uint8_t numbers[] = {0, 1, 5};
+}  // namespace activity_field
+
+enum : std::uint16_t {
+  file_id_message = 0,
+  session_message = 18,
+  lap_message = 19,
+  record_message = 20,
+  event_message = 21,
+  activity_message = 34,
+};
+
+std::span<const std::uint8_t> kept_fields(std::uint16_t global) {
+  switch (global) {
+    case file_id_message: return file_id_field::numbers;
+    case session_message: return session_field::numbers;
+    case lap_message: return lap_field::numbers;
+    case record_message: return record_field::numbers;
+    case event_message: return event_field::numbers;
+    case activity_message: return activity_field::numbers;
+    default: return {};
+  }
+}
+
+// The place of field `number` of message `global`, 0 for the timestamp,
+// or max_kept_fields when it is not kept.
+std::size_t place_of(std::uint16_t global, std::uint8_t number) {
+  if (number == timestamp_field) return 0;
+  const std::span<const std::uint8_t> numbers = kept_fields(global);
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (numbers[i] == number) return i + 1;
+  }
+  return FitReader::max_kept_fields;
+}
+
+enum class Kind : unsigned char { none, unsigned_int, signed_int, real, text };
+
+struct BaseType {
+  Kind kind = Kind::none;  // none: not a base type of the format
+  std::uint8_t size = 0;
+  std::uint64_t invalid = 0;  // integers: the raw value that means "no value"
+};
+
+constexpr BaseType base_type(std::uint8_t id) {
+  switch (id) {
+    case 0x00: return {Kind::unsigned_int, 1, 0xFF};  // enum
+    case 0x01: return {Kind::signed_int, 1, 0x7F};
+    case 0x02: return {Kind::unsigned_int, 1, 0xFF};
+    case 0x83: return {Kind::signed_int, 2, 0x7FFF};
+    case 0x84: return {Kind::unsigned_int, 2, 0xFFFF};
+    case 0x85: return {Kind::signed_int, 4, 0x7FFFFFFF};
+    case 0x86: return {Kind::unsigned_int, 4, 0xFFFFFFFF};
+    case 0x07: return {Kind::text, 1, 0};
+    case 0x88: return {Kind::real, 4, 0};
+    case 0x89: return {Kind::real, 8, 0};
+    case 0x0A: return {Kind::unsigned_int, 1, 0};  // uint8z
+    case 0x8B: return {Kind::unsigned_int, 2, 0};
+    case 0x8C: return {Kind::unsigned_int, 4, 0};
+    case 0x0D: return {Kind::unsigned_int, 1, 0xFF};  // byte: one element taken
+    // The 64-bit types, whose "invalid" values follow the smaller ones'.
+    case 0x8E: return {Kind::signed_int, 8, 0x7FFFFFFFFFFFFFFF};
+    case 0x8F: return {Kind::unsigned_int, 8, 0xFFFFFFFFFFFFFFFF};
+    case 0x90: return {Kind::unsigned_int, 8, 0};
+    default: return {};
+  }
+}
+
+std::uint32_t little_u32(const unsigned char* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+         std::uint32_t{p[3]} << 24;
+}
+
+// An unsigned integer of `size` bytes (at most 8) in the given byte order.
+std::uint64_t read_bits(const unsigned char* p, std::size_t size, bool big_endian) {
+  std::uint64_t bits = 0;
+  if (big_endian) {
+    for (std::size_t i = 0; i < size; ++i) bits = bits << 8 | p[i];
+  } else {
+    for (std::size_t i = size; i-- > 0;) bits = bits << 8 | p[i];
+  }
+  return bits;
+}
+
+bool is_whole_in(double value, double low, double high) {
+  return value >= low && value <= high && value == std::floor(value);
+}
+
+std::optional<std::uint8_t> enum_of(std::optional<double> value) {
+  if (!value || !is_whole_in(*value, 0, 254)) return std::nullopt;
+  return static_cast<std::uint8_t>(*value);
+}
+
+std::optional<std::uint16_t> uint16_of(std::optional<double> value) {
+  if (!value || !is_whole_in(*value, 0, 0xFFFF)) return std::nullopt;
+  return static_cast<std::uint16_t>(*value);
+}
+
+std::optional<std::uint32_t> uint32_of(std::optional<double> value) {
+  if (!value || !is_whole_in(*value, 0, 0xFFFFFFFF)) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
+}
+
+std::optional<double> scaled(std::optional<double> value, double scale) {
+  if (!value) return std::nullopt;
+  return *value / scale;
+}
+
+// The 32-bit value when it has one, else the 16-bit one.
+std::optional<double> enhanced_or(std::optional<double> enhanced, std::optional<double> plain) {
+  return enhanced ? enhanced : plain;
+}
+
+FitTime time_of(std::uint32_t raw) {
+  return {static_cast<std::int64_t>(raw) + fit_epoch, raw < 0x10000000};
+}
+
+std::optional<FitTime> time_of(std::optional<std::uint32_t> raw) {
+  if (!raw || *raw == 0xFFFFFFFF) return std::nullopt;
+  return time_of(*raw);
+}
+
+constexpr double degrees_per_semicircle = 180.0 / 2147483648.0;
+
+}  // namespace
+
+std::string fit_file_type_name(FitFileType type) {
+  switch (type) {
+    case FitFileType::device: return "device";
+    case FitFileType::settings: return "settings";
+    case FitFileType::sport: return "sport";
+    case FitFileType::activity: return "activity";
+    case FitFileType::workout: return "workout";
+    case FitFileType::course: return "course";
+    case FitFileType::weight: return "weight";
+    case FitFileType::totals: return "totals";
+    case FitFileType::monitoring_a:
+    case FitFileType::monitoring_b: return "monitoring";
+  }
+  return "type " + std::to_string(static_cast<unsigned>(type));
+}
+
+std::string fit_sport_name(FitSport sport) {
+  switch (sport) {
+    case FitSport::generic: return "generic";
+    case FitSport::running: return "running";
+    case FitSport::cycling: return "cycling";
+    case FitSport::transition: return "transition";
+    case FitSport::fitness_equipment: return "fitness equipment";
+    case FitSport::swimming: return "swimming";
+    case FitSport::training: return "training";
+    case FitSport::walking: return "walking";
+    case FitSport::hiking: return "hiking";
+    case FitSport::multisport: return "multisport";
+    case FitSport::e_biking: return "e-biking";
+  }
+  return "sport " + std::to_string(static_cast<unsigned>(sport));
+}
+
+TrackPoint FitRecord::track_point() const {
+  TrackPoint point;
+  if (timestamp) point.time = static_cast<double>(timestamp->unix_seconds);
+  if (latitude && longitude) {
+    point.has_position = true;
+    point.latitude = *latitude;
+    point.longitude = *longitude;
+  }
+  if (distance) {
+    point.has_distance = true;
+    point.distance_m = *distance;
+  }
+  return point;
+}
+
+FitReader::FitReader(FitSink& sink) : sink_(sink) {}
+
+bool FitReader::feed(std::string_view chunk) {
+  if (failed_) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(chunk.data());
+  const auto* const end = p + chunk.size();
+  for (;;) {
+    // Each step takes a known number of bytes: straight from the chunk
+    // when they are all there, else gathered in unit_ across chunks.
+    const unsigned char* unit = nullptr;
+    const auto available = static_cast<std::size_t>(end - p);
+    if (staged_ == 0 && available >= need_) {
+      unit = p;
+      p += need_;
+    } else {
+      if (available == 0) return true;
+      const std::size_t take = std::min(need_ - staged_, available);
+      if (unit_.size() < need_) unit_.resize(need_);
+      std::memcpy(unit_.data() + staged_, p, take);
+      staged_ += take;
+      p += take;
+      if (staged_ < need_) return true;
+      staged_ = 0;
+      unit = unit_.data();
+    }
+    if (step_ != Step::file_check) {
+      crc_ = fit_crc(crc_, {reinterpret_cast<const char*>(unit), need_});
+    }
+    if (!step(unit)) return false;
+  }
+}
+
+bool FitReader::finish() {
+  if (failed_) return false;
+  if (step_ == Step::header_size && files_ > 0) return true;
+  return fail("FIT file cut short");
+}
+
+bool FitReader::fail(std::string reason) {
+  failed_ = true;
+  error_ = {0, std::move(reason)};
+  return false;
+}
+
+bool FitReader::damaged(std::string_view reason) {
+  return fail("damaged FIT file: " + std::string(reason));
+}
+
+// The next step, of `size` bytes within the declared data.
+bool FitReader::expect(Step next, std::size_t size) {
+  if (size > data_left_) return damaged("a message runs past the end of the data");
+  data_left_ -= size;
+  step_ = next;
+  need_ = size;
+  return true;
+}
+
+bool FitReader::start_record_or_check() {
+  if (data_left_ > 0) return expect(Step::record_header, 1);
+  step_ = Step::file_check;
+  need_ = 2;
+  return true;
+}
+
+bool FitReader::step(const unsigned char* unit) {
+  switch (step_) {
+    case Step::header_size:
+      header_size_ = unit[0];
+      if (header_size_ < 12 || header_size_ == 13) return damaged("bad header");
+      step_ = Step::header_rest;
+      need_ = 11;
+      return true;
+    case Step::header_rest:
+      return read_header(unit);
+    case Step::header_extra: {
+      const unsigned check = unsigned{unit[0]} | unsigned{unit[1]} << 8;
+      if (check != 0 && check != header_crc_) return damaged("wrong header checksum");
+      return start_record_or_check();
+    }
+    case Step::record_header:
+      return read_record_header(unit[0]);
+    case Step::definition: {
+      // Reserved byte, byte order, global message number, field count.
+      if (unit[1] > 1) return damaged("bad message definition");
+      const bool big_endian = unit[1] == 1;
+      pending_.big_endian = big_endian;
+      pending_.global = static_cast<std::uint16_t>(read_bits(unit + 2, 2, big_endian));
+      pending_fields_ = unit[4];
+      return expect(Step::definition_fields, 3 * pending_fields_ + (pending_developer_ ? 1 : 0));
+    }
+    case Step::definition_fields:
+      return read_definition_fields(unit);
+    case Step::developer_fields: {
+      const std::size_t count = need_ / 3;
+      for (std::size_t i = 0; i < count; ++i) pending_.size += unit[3 * i + 1];
+      definitions_[pending_local_] = pending_;
+      return start_record_or_check();
+    }
+    case Step::data_message:
+      return read_data_message(unit) && start_record_or_check();
+    case Step::file_check: {
+      const unsigned check = unsigned{unit[0]} | unsigned{unit[1]} << 8;
+      if (check != crc_) return damaged("wrong checksum");
+      ++files_;
+      crc_ = 0;  // the next file of a chain has its own check
+      sink_.file_end();
+      step_ = Step::header_size;
+      need_ = 1;
+      return true;
+    }
+  }
+  return damaged("bad header");
+}
+
+// Header bytes 1 to 11: versions, data size, ".FIT".
+bool FitReader::read_header(const unsigned char* bytes) {
+  if (std::memcmp(bytes + 7, ".FIT", 4) != 0) return damaged("bad header");
+  data_left_ = little_u32(bytes + 3);
+  header_crc_ = crc_;
+  definitions_ = {};
+  last_time_ = 0;
+  if (header_size_ > 12) {
+    step_ = Step::header_extra;
+    need_ = header_size_ - 12;
+    return true;
+  }
+  return start_record_or_check();
+}
+
+bool FitReader::read_record_header(unsigned char header) {
+  compressed_time_.reset();
+  std::size_t local = header & 0x0F;
+  if (header & 0x80) {
+    // A compressed timestamp header: local type in bits 5-6, the time's
+    // low five bits in bits 0-4, rolling over past the last full time.
+    local = (header >> 5) & 0x03;
+    const std::uint32_t offset = header & 0x1F;
+    std::uint32_t time = (last_time_ & ~std::uint32_t{0x1F}) + offset;
+    if (offset < (last_time_ & 0x1F)) time += 0x20;
+    compressed_time_ = time;
+  } else if (header & 0x40) {
+    pending_ = {};
+    pending_.defined = true;
+    pending_local_ = local;
+    pending_developer_ = (header & 0x20) != 0;
+    return expect(Step::definition, 5);
+  }
+  const Definition& definition = definitions_[local];
+  if (!definition.defined) return damaged("a message of an undefined type");
+  current_ = &definition;
+  return expect(Step::data_message, definition.size);
+}
+
+bool FitReader::read_definition_fields(const unsigned char* bytes) {
+  std::uint32_t offset = 0;
+  for (std::size_t i = 0; i < pending_fields_; ++i) {
+    const std::uint8_t number = bytes[3 * i], size = bytes[3 * i + 1], type = bytes[3 * i + 2];
+    if (size == 0 || base_type(type).kind == Kind::none) {
+      return damaged("bad message definition");
+    }
+    const std::size_t place = place_of(pending_.global, number);
+    if (place < max_kept_fields) pending_.fields[place] = {offset, size, type, true};
+    offset += size;
+  }
+  pending_.size = offset;
+  if (pending_developer_) return expect(Step::developer_fields, 3 * bytes[3 * pending_fields_]);
+  definitions_[pending_local_] = pending_;
+  return start_record_or_check();
+}
+
+// The first element of the field at `place` as a number, when it has one.
+std::optional<double> FitReader::value(const unsigned char* body, std::size_t place) const {
+  const Field& field = current_->fields[place];
+  if (!field.present) return std::nullopt;
+  const BaseType type = base_type(field.base_type);
+  if (type.kind == Kind::text || field.size % type.size != 0) return std::nullopt;
+  const std::uint64_t bits =
+      read_bits(body + field.offset, type.size, current_->big_endian && type.size > 1);
+  switch (type.kind) {
+    case Kind::unsigned_int:
+      if (bits == type.invalid) return std::nullopt;
+      return static_cast<double>(bits);
+    case Kind::signed_int: {
+      if (bits == type.invalid) return std::nullopt;
+      const unsigned shift = 64 - 8 * type.size;
+      return static_cast<double>(static_cast<std::int64_t>(bits << shift) >> shift);
+    }
+    case Kind::real: {
+      double real = 0.0;
+      if (type.size == 4) {
+        float single = 0.0f;
+        const auto bits32 = static_cast<std::uint32_t>(bits);
+        std::memcpy(&single, &bits32, 4);
+        real = single;
+      } else {
+        std::memcpy(&real, &bits, 8);
+      }
+      if (!std::isfinite(real)) return std::nullopt;
+      return real;
+    }
+    case Kind::none:
+    case Kind::text: break;
+  }
+  return std::nullopt;
+}
+
+std::optional<FitTime> FitReader::time_value(const unsigned char* body, std::size_t place) const {
+  return time_of(uint32_of(value(body, place)));
+}
+
+bool FitReader::read_data_message(const unsigned char* body) {
+  std::optional<FitTime> timestamp;
+  if (compressed_time_) {
+    last_time_ = *compressed_time_;
+    timestamp = time_of(last_time_);
+  }
+  // A full timestamp in the message itself is the better one.
+  if (const std::optional<FitTime> full = time_value(body, 0)) {
+    last_time_ = full->raw();
+    timestamp = full;
+  }
+  const auto v = [&](std::size_t place) { return value(body, place); };
+  const auto time = [&](std::size_t place) { return time_value(body, place); };
+  switch (current_->global) {
+    case file_id_message: {
+      namespace f = file_id_field;
+      FitFileId id;
+      if (const auto type = enum_of(v(f::type))) id.type = static_cast<FitFileType>(*type);
+      id.manufacturer = uint16_of(v(f::manufacturer));
+      id.product = uint16_of(v(f::product));
+      id.serial_number = uint32_of(v(f::serial_number));
+      id.time_created = time(f::time_created);
+      sink_.file_id(id);
+      break;
+    }
+    case session_message: {
+      namespace f = session_field;
+      FitSession session;
+      session.timestamp = timestamp;
+      session.start_time = time(f::start_time);
+      if (const auto sport = enum_of(v(f::sport))) session.sport = static_cast<FitSport>(*sport);
+      session.sub_sport = enum_of(v(f::sub_sport));
+      session.total_elapsed_time = scaled(v(f::total_elapsed_time), 1000);
+      session.total_timer_time = scaled(v(f::total_timer_time), 1000);
+      session.total_distance = scaled(v(f::total_distance), 100);
+      session.avg_speed = scaled(enhanced_or(v(f::enhanced_avg_speed), v(f::avg_speed)), 1000);
+      session.max_speed = scaled(enhanced_or(v(f::enhanced_max_speed), v(f::max_speed)), 1000);
+      sink_.session(session);
+      break;
+    }
+    case lap_message: {
+      namespace f = lap_field;
+      FitLap lap;
+      lap.timestamp = timestamp;
+      lap.start_time = time(f::start_time);
+      if (const auto sport = enum_of(v(f::sport))) lap.sport = static_cast<FitSport>(*sport);
+      lap.total_elapsed_time = scaled(v(f::total_elapsed_time), 1000);
+      lap.total_timer_time = scaled(v(f::total_timer_time), 1000);
+      lap.total_distance = scaled(v(f::total_distance), 100);
+      lap.avg_speed = scaled(v(f::avg_speed), 1000);
+      lap.max_speed = scaled(v(f::max_speed), 1000);
+      sink_.lap(lap);
+      break;
+    }
+    case record_message: {
+      namespace f = record_field;
+      FitRecord record;
+      record.timestamp = timestamp;
+      const auto latitude = v(f::position_lat), longitude = v(f::position_long);
+      if (latitude && longitude && std::abs(*latitude * degrees_per_semicircle) <= 90.0) {
+        record.latitude = *latitude * degrees_per_semicircle;
+        record.longitude = *longitude * degrees_per_semicircle;
+      }
+      record.distance = scaled(v(f::distance), 100);
+      record.speed = scaled(enhanced_or(v(f::enhanced_speed), v(f::speed)), 1000);
+      sink_.record(record);
+      break;
+    }
+    case event_message: {
+      namespace f = event_field;
+      FitEvent event;
+      event.timestamp = timestamp;
+      event.event = enum_of(v(f::event));
+      event.event_type = enum_of(v(f::event_type));
+      sink_.event(event);
+      break;
+    }
+    case activity_message: {
+      namespace f = activity_field;
+      FitActivity activity;
+      activity.timestamp = timestamp;
+      activity.total_timer_time = scaled(v(f::total_timer_time), 1000);
+      activity.num_sessions = uint16_of(v(f::num_sessions));
+      activity.local_timestamp = time(f::local_timestamp);
+      sink_.activity(activity);
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace velotrak
