@@ -3,6 +3,7 @@
 // appends one ride per track through the program's append path. Their
 // failures name the file, the line and the reason on standard error.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -252,6 +253,124 @@ TEST(Import, BrokenFilesAreNamedAndAddNothing) {
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
   EXPECT_EQ(result.out, "added 06-12-2026  6.00 km  0.17 h  Good\n");
   EXPECT_NE(dir.read_file("RideInfo.dat").value_or("").find("\"Good\"\r\n"), std::string::npos);
+}
+
+// ------------------------------------------------- stats over a range of dates
+
+TEST(Stats, AYearOrARangeOfDatesWithItsEmptyPeriods) {
+  ScratchDir dir;
+  dir.write_file("RideInfo.dat", kRides + "\"1-3-93\",12,1400,30,15,2,\"\"\r\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string csv;
+  } cases[] = {
+      // The undated ride and 1993 are outside; every month of 1991 is there.
+      {{"--year", "1991", "--by", "month"},
+       "period,rides,distance,time,average_speed,max_speed\r\n"
+       "1991-01,0,0.00,0.00,,\r\n1991-02,0,0.00,0.00,,\r\n1991-03,0,0.00,0.00,,\r\n"
+       "1991-04,0,0.00,0.00,,\r\n1991-05,0,0.00,0.00,,\r\n"
+       "1991-06,2,60.75,4.20,14.46,30\r\n1991-07,1,10.00,1.00,10.00,20\r\n"
+       "1991-08,0,0.00,0.00,,\r\n1991-09,0,0.00,0.00,,\r\n1991-10,0,0.00,0.00,,\r\n"
+       "1991-11,0,0.00,0.00,,\r\n1991-12,0,0.00,0.00,,\r\n"
+       "total,3,70.75,5.20,13.61,30\r\n"},
+      // Without a range the years between the rides are there with 0.
+      {{"--by", "year"},
+       "period,rides,distance,time,average_speed,max_speed\r\n"
+       "1991,3,70.75,5.20,13.61,30\r\n1992,0,0.00,0.00,,\r\n1993,1,30.00,2.00,15.00,12\r\n"
+       "total,5,105.00,7.70,13.64,30\r\n"},
+      {{"--from", "6/30/1991", "--to", "1993-01-02", "--by", "year"},
+       "period,rides,distance,time,average_speed,max_speed\r\n"
+       "1991,2,50.50,3.70,13.65,30\r\n1992,0,0.00,0.00,,\r\n1993,0,0.00,0.00,,\r\n"
+       "total,2,50.50,3.70,13.65,30\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"stats", "--format", "csv"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const HeadlessResult result = velotrak(dir, args);
+    ASSERT_TRUE(result.status);
+    EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+    EXPECT_EQ(result.out, c.csv) << c.args[1];
+  }
+  // The text names the dates, in the one form, and leaves out the undated.
+  const HeadlessResult text = velotrak(dir, {"stats", "--year", "1991"});
+  EXPECT_NE(text.out.find("Dates:          1991-01-01 to 1991-12-31\n"), std::string::npos)
+      << text.out;
+  EXPECT_EQ(text.out.find("Undated"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("First date:     1991-06-12\nLast date:      1991-07-02\n"),
+            std::string::npos)
+      << text.out;
+  const HeadlessResult refused = velotrak(dir, {"stats", "--from", "1991-13-01"});
+  EXPECT_EQ(refused.status, ExitStatus::exit_code(2));
+  EXPECT_EQ(refused.err,
+            "velotrak: invalid value '1991-13-01' for '--from'\n"
+            "Try 'velotrak --help' for more information.\n");
+}
+
+// ------------------------------------------- standard output that fails
+
+// Each subcommand, its standard output a full device or closed: the
+// failure named and status 1, never a truncated output taken for success.
+TEST(Subcommands, AFullOrClosedStandardOutputIsAFailure) {
+  const struct {
+    const char* redirect;
+    const char* reason;
+  } outputs[] = {
+      {"> /dev/full", "No space left on device"},
+      {">&-", "Bad file descriptor"},
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"stats"}, {"stats", "--format", "json"}, {"export"}, {"export", "--format", "json"},
+      {"check"}, {"import", "--dry-run", "ride.gpx"}, {"import", "ride.gpx"}, {"edit"},
+      {"help"}, {"help", "edit"}, {"--help"}, {"--version"}, {"stats", "--help"},
+  };
+  for (const auto& output : outputs) {
+    for (const std::vector<std::string>& command : commands) {
+      ScratchDir dir;
+      dir.write_file("RideInfo.dat", kRides);
+      dir.write_file("ride.gpx", equator_gpx("Morning", 601));
+      dir.write_file("editor.sh", "#!/bin/sh\nsed -i 's/Sunny/Windy/' \"$1\"\n");
+      std::filesystem::permissions(dir / "editor.sh", std::filesystem::perms::owner_all);
+      Environment env = utc();
+      env.set("EDITOR", (dir / "editor.sh").string());
+      env.set("TMPDIR", dir.path().string());
+      std::vector<std::string> args = {"/bin/sh", "-c",
+                                       std::string("exec \"$0\" \"$@\" ") + output.redirect,
+                                       velotrak_binary()};
+      args.insert(args.end(), command.begin(), command.end());
+      const HeadlessResult result = run_headless(dir, "", env, args);
+      ASSERT_TRUE(result.status);
+      EXPECT_EQ(*result.status, ExitStatus::exit_code(1)) << command[0] << " " << output.redirect;
+      EXPECT_EQ(result.err, std::string("velotrak: standard output: ") + output.reason + "\n")
+          << command[0] << " " << output.redirect;
+      // No data file took the closed output's place: what the import adds
+      // is the ride's line and nothing of its report.
+      const std::string data = dir.read_file("RideInfo.dat").value_or("");
+      if (command[0] == "import" && command[1] == "ride.gpx") {
+        EXPECT_EQ(data.substr(0, kRides.size()), kRides);
+        EXPECT_EQ(data.find("added"), std::string::npos) << data;
+        EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 5) << data;
+      } else if (command[0] != "edit") {
+        EXPECT_EQ(data, kRides) << command[0] << " " << output.redirect;
+      }
+    }
+  }
+}
+
+// A file size limit during an import is a full disk: the record that did
+// not fit is cut back, the reason named, status 1.
+TEST(Import, AFileSizeLimitIsDiskFullAndLeavesNoHalfRide) {
+  ScratchDir dir;
+  const std::string old = "\"6-11-26\",30,1000,20,15,1.5,\"Old\"\r\n";
+  dir.write_file("RideInfo.dat", old);
+  dir.write_file("ride.gpx", equator_gpx("Morning ride", 601));
+  const HeadlessResult result =
+      run_headless(dir, "", utc(),
+                   {"/usr/bin/prlimit", "--fsize=" + std::to_string(old.size() + 20),
+                    velotrak_binary(), "import", "ride.gpx"});
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1)) << result.err;
+  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: File too large\n");
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), old);
 }
 
 }  // namespace

@@ -240,6 +240,10 @@ class Edit {
     append_printable(shown_, utf8, host.locale_is_utf8());
   }
 
+  // What the edit came to, for standard output once it is over (a failure
+  // to write it is standard output's, not the edit's).
+  const std::string& result() const { return result_; }
+
   int run() {
     if (name_.empty() || !is_valid_file_name(name_)) {
       return fail(shown_ + ": " + std::string(error_message(ErrorCode::BadFileName)));
@@ -255,7 +259,7 @@ class Edit {
         return stop_unsaved("the editor failed (" + editor + ": " + *failure + ")", copy_changed());
       }
       if (!copy_changed()) {
-        host_.write_output("no changes\n");
+        result_ = "no changes\n";
         return 0;
       }
       if (check_copy(*folder_, host_) == 0) return save();
@@ -304,6 +308,7 @@ class Edit {
   }
 
   int save() {
+    std::string done;
     try {
       const std::unique_ptr<EditedFile> file = edit_.open_edited(name_);
       file->lock();
@@ -319,15 +324,15 @@ class Edit {
       const std::uint64_t appended =
           meanwhile == Meanwhile::appended ? write_appended(*file, data_size, *replacement) : 0;
       replacement->commit();
-      std::string done = shown_ + ": " + count_text(*rides, "ride") + " saved";
+      done = shown_ + ": " + count_text(*rides, "ride") + " saved";
       if (appended > 0) {
         done += ", and " + count_text(appended, "ride") + " added meanwhile kept after them";
       }
-      host_.write_output(done + "; the old content is in " + shown_ + "~\n");
-      return 0;
     } catch (const FatalError& error) {
       return stop_unsaved(failure_text(error), true);
     }
+    result_ = done + "; the old content is in " + shown_ + "~\n";
+    return 0;
   }
 
   std::string failure_text(const FatalError& error) const {
@@ -358,6 +363,7 @@ class Edit {
 
   std::string name_;
   std::string shown_;
+  std::string result_;
   CommandHost& host_;
   EditHost& edit_;
   std::unique_ptr<EditFolder> folder_;
@@ -383,12 +389,16 @@ std::string editor_command(const CommandHost& host, EditHost& edit) {
 }
 
 int run_edit(const EditOptions& options, CommandHost& host, EditHost& edit) {
+  Edit session(options, host, edit);
+  int status = 1;
   try {
-    return Edit(options, host, edit).run();
+    status = session.run();
   } catch (const FatalError& error) {
     host.write_error(failure_line(options.file, error, std::nullopt));
     return 1;
   }
+  host.write_output(session.result());
+  return status;
 }
 
 }  // namespace velotrak
