@@ -19,9 +19,29 @@ class DataLineSplitter {
 
   // False once the data has ended (at a 0x1A).
   bool add(std::string_view bytes) {
-    for (const char c : bytes) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+      // The bytes up to the next one that is not plain text are the line's:
+      // a line that lies whole in the block is taken where it stands.
+      const char* stop = p;
+      while (stop < end && !special(*stop)) ++stop;
+      if (stop > p) {
+        if (after_cr_) {
+          after_cr_ = false;
+          end_line(LineEnd::cr);
+        }
+        take(p, stop);
+        p = stop;
+        continue;
+      }
+      const char c = *p++;
       if (c == '\x1a') return false;
-      if (c == '\0') continue;
+      if (c == '\0') {
+        // Passed over: the line is kept aside from here on.
+        if (!held_) hold();
+        continue;
+      }
       if (after_cr_) {
         after_cr_ = false;
         if (c == '\n') {
@@ -32,17 +52,12 @@ class DataLineSplitter {
       }
       if (c == '\r') {
         after_cr_ = true;
-      } else if (c == '\n') {
-        end_line(LineEnd::lf);
       } else {
-        open_ = true;
-        if (line_.size() < kMaxTextSize) {
-          line_ += c;
-        } else {
-          too_long_ = true;
-        }
+        end_line(LineEnd::lf);
       }
     }
+    // What is left of an unfinished line waits for the next block.
+    if (!held_ && !span_.empty()) hold();
     return true;
   }
 
@@ -55,13 +70,39 @@ class DataLineSplitter {
   }
 
  private:
+  static bool special(char c) { return c == '\r' || c == '\n' || c == '\0' || c == '\x1a'; }
+
+  // The bytes [from, to) belong to the open line.
+  void take(const char* from, const char* to) {
+    open_ = true;
+    if (!held_ && span_.empty()) {
+      span_ = std::string_view(from, static_cast<std::size_t>(to - from));
+      return;
+    }
+    if (!held_) hold();
+    const std::size_t room = kMaxTextSize - std::min(kMaxTextSize, line_.size());
+    const auto size = static_cast<std::size_t>(to - from);
+    if (size > room) too_long_ = true;
+    line_.append(from, std::min(size, room));
+  }
+
+  // Copies the line's bytes so far aside (it crosses a block, or a 0x00
+  // byte stood in it).
+  void hold() {
+    line_.assign(span_.substr(0, kMaxTextSize));
+    if (span_.size() > kMaxTextSize) too_long_ = true;
+    span_ = {};
+    held_ = true;
+  }
+
   void end_line(LineEnd end) {
+    const std::string_view bytes = held_ ? std::string_view(line_) : span_;
     DataLine line{++number_, end, nullptr, {}};
     std::optional<std::string> damage;
     if (too_long_) {
       damage = std::string(error_message(ErrorCode::OutOfStringSpace));
     } else {
-      damage = damage_of_line(line_, ride_);
+      damage = damage_of_line(bytes, ride_);
     }
     if (damage) {
       line.damage = *damage;
@@ -70,14 +111,18 @@ class DataLineSplitter {
     }
     each_(line);
     line_.clear();
+    span_ = {};
+    held_ = false;
     open_ = false;
     too_long_ = false;
   }
 
   const std::function<void(const DataLine&)>& each_;
-  std::string line_;
+  std::string_view span_;  // the line's bytes in the current block
+  std::string line_;       // or, once held, here
   RideRecord ride_;
   std::uint64_t number_ = 0;
+  bool held_ = false;
   bool after_cr_ = false;
   bool open_ = false;
   bool too_long_ = false;

@@ -84,6 +84,38 @@ TEST(ReadRides, EveryDamagedLineIsNamedAndTheOtherRidesStillRead) {
   }
 }
 
+// Lines across the edges of the reader's blocks, and 0x00 bytes in them,
+// read as the same lines.
+TEST(ReadRides, LinesAcrossBlocksAndWithZeroBytes) {
+  using namespace std::string_literals;
+  // A first ride whose CR is the last byte of the first block, its LF the
+  // first of the second.
+  const std::string head = "\"6-12-91\",1,2,3,4,5,\"";
+  const std::string long_comment(65535 - head.size() - 1, 'c');
+  std::string bytes = head + long_comment + "\"\r\n";
+  ASSERT_EQ(bytes[65535], '\r');
+  std::vector<std::string> comments = {long_comment};
+  std::string damaged;
+  for (int i = 1; i < 5000; ++i) {
+    const std::string comment = "ride " + std::to_string(i);
+    if (i % 997 == 0) {
+      bytes += "\"6-12-91\",1,2\r\n";  // cut
+      damaged += "velotrak: R.DAT: line " + std::to_string(i + 1) +
+                 ": fewer than the 7 fields of a ride\n";
+      continue;
+    }
+    std::string line = "\"6-12-91\",25.5," + std::to_string(1000 + i) + ",20.25,12.5,1.5,\"" + comment + "\"";
+    if (i % 101 == 0) line.insert(line.size() / 2, "\0\0"s);
+    bytes += line + (i % 3 == 0 ? "\n" : "\r\n");
+    comments.push_back(comment);
+  }
+  ASSERT_GT(bytes.size(), std::size_t{3} << 16);
+  const Read result = read(bytes);
+  EXPECT_FALSE(result.reading.failure);
+  EXPECT_EQ(result.comments, comments);
+  EXPECT_EQ(result.damaged, damaged);
+}
+
 TEST(ReadRides, TheDataEndsAtTheEndByteAndARestOfZeros) {
   using namespace std::string_literals;
   EXPECT_TRUE(read(kTwoRides + "\x1a" "garbage,\r\n"s).reading.ok());
