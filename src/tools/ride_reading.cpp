@@ -1,9 +1,11 @@
 #include "tools/ride_reading.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "data/file_names.h"
+#include "data/number_text.h"
 #include "data/plain_ride_reader.h"
 
 namespace velotrak {
@@ -15,17 +17,21 @@ constexpr std::size_t kBlock = std::size_t{64} << 10;
 // Cuts the data into lines, noting how each ended.
 class DataLineSplitter {
  public:
-  explicit DataLineSplitter(const std::function<void(const DataLine&)>& each) : each_(each) {}
+  DataLineSplitter(const std::function<void(const DataLine&)>& each, RideValues values)
+      : each_(each), values_(values) {}
 
   // False once the data has ended (at a 0x1A).
   bool add(std::string_view bytes) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
+    // Most blocks hold neither 0x00 nor 0x1A: then only CR and LF end a run
+    // of the line's bytes, and memchr finds them at memory speed.
+    const bool rare_bytes = std::memchr(p, '\0', bytes.size()) != nullptr ||
+                            std::memchr(p, '\x1a', bytes.size()) != nullptr;
     while (p < end) {
       // The bytes up to the next one that is not plain text are the line's:
       // a line that lies whole in the block is taken where it stands.
-      const char* stop = p;
-      while (stop < end && !special(*stop)) ++stop;
+      const char* const stop = rare_bytes ? find_special(p, end) : find_line_end(p, end);
       if (stop > p) {
         if (after_cr_) {
           after_cr_ = false;
@@ -72,6 +78,20 @@ class DataLineSplitter {
  private:
   static bool special(char c) { return c == '\r' || c == '\n' || c == '\0' || c == '\x1a'; }
 
+  // The first CR, LF, 0x00 or 0x1A in [p, end), or end.
+  static const char* find_special(const char* p, const char* end) {
+    while (p < end && !special(*p)) ++p;
+    return p;
+  }
+
+  // The first CR or LF in [p, end), or end.
+  static const char* find_line_end(const char* p, const char* end) {
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* const until = lf != nullptr ? lf : end;
+    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(until - p)));
+    return cr != nullptr ? cr : until;
+  }
+
   // The bytes [from, to) belong to the open line.
   void take(const char* from, const char* to) {
     open_ = true;
@@ -97,12 +117,12 @@ class DataLineSplitter {
 
   void end_line(LineEnd end) {
     const std::string_view bytes = held_ ? std::string_view(line_) : span_;
-    DataLine line{++number_, end, nullptr, {}};
+    DataLine line{++number_, end, bytes, nullptr, {}};
     std::optional<std::string> damage;
     if (too_long_) {
       damage = std::string(error_message(ErrorCode::OutOfStringSpace));
     } else {
-      damage = damage_of_line(bytes, ride_);
+      damage = damage_of_line(bytes, ride_, values_);
     }
     if (damage) {
       line.damage = *damage;
@@ -118,6 +138,7 @@ class DataLineSplitter {
   }
 
   const std::function<void(const DataLine&)>& each_;
+  RideValues values_;
   std::string_view span_;  // the line's bytes in the current block
   std::string line_;       // or, once held, here
   RideRecord ride_;
@@ -130,7 +151,80 @@ class DataLineSplitter {
 
 }  // namespace
 
-std::optional<std::string> damage_of_line(std::string_view bytes, RideRecord& ride) {
+namespace {
+
+// The usual line read straight from its bytes, in one pass:
+// "date",n,n,n,n,n,"comment" with nothing else, each number field made of
+// digits, a point, signs and E only, so that its text is what the reader
+// would hand to parse_number. False for any other line (which the reader
+// then reads), also when it might well be a ride.
+bool quick_ride(std::string_view line, RideRecord& ride, RideValues values) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  if (p == end || *p != '"') return false;
+  const char* const date = ++p;
+  p = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+  if (p == nullptr) return false;
+  const char* const date_end = p++;
+  if (p == end || *p++ != ',') return false;
+  Single* const numbers[] = {&ride.max_speed, &ride.odometer, &ride.trip_distance,
+                             &ride.average_speed, &ride.total_time};
+  for (Single* number : numbers) {
+    const char* const field = p;
+    // Whether the bytes alone show the value's fate: one decimal without an
+    // exponent ([+-]digits[.digits]), too short to leave the Single's range,
+    // which parse_number takes whole and refuses nothing.
+    bool digit = false;
+    bool point = false;
+    bool certain = true;
+    for (; p < end && *p != ','; ++p) {
+      const char c = *p;
+      if (c >= '0' && c <= '9') {
+        digit = true;
+      } else if (c == '.') {
+        certain = certain && !point;
+        point = true;
+      } else if (c == '-' || c == '+') {
+        certain = certain && p == field;
+      } else if (c == 'E' || c == 'e') {
+        certain = false;
+      } else {
+        return false;
+      }
+    }
+    if (p == end || p == field) return false;
+    const std::string_view text(field, static_cast<std::size_t>(p - field));
+    ++p;  // the comma
+    if (values == RideValues::odometer && number != &ride.odometer && certain && digit &&
+        text.size() <= 30) {
+      *number = 0.0f;
+      continue;
+    }
+    const ParsedNumber parsed = parse_number(text);
+    if (parsed.refusal || parsed.next != text.size()) return false;
+    *number = parsed.value;
+  }
+  // The comment: a quote, then bytes up to the one quote more, which ends
+  // the line.
+  if (end - p < 2 || *p != '"' || end[-1] != '"') return false;
+  const char* const comment = p + 1;
+  if (std::memchr(comment, '"', static_cast<std::size_t>(end - 1 - comment)) != nullptr) {
+    return false;
+  }
+  ride.date.assign(date, date_end);
+  ride.comments.assign(comment, end - 1);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> damage_of_line(std::string_view bytes, RideRecord& ride,
+                                          RideValues values) {
+  if (quick_ride(bytes, ride, values)) return std::nullopt;
+  return plain_damage_of_line(bytes, ride);
+}
+
+std::optional<std::string> plain_damage_of_line(std::string_view bytes, RideRecord& ride) {
   if (bytes.empty()) return "an empty line";
   MemoryRideBytes source(bytes);
   PlainRideReader reader(source);
@@ -146,7 +240,8 @@ std::optional<std::string> damage_of_line(std::string_view bytes, RideRecord& ri
 
 
 std::optional<ReadFailure> read_data_lines(FileHost& files, const std::string& name,
-                                           const std::function<void(const DataLine&)>& each) {
+                                           const std::function<void(const DataLine&)>& each,
+                                           RideValues values) {
   std::unique_ptr<OpenFile> file;
   try {
     if (name.empty()) fatal_error(ErrorCode::BadFileNameOrNumber);
@@ -155,7 +250,7 @@ std::optional<ReadFailure> read_data_lines(FileHost& files, const std::string& n
   } catch (const FatalError& error) {
     return ReadFailure{failure_line(name, error, std::nullopt), true};
   }
-  DataLineSplitter splitter(each);
+  DataLineSplitter splitter(each, values);
   std::vector<char> block(kBlock);
   for (;;) {
     std::size_t n = 0;

@@ -24,18 +24,32 @@ namespace velotrak {
 // How a line of a data file ended.
 enum class LineEnd { cr_lf, lf, cr, none };
 
-// One line: its number (from 1), how it ended, and the ride it holds or,
-// for a damaged line, what is wrong with it.
+// Which numbers of a ride a reader needs. A check of the file needs only
+// the odometer (and the texts): the other number fields are then converted
+// only where their bytes alone do not show that they hold a number.
+enum class RideValues { all, odometer };
+
+// One line: its number (from 1), how it ended, its bytes (0x00 bytes left
+// out, the line end not included), and the ride it holds or, for a damaged
+// line, what is wrong with it.
 struct DataLine {
   std::uint64_t number = 0;
   LineEnd end = LineEnd::cr_lf;
+  std::string_view bytes;
   const RideRecord* ride = nullptr;  // null for a damaged line
   std::string_view damage;
 };
 
 // The rule of one line, its line end not included: nothing when it holds a
-// ride (then in `ride`), else what is wrong with it.
-std::optional<std::string> damage_of_line(std::string_view bytes, RideRecord& ride);
+// ride (then in `ride`, its numbers as `values` asks, the others 0), else
+// what is wrong with it. The usual line (a quoted date, five plain numbers,
+// a quoted comment) is read straight from its bytes; any other goes to
+// plain_damage_of_line.
+std::optional<std::string> damage_of_line(std::string_view bytes, RideRecord& ride,
+                                          RideValues values = RideValues::all);
+// The same by the program's reader alone (PlainRideReader), byte by byte:
+// the reference that the quick way is compared with.
+std::optional<std::string> plain_damage_of_line(std::string_view bytes, RideRecord& ride);
 
 // Why reading a data file stopped: the line for standard error, and
 // whether the file could not even be opened (then there is nothing to
@@ -49,7 +63,8 @@ struct ReadFailure {
 // of the host ends the reading: its message. What `each` raises (a failed
 // write of the output) goes to the caller.
 std::optional<ReadFailure> read_data_lines(FileHost& files, const std::string& name,
-                                           const std::function<void(const DataLine&)>& each);
+                                           const std::function<void(const DataLine&)>& each,
+                                           RideValues values = RideValues::all);
 
 // How reading the rides went: a failure that ended it, and the damaged
 // lines met before.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,47 @@ Read read(const std::string& bytes) {
       files, "R.DAT", [&](const RideRecord& ride) { result.comments.push_back(ride.comments); },
       [&](std::string_view line) { result.damaged += line; });
   return result;
+}
+
+// The quick reading of a line gives what the program's reader gives, for
+// lines of every shape: the usual ones, and near misses made from them.
+TEST(DamageOfLine, TheQuickWayReadsAsThePlainReader) {
+  std::mt19937 random(1991);
+  const auto below = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  const std::string numbers[] = {"25.5", ".5", "0", "-3", "+7", "1.234568E+07", "1E+39", "1e5",
+                                 "12abc", "", "5.", "1.2.3", "5-3", "-", "007", "1 2", "&H10",
+                                 "3%", "1.5%", std::string(40, '9'), "99999999999999999999"};
+  const std::string texts[] = {"\"6-12-91\"", "\"\"", "\"a,b\"", "unquoted", "\"x\" ", " \"y\"",
+                               "\"q\"q\"", "\"open"};
+  const std::string extras[] = {"", ",", ",\"more\"", " ", "x"};
+  for (int i = 0; i < 20000; ++i) {
+    // Half the lines of the usual shape (the first numbers and texts), the
+    // others of any.
+    const bool usual = i % 2 == 0;
+    const auto number = [&] { return numbers[below(usual ? 8 : std::size(numbers))]; };
+    const auto text = [&] { return texts[below(usual ? 3 : std::size(texts))]; };
+    std::string line = text();
+    const int fields = !usual && below(8) == 0 ? static_cast<int>(below(7)) : 5;
+    for (int f = 0; f < fields; ++f) line += "," + number();
+    line += "," + text();
+    if (below(4) == 0) line += extras[below(std::size(extras))];
+    RideRecord plain;
+    const std::optional<std::string> expected = plain_damage_of_line(line, plain);
+    RideRecord quick;
+    EXPECT_EQ(damage_of_line(line, quick), expected) << line;
+    if (!expected) {
+      EXPECT_EQ(quick, plain) << line;
+    }
+    RideRecord odometer_only;
+    EXPECT_EQ(damage_of_line(line, odometer_only, RideValues::odometer), expected) << line;
+    if (!expected) {
+      EXPECT_EQ(odometer_only.date, plain.date) << line;
+      EXPECT_EQ(odometer_only.odometer, plain.odometer) << line;
+      EXPECT_EQ(odometer_only.comments, plain.comments) << line;
+    }
+  }
 }
 
 TEST(ReadRides, HandsOnEveryRide) {

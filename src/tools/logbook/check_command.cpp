@@ -35,7 +35,8 @@ int run_check(const CheckOptions& options, CommandHost& host) {
           host.write_output(out);
           out.clear();
         }
-      });
+      },
+      RideValues::odometer);
   if (failure) {
     host.write_output(out);
     host.write_error(failure->message);

@@ -127,7 +127,7 @@ std::uint64_t check_copy(EditFolder& folder, CommandHost& host) {
   for_each_line(*copy, [&](std::uint64_t number, std::string_view line, bool too_long) {
     if (is_blank(line)) return;
     const std::optional<std::string> damage = damage_of_copy_line(line, too_long, bytes, ride);
-    DataLine checked{number, LineEnd::cr_lf, damage ? nullptr : &ride, {}};
+    DataLine checked{number, LineEnd::cr_lf, bytes, damage ? nullptr : &ride, {}};
     if (damage) checked.damage = *damage;
     checker.add(checked, findings);
     if (findings.size() >= kBlock) {

@@ -73,7 +73,7 @@ void LogCheck::add(const DataLine& line, std::string& out) {
                                                            : "the line has no line end\n";
   }
   if (rides_ > 0) {
-    if (ride == previous_) {
+    if (same_as_previous(line)) {
       warning(out, line.number) += "the same ride as line " + std::to_string(previous_line_) + '\n';
     } else if (ride.odometer < previous_.odometer) {
       warning(out, line.number) += "the odometer " + file_form(ride.odometer) + " is below " +
@@ -82,8 +82,23 @@ void LogCheck::add(const DataLine& line, std::string& out) {
     }
   }
   ++rides_;
-  previous_ = ride;
+  previous_.date = ride.date;
+  previous_.comments = ride.comments;
+  previous_.odometer = ride.odometer;
+  previous_bytes_ = line.bytes;
   previous_line_ = line.number;
+}
+
+bool LogCheck::same_as_previous(const DataLine& line) const {
+  if (line.bytes == previous_bytes_) return true;
+  if (line.ride->date != previous_.date || line.ride->comments != previous_.comments ||
+      line.ride->odometer != previous_.odometer) {
+    return false;
+  }
+  // The same texts written apart (25.5 and 25.50): the rides' values decide.
+  RideRecord now, before;
+  if (damage_of_line(line.bytes, now) || damage_of_line(previous_bytes_, before)) return false;
+  return now == before;
 }
 
 std::string LogCheck::summary() const {

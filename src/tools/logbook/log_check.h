@@ -21,6 +21,9 @@ inline constexpr std::size_t kLongestComment = 69;
 // other than CR LF, an odometer below the ride before, and the same ride
 // twice in a row. Each finding is a line "FILE:LINE: error: WHAT" or
 // "FILE:LINE: warning: WHAT", the form editors jump to.
+// A ride's numbers other than the odometer need not be in the lines given:
+// the reader may leave them out (RideValues::odometer), and the check reads
+// them again from the lines' bytes where it must compare two rides.
 class LogCheck {
  public:
   enum class Shown { all, errors_only };
@@ -56,7 +59,11 @@ class LogCheck {
   std::uint64_t rides_ = 0;
   std::uint64_t errors_ = 0;
   std::uint64_t warnings_ = 0;
-  RideRecord previous_;  // the last ride, once rides_ > 0
+  bool same_as_previous(const DataLine& line) const;
+
+  // The last ride, once rides_ > 0: its texts, odometer and bytes.
+  RideRecord previous_;
+  std::string previous_bytes_;
   std::uint64_t previous_line_ = 0;
 };
 
