@@ -25,19 +25,27 @@ extern std::atomic<bool> g_break;
 extern std::atomic<bool> g_terminate;
 }  // namespace requests_detail
 
-// True when a break or end request is pending. Two plain loads and no call:
-// it runs before every step (twice per line when counting rides). The
+// True when a break or an end request is pending. Two plain loads and no
+// call: it runs before every step (twice per line when counting rides). The
 // handlers run on this same thread, so a relaxed load sees their stores.
-inline bool end_request_pending() {
+inline bool break_or_terminate_requested() {
   return requests_detail::g_break.load(std::memory_order_relaxed) ||
          requests_detail::g_terminate.load(std::memory_order_relaxed);
 }
+
+// Whether work that a signal interrupted goes on (a write loop asks this
+// after each interrupted or short write). Output that must still get out
+// after a break, such as the screen and the report, stops only for an end
+// request; work that either request ends, such as a printout, stops for
+// both.
+inline bool no_terminate_request() { return !terminate_requested(); }
+inline bool no_break_or_terminate_request() { return !break_or_terminate_requested(); }
 
 // Ends the program on a pending request: "*Break*" for a break request (it
 // is taken), the normal end for an end request. Does nothing otherwise.
 void act_on_requests();
 inline void check_end_requests() {
-  if (end_request_pending()) [[unlikely]] act_on_requests();
+  if (break_or_terminate_requested()) [[unlikely]] act_on_requests();
 }
 
 }  // namespace velotrak

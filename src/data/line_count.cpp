@@ -8,6 +8,7 @@
 // last CR. One scan of the block finds the CRs and whether the block is in
 // that form; any other block is counted byte by byte.
 #include "data/line_count.h"
+#include "data/ride_format.h"
 
 #include <algorithm>
 
@@ -19,8 +20,6 @@
 namespace velotrak {
 
 namespace {
-
-constexpr char kEndOfData = 0x1A;
 
 // The CRs of a block, and whether it holds a byte that the CR count alone
 // does not account for.

@@ -542,7 +542,80 @@ bool scan_plain_decimal(std::string_view text, std::size_t& stop, std::size_t li
   return plain_value(mantissa, power, negative, value);
 }
 
+// 10^0 to 10^10: the powers of ten that are exact Singles.
+constexpr float kSinglePowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+// Every integer below this is an exact Single.
+constexpr std::uint64_t kExactSingleLimit = std::uint64_t{1} << 24;
+// A run of at most this many digits never wraps an unsigned 64-bit integer.
+constexpr int kDigitsWithoutWrap = 19;
+
+// An exponent: E (or D, either case), a sign, one to three digits. Its
+// value goes to `exponent`; null when the bytes at `p` are none.
+const char* exponent_at(const char* p, const char* last, int& exponent) {
+  if (p == last || (*p != 'E' && *p != 'e' && *p != 'D' && *p != 'd')) return p;
+  ++p;
+  const bool down = p != last && *p == '-';
+  if (p != last && (*p == '-' || *p == '+')) ++p;
+  const char* const first = p;
+  int magnitude = 0;
+  for (; p != last && *p >= '0' && *p <= '9'; ++p) {
+    if (p - first == 3) return nullptr;
+    magnitude = magnitude * 10 + (*p - '0');
+  }
+  if (p == first) return nullptr;
+  exponent = down ? -magnitude : magnitude;
+  return p;
+}
+
 }  // namespace
+
+// The mantissa, every digit of the decimal as one integer, is an exact
+// Single below 2^24, and 10^0 to 10^10 are exact Singles, so one
+// multiplication or division in Single precision rounds the decimal's value
+// straight to its nearest Single (ties to even). That is parse_number's
+// result too: the double nearest to a decimal lies halfway between two
+// Singles only when the decimal does, and then parse_number rounds the
+// decimal straight.
+const char* parse_short_decimal(const char* first, const char* last, Single& value) {
+  const char* p = first;
+  bool negative = false;
+  if (p != last && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
+  }
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  const auto take_digits = [&] {
+    const int before = digits;
+    for (; p != last; ++p, ++digits) {
+      const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+      if (d > 9) break;
+      mantissa = mantissa * 10 + d;
+    }
+    return digits - before;
+  };
+  take_digits();
+  int fraction = 0;  // the digits after the point
+  if (p != last && *p == '.') {
+    ++p;
+    fraction = take_digits();
+  }
+  if (digits == 0 || digits > kDigitsWithoutWrap) return nullptr;
+  int exponent = 0;
+  p = exponent_at(p, last, exponent);
+  if (p == nullptr || mantissa >= kExactSingleLimit) return nullptr;
+  const int power = exponent - fraction;
+  if (power < -10 || power > 10) return nullptr;
+  value = 0.0f;  // only zeros: never -0
+  if (mantissa != 0) {
+    const auto m = static_cast<float>(mantissa);
+    const float magnitude =
+        power < 0 ? m / kSinglePowersOfTen[-power] : m * kSinglePowersOfTen[power];
+    value = negative ? -magnitude : magnitude;
+  }
+  return p;
+}
 
 ParsedNumber parse_number(std::string_view text, std::size_t start) {
   start = std::min(start, text.size());

@@ -57,4 +57,14 @@ struct ParsedNumber {
 // a typed line is asked for again, a data file's field ends the program.
 ParsedNumber parse_number(std::string_view text, std::size_t start = 0);
 
+// The quick route for the numbers of a data file's usual line: a decimal
+// (an optional sign, digits, at most one point, perhaps an exponent of one
+// to three digits: 25.5, -.5, 1.234568E+07) whose digits make an integer
+// below 2^24 and whose power of ten, the point and the exponent taken
+// together, lies within 10^-10 to 10^10, from `first` up to the first byte
+// that continues none of it. Returns where it stopped, with the Single that
+// parse_number gives for those bytes in `value`; null for any other text
+// (no digit, more digits, a power beyond those), which parse_number reads.
+const char* parse_short_decimal(const char* first, const char* last, Single& value);
+
 }  // namespace velotrak

@@ -1,6 +1,7 @@
 #include "data/plain_ride_reader.h"
 
 #include "base/fatal_error.h"
+#include "data/ride_format.h"
 
 namespace velotrak {
 
@@ -142,14 +143,6 @@ Single PlainRideReader::read_number_field() {
   return parsed.value;
 }
 
-void PlainRideReader::read_record(RideRecord& record) {
-  read_text_field(record.date);
-  record.max_speed = read_number_field();
-  record.odometer = read_number_field();
-  record.trip_distance = read_number_field();
-  record.average_speed = read_number_field();
-  record.total_time = read_number_field();
-  read_text_field(record.comments);
-}
+void PlainRideReader::read_record(RideRecord& record) { read_fields(*this, record); }
 
 }  // namespace velotrak

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "data/number_text.h"
+#include "data/ride_format.h"
 #include "data/ride_record.h"
 
 namespace velotrak {
@@ -30,7 +31,7 @@ class RideBytes {
 // the data ends at the first 0x1A, as in a file.
 class MemoryRideBytes final : public RideBytes {
  public:
-  explicit MemoryRideBytes(std::string_view bytes) : data_(bytes.substr(0, bytes.find('\x1a'))) {}
+  explicit MemoryRideBytes(std::string_view bytes) : data_(bytes.substr(0, bytes.find(kEndOfData))) {}
   int peek() override {
     return pos_ < data_.size() ? static_cast<unsigned char>(data_[pos_]) : no_byte;
   }

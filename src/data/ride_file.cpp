@@ -8,6 +8,7 @@
 #include "base/requests.h"
 #include "data/file_names.h"
 #include "data/line_count.h"
+#include "data/ride_format.h"
 #include "data/ride_scan.h"
 
 namespace velotrak {
@@ -20,29 +21,11 @@ namespace {
 // max RSS past 4 MiB; 256 KiB was no quicker.
 constexpr std::size_t kBufferSize = std::size_t{64} << 10;
 constexpr std::align_val_t kBufferAlignment{4096};
-constexpr char kEndOfData = 0x1A;
 
 // The first `stop` byte in [first, last), or `last`.
 const char* find_byte(const char* first, const char* last, char stop) {
   const void* hit = std::memchr(first, stop, static_cast<std::size_t>(last - first));
   return hit != nullptr ? static_cast<const char*>(hit) : last;
-}
-
-// A text field as written: the format has no escape, so a double quote
-// would end the field early and 0x1A would end the data on reading. They
-// are stored as an apostrophe and a blank.
-void append_text_field(std::string& line, const std::string& text) {
-  line += '"';
-  for (char c : text) {
-    if (c == '"') {
-      line += '\'';
-    } else if (c == kEndOfData) {
-      line += ' ';
-    } else {
-      line += c;
-    }
-  }
-  line += '"';
 }
 
 // Holds the file's lock while a record is placed, so that two instances
@@ -108,6 +91,11 @@ void RideFile::close_file() {
 }
 
 bool RideFile::is_open() const { return file_ != nullptr; }
+
+RideLines RideFile::lines() {
+  if (!file_) fatal_error(ErrorCode::BadFileNameOrNumber);
+  return RideLines(*file_);
+}
 
 std::uint64_t RideFile::read_offset() const { return block_offset_ + buffer_pos_; }
 
@@ -280,13 +268,7 @@ RideRecord RideFile::read_record() {
 
 void RideFile::read_record(RideRecord& record) {
   expect_readable();
-  read_text_field(record.date);
-  record.max_speed = read_number_field();
-  record.odometer = read_number_field();
-  record.trip_distance = read_number_field();
-  record.average_speed = read_number_field();
-  record.total_time = read_number_field();
-  read_text_field(record.comments);
+  read_fields(*this, record);
 }
 
 std::uint64_t RideFile::count_lines() {
@@ -382,15 +364,7 @@ void RideFile::write_record(const RideRecord& record) {
   written_ = true;
   std::string line;
   line.reserve(record.date.size() + record.comments.size() + 80);
-  append_text_field(line, record.date);
-  for (const Single value : {record.max_speed, record.odometer, record.trip_distance,
-                             record.average_speed, record.total_time}) {
-    line += ',';
-    line += file_form(value);
-  }
-  line += ',';
-  append_text_field(line, record.comments);
-  line += "\r\n";
+  append_record_line(line, record);
   write_line(line);
 }
 

@@ -8,6 +8,7 @@
 
 #include "data/file_host.h"
 #include "data/plain_ride_reader.h"
+#include "data/ride_lines.h"
 #include "data/ride_query.h"
 #include "data/ride_record.h"
 
@@ -63,10 +64,19 @@ class RideFile {
   // at without being built, with the same failures as read_record.
   bool find_record(const RideQuery& query, RideRecord& record);
 
+  // The subcommands' reading: the file's lines from its first byte, each
+  // read as a ride or named as damage (data/ride_lines.h), in either mode
+  // and whatever has been read or written so far. Valid while the file
+  // stays open.
+  RideLines lines();
+
   // The longest field or line read before "Out of string space".
   static constexpr std::size_t max_text_size = kMaxTextSize;
 
  private:
+  template <class Reader>
+  friend void read_fields(Reader& reader, RideRecord& record);
+
   // The plain reader's byte source: the read buffer, refilled block by block.
   class BufferBytes final : public RideBytes {
    public:

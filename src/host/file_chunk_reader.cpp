@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace velotrak {
 
 FileChunkReader::FileChunkReader() : buffer_(std::make_unique<char[]>(chunk_size)) {}
@@ -14,27 +16,26 @@ FileChunkReader::~FileChunkReader() { close(); }
 
 bool FileChunkReader::open(const std::string& path, std::string& error) {
   close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
     error = strerror(errno);
     return false;
   }
   // A directory opens but cannot be read as a recording.
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
     error = strerror(EISDIR);
     return false;
   }
-  fd_ = fd;
+  fd_ = std::move(fd);
   return true;
 }
 
 bool FileChunkReader::next(std::string_view& chunk, std::string& error) {
   chunk = {};
-  if (fd_ < 0) return true;
+  if (!fd_) return true;
   for (;;) {
-    const ssize_t count = ::read(fd_, buffer_.get(), chunk_size);
+    const ssize_t count = ::read(fd_.get(), buffer_.get(), chunk_size);
     if (count >= 0) {
       chunk = std::string_view(buffer_.get(), static_cast<std::size_t>(count));
       return true;
@@ -45,9 +46,6 @@ bool FileChunkReader::next(std::string_view& chunk, std::string& error) {
   }
 }
 
-void FileChunkReader::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void FileChunkReader::close() { fd_.reset(); }
 
 }  // namespace velotrak

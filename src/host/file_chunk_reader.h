@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/unique_fd.h"
 #include "tools/recordings/chunk_reader.h"
 
 namespace velotrak {
@@ -25,7 +26,7 @@ class FileChunkReader : public ChunkReader {
   static constexpr std::size_t chunk_size = std::size_t{256} << 10;
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   std::unique_ptr<char[]> buffer_;
 };
 

@@ -4,8 +4,9 @@
 
 namespace velotrak {
 
-// fork/exec through posix_spawn; no shell string is ever built from input.
-// SIGINT is ignored while the child runs.
+// The command interpreter as a child on the terminal (host/child_process.h):
+// started from an argv, never from a shell string built from input; SIGINT
+// is ignored while it runs, and an end request ends it with the program.
 class PosixCommandShell : public CommandShell {
  public:
   int run(const std::string& program, const std::vector<std::string>& arguments) override;

@@ -3,10 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +11,6 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <utility>
 
 #include "base/fatal_error.h"
@@ -22,8 +18,6 @@
 #include "host/host_reason.h"
 #include "host/signals.h"
 #include "host/write_fully.h"
-
-extern char** environ;
 
 namespace velotrak {
 
@@ -61,8 +55,8 @@ ErrorCode printer_error_code(int error_number) {
 
 namespace {
 
-// How often a spooler that is waited for is looked at.
-constexpr int kReapPollMs = 10;
+// How long a spooler that has stopped taking the printout has to end.
+constexpr std::chrono::seconds kPatience{1};
 
 // Writes go out in pieces of at most this many bytes: a FIFO that reports
 // room takes that many without blocking.
@@ -95,9 +89,6 @@ bool wait_for_room(int fd, std::chrono::steady_clock::time_point deadline) {
   }
 }
 
-// Tried again after EINTR only while no end is requested.
-bool keep_going_unless_ending() { return !end_request_pending(); }
-
 // How a write to a printer ended when it did not take everything.
 struct DeviceFailure {
   int error = 0;         // errno of the write
@@ -115,8 +106,9 @@ std::optional<DeviceFailure> write_to_device(int fd, std::string_view bytes, boo
   bool wait = wait_first;
   while (!bytes.empty()) {
     if (wait && !wait_for_room(fd, deadline)) return DeviceFailure{0, true};
-    const WriteResult result =
-        write_fully(fd, bytes.substr(0, kWritePiece), std::nullopt, keep_going_unless_ending);
+    // Tried again after EINTR only while neither request is pending.
+    const WriteResult result = write_fully(fd, bytes.substr(0, kWritePiece), std::nullopt,
+                                           no_break_or_terminate_request);
     if (result.written > 0) {
       bytes.remove_prefix(result.written);
       deadline = std::chrono::steady_clock::now() + time_limit;
@@ -170,20 +162,6 @@ class SigpipeHold {
 
 bool only_blanks(std::string_view text) {
   return text.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-// The last `most` bytes of what an in-memory file holds, without the line
-// end at its end.
-std::string tail_of(int fd, std::size_t most) {
-  struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size <= 0) return {};
-  const auto size = static_cast<std::size_t>(st.st_size);
-  const std::size_t from = size > most ? size - most : 0;
-  std::string text(size - from, '\0');
-  const ssize_t n = ::pread(fd, text.data(), text.size(), static_cast<off_t>(from));
-  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
 }
 
 }  // namespace
@@ -253,81 +231,31 @@ void FilePrinterDevice::close() {
 PipePrinterDevice::PipePrinterDevice(std::string command, std::chrono::milliseconds time_limit)
     : command_(std::move(command)), time_limit_(time_limit) {}
 
-PipePrinterDevice::~PipePrinterDevice() {
-  input_.reset();
-  if (child_ > 0) reap(false, false);
-}
-
 void PipePrinterDevice::open() { start_job(); }
 
 void PipePrinterDevice::start_job() {
   const std::string name = printer_name("|" + command_);
   if (only_blanks(command_)) fatal_error(ErrorCode::DeviceUnavailable, host_reason(name, "no command"));
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) {
-    const int err = errno;
-    fatal_error(printer_error_code(err), host_reason(name, err));
+  // The command line is the user's own configured spooler; nothing else is
+  // ever put into it. Its standard output is discarded, so that it cannot
+  // write over the screen; its standard error is kept for a report.
+  ChildOptions options;
+  options.input_pipe = true;
+  options.discard_output = true;
+  options.keep_error_tail = true;
+  if (const int error = spooler_.start({"/bin/sh", "-c", command_}, options)) {
+    fatal_error(error == ENOMEM ? ErrorCode::OutOfMemory : ErrorCode::DeviceUnavailable,
+                host_reason(name, error));
   }
-  UniqueFd read_end(ends[0]);
-  UniqueFd write_end(ends[1]);
-  // The spooler's standard error goes to a file in memory, so that its last
-  // words can follow a report; reading a pipe meanwhile is not needed.
-  UniqueFd errors(::memfd_create("velotrak-spooler-errors", MFD_CLOEXEC));
-
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  posix_spawn_file_actions_adddup2(&actions, read_end.get(), STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  if (errors) {
-    posix_spawn_file_actions_adddup2(&actions, errors.get(), STDERR_FILENO);
-  } else {
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  }
-  // The spooler starts with the usual signal state, not the program's.
-  sigset_t defaults;
-  sigset_t empty;
-  sigemptyset(&defaults);
-  for (int s : {SIGPIPE, SIGINT, SIGXFSZ, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP}) sigaddset(&defaults, s);
-  sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &empty);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  // The command is the user's own configured spooler line; nothing else is
-  // ever put into it.
-  std::string shell = "/bin/sh";
-  std::string dash_c = "-c";
-  char* argv[] = {shell.data(), dash_c.data(), command_.data(), nullptr};
-  pid_t child = -1;
-  const int spawn_error = posix_spawn(&child, "/bin/sh", &actions, &attributes, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawn_error != 0) {
-    fatal_error(spawn_error == ENOMEM ? ErrorCode::OutOfMemory : ErrorCode::DeviceUnavailable,
-                host_reason(name, spawn_error));
-  }
-  child_ = child;
   failed_ = false;
-  errors_ = std::move(errors);
-  // Non-blocking, so that a spooler that stops reading is found by the
-  // time limit instead of hanging the program.
-  const int flags = ::fcntl(write_end.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(write_end.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
-    const int err = errno;
-    failed_ = true;
-    fatal_error(printer_error_code(err), host_reason(name, err));
-  }
-  input_ = std::move(write_end);
 }
 
 void PipePrinterDevice::write(std::string_view bytes) {
-  if (child_ <= 0) start_job();  // the next printout is a new job
+  if (!spooler_.running()) start_job();  // the next printout is a new job
   std::optional<DeviceFailure> failure;
   {
     SigpipeHold hold;
-    failure = write_to_device(input_.get(), bytes, false, time_limit_);
+    failure = write_to_device(spooler_.input(), bytes, false, time_limit_);
   }
   if (!failure) return;
   const std::string name = printer_name("|" + command_);
@@ -336,9 +264,11 @@ void PipePrinterDevice::write(std::string_view bytes) {
     fatal_error(ErrorCode::DeviceTimeout, host_reason(name, took_nothing(time_limit_)));
   }
   if (failure->error == EPIPE) {
-    // The spooler ended before it took the printout: say how it ended.
-    input_.reset();
-    const std::optional<int> status = reap(true, true);
+    // The spooler ended before it took the printout: say how it ended. One
+    // that has only closed its input gets a second to end.
+    spooler_.close_input();
+    const std::optional<ChildStatus> status = spooler_.wait_for(kPatience);
+    spooler_.stop();
     fatal_error(ErrorCode::DeviceFault,
                 status ? job_failure(*status) : host_reason(name, "ended before the printout"));
   }
@@ -347,55 +277,26 @@ void PipePrinterDevice::write(std::string_view bytes) {
 }
 
 void PipePrinterDevice::end_job() {
-  input_.reset();
-  if (child_ <= 0) return;
-  // Wait for the spooler to take the whole job. A failure after a failed
-  // write has been reported already.
-  const std::optional<int> status = reap(true, false);
-  if (!status) return;
-  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
-    fatal_error(ErrorCode::DeviceFault, job_failure(*status));
+  spooler_.close_input();
+  if (!spooler_.running()) return;
+  // A job whose write failed has been reported already: the spooler, which
+  // may never end by itself then, is stopped.
+  if (failed_) {
+    spooler_.stop();
+    return;
   }
-  errors_.reset();
+  // Waited for until it has taken the whole job.
+  const ChildStatus status = spooler_.wait();
+  if (status.ending == ChildStatus::Ending::unknown || status.succeeded()) return;
+  fatal_error(ErrorCode::DeviceFault, job_failure(status));
 }
 
 void PipePrinterDevice::close() { end_job(); }
 
-std::optional<int> PipePrinterDevice::reap(bool act_on_requests, bool ending) {
-  const pid_t child = std::exchange(child_, -1);
-  int stop_signal = 0;
-  auto stop_at = std::chrono::steady_clock::now();
-  // A spooler that has stopped taking the printout gets a second to end.
-  const auto patience = stop_at + std::chrono::seconds(1);
-  for (;;) {
-    // While a printout's job is waited for, a break or an end request ends
-    // the program at once; the spooler goes on with what it has.
-    if (act_on_requests) check_end_requests();
-    const bool stopping = failed_ || terminate_requested() ||
-                          (ending && std::chrono::steady_clock::now() >= patience);
-    if (stopping && stop_signal != SIGKILL && std::chrono::steady_clock::now() >= stop_at) {
-      stop_signal = stop_signal == 0 ? SIGTERM : SIGKILL;
-      ::kill(child, stop_signal);
-      stop_at = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    }
-    int status = 0;
-    const pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child) return stopping ? std::nullopt : std::optional<int>(status);
-    if (done < 0 && errno != EINTR) return std::nullopt;  // reaped elsewhere
-    signals::wait_for_signal(kReapPollMs);
-  }
-}
-
-std::string PipePrinterDevice::job_failure(int status) const {
-  std::string how;
-  if (WIFEXITED(status)) {
-    how = "exit status " + std::to_string(WEXITSTATUS(status));
-  } else if (WIFSIGNALED(status)) {
-    how = "killed by signal " + std::to_string(WTERMSIG(status));
-  } else {
-    how = "ended";
-  }
-  const std::string said = tail_of(errors_.get(), kErrorTail);
+std::string PipePrinterDevice::job_failure(const ChildStatus& status) const {
+  std::string how = status.text();
+  std::string said = spooler_.error_tail();
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
   if (!said.empty()) how += ": " + said;
   return host_reason(printer_name("|" + command_), how);
 }

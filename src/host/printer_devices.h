@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -10,6 +8,7 @@
 
 #include "base/error_code.h"
 #include "devices/printer_device.h"
+#include "host/child_process.h"
 #include "host/unique_fd.h"
 
 namespace velotrak {
@@ -40,45 +39,33 @@ class FilePrinterDevice : public PrinterDevice {
   bool wait_first_ = false;  // a FIFO or device: wait for room before each write
 };
 
-// A pipe into a spooler command, run as /bin/sh -c <command> with the pipe
-// as its standard input. Each printout is one job, as lp expects: when the
+// A pipe into a spooler command, run as /bin/sh -c <command> (a child of
+// host/child_process.h in a process group of its own) with the pipe as its
+// standard input. Each printout is one job, as lp expects: when the
 // printout ends, the pipe is closed and the command waited for, and a
 // non-zero exit or death by a signal is "Device fault" at once, with the
 // last 4 KiB of the spooler's standard error in the host's reason. The next
 // byte starts the command again. The spooler's standard output is
 // discarded, so that it cannot write over the screen. A spooler that takes
-// no data for `time_limit` counts as not ready.
+// no data for `time_limit` counts as not ready. A break or an end request
+// while a job is waited for ends the spooler with the program.
 class PipePrinterDevice : public PrinterDevice {
  public:
   explicit PipePrinterDevice(std::string command,
                              std::chrono::milliseconds time_limit = std::chrono::seconds(30));
-  ~PipePrinterDevice() override;
   void open() override;
   void write(std::string_view bytes) override;
   void end_job() override;
   void close() override;
 
-  // The most of the spooler's standard error that a report shows.
-  static constexpr std::size_t kErrorTail = 4096;
-
  private:
   void start_job();
-  // Waits for the spooler to end. It is stopped first (killed if it does
-  // not stop within a second) after a failed write and once the program is
-  // asked to end, since it may never end by itself then. Its wait status,
-  // or nothing when it had to be stopped (or was reaped elsewhere). With
-  // `act_on_requests` a break or an end request ends the program meanwhile;
-  // with `ending` (it stopped taking the printout) it is stopped after a
-  // second.
-  std::optional<int> reap(bool act_on_requests, bool ending);
   // "printer |command: exit status 1: <its last standard error>".
-  std::string job_failure(int status) const;
+  std::string job_failure(const ChildStatus& status) const;
 
   std::string command_;
   std::chrono::milliseconds time_limit_;
-  UniqueFd input_;   // the write end of the spooler's standard input
-  UniqueFd errors_;  // an in-memory file that holds its standard error
-  pid_t child_ = -1;
+  ChildProcess spooler_;
   bool failed_ = false;  // a write failed: the job is broken
 };
 

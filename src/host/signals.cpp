@@ -16,6 +16,9 @@ namespace {
 
 std::atomic<bool> g_resize{false};
 std::atomic<bool> g_stop{false};
+// The wake-up pipe lives as long as the process and is never closed (so no
+// UniqueFd owns it): a handler may write to it at any moment, also while
+// static objects are being destroyed at the exit.
 int g_wake_read = -1;
 int g_wake_write = -1;
 
@@ -100,7 +103,5 @@ bool wait_for_signal(int timeout_ms) {
 bool take_resize() { return g_resize.exchange(false); }
 
 bool take_stop_request() { return g_stop.load() && g_stop.exchange(false); }
-
-void ignore_interrupts(bool ignore) { set_handler(SIGINT, ignore ? SIG_IGN : on_signal); }
 
 }  // namespace velotrak::signals

@@ -35,7 +35,4 @@ bool take_resize();
 // it continues.
 bool take_stop_request();
 
-// While a child program (the command shell) runs, SIGINT is ignored.
-void ignore_interrupts(bool ignore);
-
 }  // namespace velotrak::signals

@@ -21,8 +21,6 @@ namespace velotrak {
 
 namespace {
 
-bool not_ending() { return !terminate_requested(); }
-
 bool g_output_was_closed = false;
 
 }  // namespace
@@ -45,13 +43,13 @@ bool standard_output_is_terminal() { return ::isatty(STDOUT_FILENO) != 0; }
 
 void write_standard_output(std::string_view text) {
   // An end request while a stalled terminal blocks the write: give up.
-  write_fully(STDOUT_FILENO, text, std::nullopt, not_ending);
+  write_fully(STDOUT_FILENO, text, std::nullopt, no_terminate_request);
 }
 
 bool standard_error_is_terminal() { return ::isatty(STDERR_FILENO) != 0; }
 
 void write_standard_error(std::string_view text) {
-  write_fully(STDERR_FILENO, text, std::nullopt, not_ending);
+  write_fully(STDERR_FILENO, text, std::nullopt, no_terminate_request);
 }
 
 void discard_terminal_input() { ::tcflush(STDIN_FILENO, TCIFLUSH); }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 #include "base/requests.h"
 #include "console/screen_text.h"
@@ -50,30 +51,25 @@ bool write_while_ending(int fd, std::string_view bytes, std::size_t& total) {
   }
 }
 
-// Tried again after EINTR only while no end is requested: then the rest goes
-// out with a bounded wait instead.
-bool not_ending() { return !terminate_requested(); }
-
 }  // namespace
 
 TerminalOutput TerminalOutput::choose() {
-  if (::isatty(STDOUT_FILENO)) return TerminalOutput{STDOUT_FILENO, false};
-  int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0) return TerminalOutput{fd, true};
-  return TerminalOutput{};
+  if (::isatty(STDOUT_FILENO)) return TerminalOutput{STDOUT_FILENO, UniqueFd()};
+  UniqueFd tty(::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  const int fd = tty.get();
+  return TerminalOutput{fd, std::move(tty)};
 }
 
 void TerminalOutput::close() {
-  if (owned && fd >= 0) ::close(fd);
+  owned.reset();
   fd = -1;
-  owned = false;
 }
 
 TerminalDisplay::TerminalDisplay(const TextScreen& screen, TerminalOutput output, TerminalMode* mode,
                                  RendererOptions options)
     : screen_(screen),
       fd_(output.fd),
-      owned_(output.owned ? output.fd : -1),
+      owned_(std::move(output.owned)),
       mode_(mode),
       renderer_(options) {}
 
@@ -90,7 +86,9 @@ void TerminalDisplay::write_all(std::string_view bytes) {
       if (!write_while_ending(fd_, bytes, total_bytes_)) gone_ = true;
       return;
     }
-    const WriteResult result = write_fully(fd_, bytes, std::nullopt, not_ending);
+    // Tried again after EINTR only while no end is requested: then the rest
+    // goes out with the bounded wait above.
+    const WriteResult result = write_fully(fd_, bytes, std::nullopt, no_terminate_request);
     total_bytes_ += result.written;
     bytes.remove_prefix(result.written);
     if (result.error == 0 || result.error == EINTR) continue;

@@ -16,7 +16,7 @@ namespace velotrak {
 // /dev/tty, else nowhere (fd -1: the program runs headless).
 struct TerminalOutput {
   int fd = -1;
-  bool owned = false;  // opened here (/dev/tty): closed by the display
+  UniqueFd owned;  // fd when it was opened here (/dev/tty): closed with its owner
   static TerminalOutput choose();
   // Closes the descriptor when it was opened here (a run that ends before
   // the display takes it).

@@ -9,47 +9,17 @@
 #include "base/fatal_error.h"
 #include "data/file_host.h"
 #include "data/ride_file.h"
+#include "data/ride_lines.h"
 #include "data/ride_record.h"
 
 namespace velotrak {
 
-// The subcommands read a data file a ride per line: a line is a ride when
-// it holds exactly the seven fields of the record format as the program's
-// reader takes them, and any other line is damage at that line, so that a
-// line cut in half costs that line and no other. (The screens read as the
-// format has always been read, field after field across line ends.) The
-// data ends at the first 0x1A; 0x00 bytes are passed over, and a rest of
-// them is the end.
-
-// How a line of a data file ended.
-enum class LineEnd { cr_lf, lf, cr, none };
-
-// Which numbers of a ride a reader needs. A check of the file needs only
-// the odometer (and the texts): the other number fields are then converted
-// only where their bytes alone do not show that they hold a number.
-enum class RideValues { all, odometer };
-
-// One line: its number (from 1), how it ended, its bytes (0x00 bytes left
-// out, the line end not included), and the ride it holds or, for a damaged
-// line, what is wrong with it.
-struct DataLine {
-  std::uint64_t number = 0;
-  LineEnd end = LineEnd::cr_lf;
-  std::string_view bytes;
-  const RideRecord* ride = nullptr;  // null for a damaged line
-  std::string_view damage;
-};
-
-// The rule of one line, its line end not included: nothing when it holds a
-// ride (then in `ride`, its numbers as `values` asks, the others 0), else
-// what is wrong with it. The usual line (a quoted date, five plain numbers,
-// a quoted comment) is read straight from its bytes; any other goes to
-// plain_damage_of_line.
-std::optional<std::string> damage_of_line(std::string_view bytes, RideRecord& ride,
-                                          RideValues values = RideValues::all);
-// The same by the program's reader alone (PlainRideReader), byte by byte:
-// the reference that the quick way is compared with.
-std::optional<std::string> plain_damage_of_line(std::string_view bytes, RideRecord& ride);
+// The subcommands read a data file a ride per line (data/ride_lines.h): a
+// line is a ride when it holds exactly the seven fields of the record
+// format as the program's reader takes them, and any other line is damage
+// at that line, so that a line cut in half costs that line and no other.
+// (The screens read as the format has always been read, field after field
+// across line ends.)
 
 // Why reading a data file stopped: the line for standard error, and
 // whether the file could not even be opened (then there is nothing to
@@ -63,8 +33,7 @@ struct ReadFailure {
 // of the host ends the reading: its message. What `each` raises (a failed
 // write of the output) goes to the caller.
 std::optional<ReadFailure> read_data_lines(FileHost& files, const std::string& name,
-                                           const std::function<void(const DataLine&)>& each,
-                                           RideValues values = RideValues::all);
+                                           const std::function<void(const FileLine&)>& each);
 
 // How reading the rides went: a failure that ended it, and the damaged
 // lines met before.

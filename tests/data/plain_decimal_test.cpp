@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <optional>
 #include <string>
 
 #include "data/number_text.h"
@@ -69,6 +70,77 @@ TEST(PlainDecimal, LongTextReadUpToTheExaminedBytes) {
   const std::string text = std::string(300, '0') + "1.5";
   EXPECT_EQ(parse_number(text).value, 0.0f);
   EXPECT_EQ(parse_number(text.substr(300 - 250)).value, 1.5f);
+}
+
+// parse_short_decimal, the data file's quick route: where it takes a text
+// (and stops at its end) it gives parse_number's Single, bit for bit; it
+// leaves alone what it cannot take exactly.
+std::optional<std::uint32_t> short_bits(const std::string& text) {
+  Single value = 1.0f;
+  const char* stop = parse_short_decimal(text.data(), text.data() + text.size(), value);
+  if (stop == nullptr) return std::nullopt;
+  EXPECT_EQ(stop, text.data() + text.size()) << text;
+  return bits_of(value);
+}
+
+void expect_as_parse_number(const std::string& text) {
+  const std::optional<std::uint32_t> quick = short_bits(text);
+  ASSERT_TRUE(quick) << text;
+  const ParsedNumber parsed = parse_number(text);
+  ASSERT_FALSE(parsed.refusal) << text;
+  ASSERT_EQ(*quick, bits_of(parsed.value)) << text;
+}
+
+// Every mantissa below 2^24 in a stride, at every power of ten it takes,
+// written with the point inside, before or after the digits, or with an
+// exponent as the file writes it.
+TEST(ShortDecimal, AgreesWithParseNumber) {
+  for (std::uint32_t m = 0; m < (1u << 24); m += m < 100000 ? 1 : 997) {
+    const std::string digits = std::to_string(m);
+    for (int power = -10; power <= 10; ++power) {
+      std::string text;
+      if (power > 0) {
+        text = digits + "E+" + (power < 10 ? "0" : "") + std::to_string(power);
+      } else if (static_cast<std::size_t>(-power) < digits.size()) {
+        text = digits;
+        text.insert(text.size() + static_cast<std::size_t>(power), ".");
+      } else {
+        text = "." + std::string(static_cast<std::size_t>(-power) - digits.size(), '0') + digits;
+      }
+      expect_as_parse_number(m % 3 == 0 ? "-" + text : text);
+    }
+  }
+}
+
+TEST(ShortDecimal, Edges) {
+  struct Row {
+    const char* text;
+    bool taken;
+  };
+  const Row rows[] = {
+      {"25.5", true}, {"-.5", true}, {"+12", true}, {"7.", true}, {"1.234568E+07", true},
+      {"1.234568e-02", true}, {"5.D2", true}, {"-0", true}, {"-0.000", true},
+      {"16777215", true}, {".0000000001", true}, {"1E+10", true}, {"9999999E+03", true},
+      // Exactly halfway between two Singles: the even one.
+      {"3355445E+01", true}, {"000000000000000001.5", true},  // 19 digits
+      {"16777216", false},  // 2^24: its neighbours are no longer all Singles
+      {"1E+11", false}, {".00000000001", false}, {"1E", false}, {"1E+", false},
+      {"1E+1000", false}, {"", false}, {"-", false}, {".", false}, {"&H10", false},
+      {"00000000000000000000001", false},  // more digits than are counted safely
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    if (row.taken) {
+      expect_as_parse_number(row.text);
+    } else {
+      EXPECT_FALSE(short_bits(row.text));
+    }
+  }
+  EXPECT_FALSE(std::signbit(parse_number("-0").value));
+  Single value = 0.0f;
+  const std::string rest = "12.5,3";
+  EXPECT_EQ(parse_short_decimal(rest.data(), rest.data() + rest.size(), value), rest.data() + 4);
+  EXPECT_EQ(value, 12.5f);
 }
 
 }  // namespace

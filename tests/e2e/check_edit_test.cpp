@@ -65,8 +65,8 @@ TEST(Check, NamesEveryDamagedAndDoubtfulLine) {
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
   EXPECT_EQ(result.out,
-            "RideInfo.dat:2: error: fewer than the 7 fields of a ride\n"
-            "RideInfo.dat:3: error: fewer than the 7 fields of a ride\n"
+            "RideInfo.dat:2: error: Input past end of file\n"
+            "RideInfo.dat:3: error: Input past end of file\n"
             "RideInfo.dat:5: warning: the same ride as line 4\n"
             "RideInfo.dat:6: warning: stats cannot read the date \"someday\"\n"
             "RideInfo.dat:6: warning: the line ends in LF, not CR LF\n"
@@ -134,7 +134,7 @@ TEST(Edit, AnErrorIsShownThenMendedOnTheSecondEdit) {
   const HeadlessResult result = velotrak(dir, {"edit"}, env, "e\n");
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
-  EXPECT_NE(result.err.find(":1: error: fewer than the 7 fields of a ride\n"
+  EXPECT_NE(result.err.find(":1: error: Input past end of file\n"
                             "1 ride, 1 error, 0 warnings\n"
                             "What now? (e)dit again, (d)iscard changes "),
             std::string::npos)

@@ -3,7 +3,12 @@
 // ends, and a spooler that fails is reported right then, with its own words
 // after the report.
 
+#include <signal.h>
+
+#include <string>
+
 #include "harness/velotrak_screens.h"
+#include "processes.h"
 
 namespace velotrak::e2e {
 namespace {
@@ -67,6 +72,41 @@ TEST_F(SpoolerJobs, SpoolerThatEndsWithoutReadingIsADeviceFault) {
   EXPECT_NE(s.raw_output().find("velotrak: printer |exit 0: exit status 0\r\n"), std::string::npos)
       << s.dump();
 }
+
+// A break or an end request while a job is waited for ends the program at
+// once, and the spooler with what it started: nothing of it outlives the
+// program. The spooler ignores SIGHUP, so that the hangup of the test's
+// terminal when the program (its session's leader) exits cannot be what
+// ends it.
+class SpoolerEndsWithTheProgram : public SpoolerJobs, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SpoolerEndsWithTheProgram, WhileItsJobIsWaitedFor) {
+  s.dir().write_file("RideInfo.dat", kRide);
+  s.set_env("VELOTRAK_PRINTER", "|trap '' HUP; cat > job.prn; sleep 60 & echo $! > sleep.pid; wait");
+  start_at_menu();
+  print();
+  std::optional<std::string> sleep_pid;
+  ASSERT_TRUE(s.wait_until(
+      [&] {
+        sleep_pid = s.dir().read_file("sleep.pid");
+        return sleep_pid && sleep_pid->find('\n') != std::string::npos;
+      },
+      kDefaultTimeout, "the spooler's own child"));
+  const pid_t sleeper = std::stoi(*sleep_pid);
+  s.kill(GetParam());
+  if (GetParam() == SIGINT) {
+    ASSERT_GT(wait_for_closing_prompt(s), 0) << s.dump();
+    s.send("k");
+  }
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
+  EXPECT_TRUE(s.wait_until([&] { return !process_running(sleeper); }, kDefaultTimeout,
+                           "the spooler's own child ended"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SpoolerEndsWithTheProgram, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "Term" : "Interrupt");
+                         });
 
 }  // namespace
 }  // namespace velotrak::e2e

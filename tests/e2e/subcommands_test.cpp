@@ -110,9 +110,9 @@ TEST(Stats, ACutLineInTheMiddleIsNamedAndTheOtherRidesCounted) {
             "1991-07,1,10.00,1.00,10.00,20\r\n"
             "total,3,34.50,3.00,11.50,25.5\r\n");
   EXPECT_EQ(result.err,
-            "velotrak: RideInfo.dat: line 2: fewer than the 7 fields of a ride\n"
-            "velotrak: RideInfo.dat: line 3: fewer than the 7 fields of a ride\n"
-            "velotrak: RideInfo.dat: line 6: fewer than the 7 fields of a ride\n");
+            "velotrak: RideInfo.dat: line 2: Input past end of file\n"
+            "velotrak: RideInfo.dat: line 3: Input past end of file\n"
+            "velotrak: RideInfo.dat: line 6: Input past end of file\n");
 }
 
 TEST(Subcommands, MissingFileIsNamed) {
@@ -157,7 +157,7 @@ TEST(Export, JsonOfADamagedFileIsStillADocument) {
             "  {\"date\": \"6-13-91\", \"max_speed\": 20, \"odometer\": 1254.5, "
             "\"trip_distance\": 20, \"average_speed\": 15, \"total_time\": 1.333333, "
             "\"comments\": \"After\", \"iso_date\": \"1991-06-13\"}\n]\n");
-  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 2: fewer than the 7 fields of a ride\n");
+  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 2: Input past end of file\n");
 }
 
 // ---------------------------------------------------------------- import

@@ -68,7 +68,7 @@ bool contains(const std::string& haystack, std::string_view needle) {
 TEST(TerminalDisplay, TakesTheTerminalAndGivesItBackOnce) {
   Pty pty;
   TextScreen screen;
-  TerminalDisplay display(screen, TerminalOutput{pty.slave(), false}, nullptr, RendererOptions{});
+  TerminalDisplay display(screen, TerminalOutput{pty.slave(), {}}, nullptr, RendererOptions{});
   display.present();
   std::string shown = pty.drain();
   EXPECT_EQ(shown.rfind("\x1b[?1049h", 0), 0u) << "alternate screen first";
@@ -91,7 +91,7 @@ TEST(TerminalDisplay, TakesTheTerminalAndGivesItBackOnce) {
 TEST(TerminalDisplay, SuspendAndResumeRepaintFully) {
   Pty pty;
   TextScreen screen;
-  TerminalDisplay display(screen, TerminalOutput{pty.slave(), false}, nullptr, RendererOptions{});
+  TerminalDisplay display(screen, TerminalOutput{pty.slave(), {}}, nullptr, RendererOptions{});
   display.present();
   pty.drain();
   display.suspend();
@@ -110,7 +110,7 @@ TEST(TerminalDisplay, SmallTerminalGetsANoticeUntilItIsLargeEnough) {
   Pty pty;
   pty.resize(20, 60);
   TextScreen screen;
-  TerminalDisplay display(screen, TerminalOutput{pty.slave(), false}, nullptr, RendererOptions{});
+  TerminalDisplay display(screen, TerminalOutput{pty.slave(), {}}, nullptr, RendererOptions{});
   display.present();
   std::string small = pty.drain();
   EXPECT_TRUE(contains(small, "80x25")) << small;
@@ -133,7 +133,7 @@ TEST(TerminalDisplay, SmallTerminalGetsANoticeUntilItIsLargeEnough) {
 TEST(TerminalDisplay, TerminalGoneStopsOutputSilently) {
   Pty pty;
   TextScreen screen;
-  TerminalDisplay display(screen, TerminalOutput{pty.slave(), false}, nullptr, RendererOptions{});
+  TerminalDisplay display(screen, TerminalOutput{pty.slave(), {}}, nullptr, RendererOptions{});
   display.present();
   const std::size_t before = display.total_bytes();
   EXPECT_GT(before, 0u);

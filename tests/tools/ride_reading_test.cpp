@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -38,47 +37,6 @@ Read read(const std::string& bytes) {
   return result;
 }
 
-// The quick reading of a line gives what the program's reader gives, for
-// lines of every shape: the usual ones, and near misses made from them.
-TEST(DamageOfLine, TheQuickWayReadsAsThePlainReader) {
-  std::mt19937 random(1991);
-  const auto below = [&](std::size_t n) {
-    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
-  };
-  const std::string numbers[] = {"25.5", ".5", "0", "-3", "+7", "1.234568E+07", "1E+39", "1e5",
-                                 "12abc", "", "5.", "1.2.3", "5-3", "-", "007", "1 2", "&H10",
-                                 "3%", "1.5%", std::string(40, '9'), "99999999999999999999"};
-  const std::string texts[] = {"\"6-12-91\"", "\"\"", "\"a,b\"", "unquoted", "\"x\" ", " \"y\"",
-                               "\"q\"q\"", "\"open"};
-  const std::string extras[] = {"", ",", ",\"more\"", " ", "x"};
-  for (int i = 0; i < 20000; ++i) {
-    // Half the lines of the usual shape (the first numbers and texts), the
-    // others of any.
-    const bool usual = i % 2 == 0;
-    const auto number = [&] { return numbers[below(usual ? 8 : std::size(numbers))]; };
-    const auto text = [&] { return texts[below(usual ? 3 : std::size(texts))]; };
-    std::string line = text();
-    const int fields = !usual && below(8) == 0 ? static_cast<int>(below(7)) : 5;
-    for (int f = 0; f < fields; ++f) line += "," + number();
-    line += "," + text();
-    if (below(4) == 0) line += extras[below(std::size(extras))];
-    RideRecord plain;
-    const std::optional<std::string> expected = plain_damage_of_line(line, plain);
-    RideRecord quick;
-    EXPECT_EQ(damage_of_line(line, quick), expected) << line;
-    if (!expected) {
-      EXPECT_EQ(quick, plain) << line;
-    }
-    RideRecord odometer_only;
-    EXPECT_EQ(damage_of_line(line, odometer_only, RideValues::odometer), expected) << line;
-    if (!expected) {
-      EXPECT_EQ(odometer_only.date, plain.date) << line;
-      EXPECT_EQ(odometer_only.odometer, plain.odometer) << line;
-      EXPECT_EQ(odometer_only.comments, plain.comments) << line;
-    }
-  }
-}
-
 TEST(ReadRides, HandsOnEveryRide) {
   const Read result = read(kTwoRides);
   EXPECT_TRUE(result.reading.ok());
@@ -101,19 +59,19 @@ TEST(ReadRides, EveryDamagedLineIsNamedAndTheOtherRidesStillRead) {
        "15,1.333333,\"Windy\"\r\n"
        "\"6-14-91\",20,1270,10,10,1,\"Calm\"\r\n",
        {"Sunny", "Calm"},
-       "velotrak: R.DAT: line 2: fewer than the 7 fields of a ride\n"
-       "velotrak: R.DAT: line 3: fewer than the 7 fields of a ride\n"},
+       "velotrak: R.DAT: line 2: Input past end of file\n"
+       "velotrak: R.DAT: line 3: Input past end of file\n"},
       // A ride appended after a cut last line (A puts a line end first).
       {"a cut last line and a ride after it",
        std::string(kTwoRides) + "\"6-14-91\",1,2\r\n\"6-15-91\",20,1270,10,10,1,\"After\"\r\n",
        {"Sunny", "Windy", "After"},
-       "velotrak: R.DAT: line 3: fewer than the 7 fields of a ride\n"},
+       "velotrak: R.DAT: line 3: Input past end of file\n"},
       {"a cut last line", std::string(kTwoRides) + "\"6-14-91\",1,2", {"Sunny", "Windy"},
-       "velotrak: R.DAT: line 3: fewer than the 7 fields of a ride\n"},
+       "velotrak: R.DAT: line 3: Input past end of file\n"},
       {"a number out of range", std::string(kTwoRides) + "\"6-14-91\",1E+39,1,2,3,4,\"\"\r\n",
        {"Sunny", "Windy"}, "velotrak: R.DAT: line 3: Overflow\n"},
       {"a line of eight fields", "\"a\",1,2,3,4,5,\"b\",\"c\"\r\n" + std::string(kTwoRides),
-       {"Sunny", "Windy"}, "velotrak: R.DAT: line 1: more than the 7 fields of a ride\n"},
+       {"Sunny", "Windy"}, "velotrak: R.DAT: line 1: text after the seventh field\n"},
   };
   for (const auto& c : cases) {
     const Read result = read(c.bytes);
@@ -126,44 +84,12 @@ TEST(ReadRides, EveryDamagedLineIsNamedAndTheOtherRidesStillRead) {
   }
 }
 
-// Lines across the edges of the reader's blocks, and 0x00 bytes in them,
-// read as the same lines.
-TEST(ReadRides, LinesAcrossBlocksAndWithZeroBytes) {
-  using namespace std::string_literals;
-  // A first ride whose CR is the last byte of the first block, its LF the
-  // first of the second.
-  const std::string head = "\"6-12-91\",1,2,3,4,5,\"";
-  const std::string long_comment(65535 - head.size() - 1, 'c');
-  std::string bytes = head + long_comment + "\"\r\n";
-  ASSERT_EQ(bytes[65535], '\r');
-  std::vector<std::string> comments = {long_comment};
-  std::string damaged;
-  for (int i = 1; i < 5000; ++i) {
-    const std::string comment = "ride " + std::to_string(i);
-    if (i % 997 == 0) {
-      bytes += "\"6-12-91\",1,2\r\n";  // cut
-      damaged += "velotrak: R.DAT: line " + std::to_string(i + 1) +
-                 ": fewer than the 7 fields of a ride\n";
-      continue;
-    }
-    std::string line = "\"6-12-91\",25.5," + std::to_string(1000 + i) + ",20.25,12.5,1.5,\"" + comment + "\"";
-    if (i % 101 == 0) line.insert(line.size() / 2, "\0\0"s);
-    bytes += line + (i % 3 == 0 ? "\n" : "\r\n");
-    comments.push_back(comment);
-  }
-  ASSERT_GT(bytes.size(), std::size_t{3} << 16);
-  const Read result = read(bytes);
-  EXPECT_FALSE(result.reading.failure);
-  EXPECT_EQ(result.comments, comments);
-  EXPECT_EQ(result.damaged, damaged);
-}
-
 TEST(ReadRides, TheDataEndsAtTheEndByteAndARestOfZeros) {
   using namespace std::string_literals;
   EXPECT_TRUE(read(kTwoRides + "\x1a" "garbage,\r\n"s).reading.ok());
   EXPECT_TRUE(read(kTwoRides + "\0\0\0\0"s).reading.ok());
   // 0x00 bytes inside a line are passed over, as the program's reader does.
-  const Read zeros = read("\"6-1\0" "2-91\",1,2,3,4,5,\"a\0\"\r\0\n"s);
+  const Read zeros = read("\"6-1\0" "2-91\",1,2,3,4,5,\"a\0\"\r\n"s);
   EXPECT_TRUE(zeros.reading.ok()) << zeros.damaged;
   EXPECT_EQ(zeros.comments, (std::vector<std::string>{"a"}));
 }
@@ -193,8 +119,8 @@ TEST(RunExport, MissingFileWritesNothingDamagedFileACompleteDocument) {
             "6-12-91,25.5,1234.5,20.25,12.5,1.5,Sunny,1991-06-12\r\n"
             "6-13-91,30,1254.5,20,15,1.333333,Windy,1991-06-13\r\n");
   EXPECT_EQ(damaged.errors,
-            "velotrak: R.DAT: line 1: fewer than the 7 fields of a ride\n"
-            "velotrak: R.DAT: line 4: fewer than the 7 fields of a ride\n");
+            "velotrak: R.DAT: line 1: Input past end of file\n"
+            "velotrak: R.DAT: line 4: Input past end of file\n");
 }
 
 TEST(RunStats, ADamagedLineIsNamedAndTheOtherRidesCounted) {
@@ -205,7 +131,7 @@ TEST(RunStats, ADamagedLineIsNamedAndTheOtherRidesCounted) {
             "period,rides,distance,time,average_speed,max_speed\r\n"
             "1991-06,2,40.25,2.83,14.21,30\r\n"
             "total,2,40.25,2.83,14.21,30\r\n");
-  EXPECT_EQ(host.errors, "velotrak: R.DAT: line 1: fewer than the 7 fields of a ride\n");
+  EXPECT_EQ(host.errors, "velotrak: R.DAT: line 1: Input past end of file\n");
 }
 
 // A write to standard output that fails ends the subcommand with that

@@ -29,14 +29,13 @@ int run_check(const CheckOptions& options, CommandHost& host) {
   LogCheck checker(options.file, host.locale_is_utf8());
   std::string out;
   const std::optional<ReadFailure> failure =
-      read_data_lines(host.files(), options.file, [&](const DataLine& line) {
+      read_data_lines(host.files(), options.file, [&](const FileLine& line) {
         checker.add(line, out);
         if (out.size() >= kOutputPiece) {
           host.write_output(out);
           out.clear();
         }
-      },
-      RideValues::odometer);
+      });
   if (failure) {
     host.write_output(out);
     host.write_error(failure->message);

@@ -7,6 +7,7 @@
 #include "base/fatal_error.h"
 #include "data/file_names.h"
 #include "data/plain_ride_reader.h"
+#include "data/ride_lines.h"
 #include "tools/logbook/edit_copy.h"
 #include "tools/logbook/log_check.h"
 #include "tools/reports/output_text.h"
@@ -69,14 +70,20 @@ bool is_blank(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-// What is wrong with a line of the copy; nothing for a ride (then in
-// `ride`). `bytes` gets the data file's bytes of the line.
-std::optional<std::string> damage_of_copy_line(std::string_view line, bool too_long,
-                                               std::string& bytes, RideRecord& ride) {
-  if (too_long) return std::string(error_message(ErrorCode::OutOfStringSpace));
-  std::string error;
-  if (!data_line_of_copy(line, bytes, error)) return error;
-  return damage_of_line(bytes, ride);
+// A line of the copy as a line of the data file: its bytes and the ride it
+// holds, or what is wrong with it (in `error`, which `checked.damage` then
+// names).
+void read_copy_line(std::string_view line, bool too_long, FileLine& checked, std::string& bytes,
+                    std::string& error) {
+  checked.damage = {};
+  if (too_long) {
+    checked.damage = error_message(ErrorCode::OutOfStringSpace);
+  } else if (!data_line_of_copy(line, bytes, error)) {
+    checked.damage = error;
+  } else {
+    checked.damage = parse_ride_line(bytes, checked.ride);
+  }
+  checked.bytes = bytes;
 }
 
 // Streams the lines of a file through `each`.
@@ -121,14 +128,14 @@ void make_copy(ByteReader& data, EditFolder& folder) {
 // `check`); the number of errors.
 std::uint64_t check_copy(EditFolder& folder, CommandHost& host) {
   LogCheck checker(folder.copy_path(), host.locale_is_utf8(), LogCheck::Shown::errors_only);
-  std::string findings, bytes;
-  RideRecord ride;
+  std::string findings, bytes, error;
+  FileLine checked;
+  checked.end = LineEnd::cr_lf;  // as it will be written
   const std::unique_ptr<ByteReader> copy = folder.open(EditFile::copy);
   for_each_line(*copy, [&](std::uint64_t number, std::string_view line, bool too_long) {
     if (is_blank(line)) return;
-    const std::optional<std::string> damage = damage_of_copy_line(line, too_long, bytes, ride);
-    DataLine checked{number, LineEnd::cr_lf, bytes, damage ? nullptr : &ride, {}};
-    if (damage) checked.damage = *damage;
+    checked.number = number;
+    read_copy_line(line, too_long, checked, bytes, error);
     checker.add(checked, findings);
     if (findings.size() >= kBlock) {
       host.write_error(findings);
@@ -169,14 +176,15 @@ Meanwhile compare_with_copied(EditedFile& file, ByteReader& original_data,
 // was changed after it was checked, by an editor still running).
 std::optional<std::uint64_t> write_copy_lines(EditFolder& folder, ByteWriter& out) {
   PieceWriter piece(out);
-  std::string bytes;
-  RideRecord ride;
+  std::string bytes, error;
+  FileLine checked;
   std::uint64_t rides = 0;
   bool damaged = false;
   const std::unique_ptr<ByteReader> copy = folder.open(EditFile::copy);
   for_each_line(*copy, [&](std::uint64_t, std::string_view line, bool too_long) {
     if (damaged || is_blank(line)) return;
-    if (damage_of_copy_line(line, too_long, bytes, ride)) {
+    read_copy_line(line, too_long, checked, bytes, error);
+    if (!checked.is_ride()) {
       damaged = true;
       return;
     }

@@ -49,14 +49,14 @@ void LogCheck::quoted_text(std::string& out, std::string_view bytes) const {
   out += '"';
 }
 
-void LogCheck::add(const DataLine& line, std::string& out) {
-  if (line.ride == nullptr) {
+void LogCheck::add(const FileLine& line, std::string& out) {
+  if (!line.is_ride()) {
     error(out, line.number);
     append_printable(out, line.damage, utf8_);
     out += '\n';
     return;
   }
-  const RideRecord& ride = *line.ride;
+  const RideRecord& ride = line.ride;
   if (!read_ride_date(ride.date)) {
     std::string& into = warning(out, line.number);
     into += "stats cannot read the date ";
@@ -73,7 +73,7 @@ void LogCheck::add(const DataLine& line, std::string& out) {
                                                            : "the line has no line end\n";
   }
   if (rides_ > 0) {
-    if (same_as_previous(line)) {
+    if (ride == previous_) {
       warning(out, line.number) += "the same ride as line " + std::to_string(previous_line_) + '\n';
     } else if (ride.odometer < previous_.odometer) {
       warning(out, line.number) += "the odometer " + file_form(ride.odometer) + " is below " +
@@ -82,23 +82,8 @@ void LogCheck::add(const DataLine& line, std::string& out) {
     }
   }
   ++rides_;
-  previous_.date = ride.date;
-  previous_.comments = ride.comments;
-  previous_.odometer = ride.odometer;
-  previous_bytes_ = line.bytes;
+  previous_ = ride;
   previous_line_ = line.number;
-}
-
-bool LogCheck::same_as_previous(const DataLine& line) const {
-  if (line.bytes == previous_bytes_) return true;
-  if (line.ride->date != previous_.date || line.ride->comments != previous_.comments ||
-      line.ride->odometer != previous_.odometer) {
-    return false;
-  }
-  // The same texts written apart (25.5 and 25.50): the rides' values decide.
-  RideRecord now, before;
-  if (damage_of_line(line.bytes, now) || damage_of_line(previous_bytes_, before)) return false;
-  return now == before;
 }
 
 std::string LogCheck::summary() const {

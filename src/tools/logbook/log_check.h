@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "data/ride_record.h"
-#include "tools/ride_reading.h"
+#include "data/ride_lines.h"
 
 namespace velotrak {
 
@@ -21,9 +21,6 @@ inline constexpr std::size_t kLongestComment = 69;
 // other than CR LF, an odometer below the ride before, and the same ride
 // twice in a row. Each finding is a line "FILE:LINE: error: WHAT" or
 // "FILE:LINE: warning: WHAT", the form editors jump to.
-// A ride's numbers other than the odometer need not be in the lines given:
-// the reader may leave them out (RideValues::odometer), and the check reads
-// them again from the lines' bytes where it must compare two rides.
 class LogCheck {
  public:
   enum class Shown { all, errors_only };
@@ -35,7 +32,7 @@ class LogCheck {
   LogCheck(std::string_view file, bool utf8, Shown shown = Shown::all);
 
   // The findings of the line, appended to `out`.
-  void add(const DataLine& line, std::string& out);
+  void add(const FileLine& line, std::string& out);
 
   std::uint64_t rides() const { return rides_; }
   std::uint64_t errors() const { return errors_; }
@@ -59,11 +56,7 @@ class LogCheck {
   std::uint64_t rides_ = 0;
   std::uint64_t errors_ = 0;
   std::uint64_t warnings_ = 0;
-  bool same_as_previous(const DataLine& line) const;
-
-  // The last ride, once rides_ > 0: its texts, odometer and bytes.
-  RideRecord previous_;
-  std::string previous_bytes_;
+  RideRecord previous_;  // the last ride, once rides_ > 0
   std::uint64_t previous_line_ = 0;
 };
 

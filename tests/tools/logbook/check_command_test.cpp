@@ -34,10 +34,10 @@ TEST(RunCheck, ATableOfDamagedAndDoubtfulLines) {
       "\"6-18-91\",28,1300,15.5,14,1.1,\"hidden\"\r\n"s;
   EXPECT_EQ(check(host), 1);
   EXPECT_EQ(host.output,
-            "R.DAT:2: error: fewer than the 7 fields of a ride\n"
-            "R.DAT:3: error: fewer than the 7 fields of a ride\n"
-            "R.DAT:4: error: more than the 7 fields of a ride\n"
-            "R.DAT:5: error: an empty line\n"
+            "R.DAT:2: error: Input past end of file\n"
+            "R.DAT:3: error: Input past end of file\n"
+            "R.DAT:4: error: text after the seventh field\n"
+            "R.DAT:5: error: empty line\n"
             "R.DAT:6: error: Overflow\n"
             "R.DAT:7: warning: stats cannot read the date \"Easter\"\n"
             "R.DAT:7: warning: a comment of 70 bytes (A takes 69)\n"

@@ -99,7 +99,7 @@ TEST_F(EditCommandTest, AnErrorIsShownAndEditedAgainUntilMended) {
   EXPECT_EQ(run(), 0);
   const std::string question = "What now? (e)dit again, (d)iscard changes ";
   EXPECT_EQ(host.errors,
-            "/tmp/velotrak.test/R.DAT:1: error: fewer than the 7 fields of a ride\n"
+            "/tmp/velotrak.test/R.DAT:1: error: Input past end of file\n"
             "1 ride, 1 error, 0 warnings\n" +
                 question + question + question);
   EXPECT_EQ(edit.files["R.DAT"], "\"6-12-91\",25.5,1234.5,20.25,12.5,1.25,\"Sunny\"\r\n" + kRide2);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "data/number_text.h"
 
 namespace velotrak {
 namespace {
@@ -22,29 +21,18 @@ struct Given {
   LineEnd end = LineEnd::cr_lf;
 };
 
-// The line of a ride as the program writes it.
-std::string line_of(const RideRecord& ride) {
-  std::string line = "\"" + ride.date + "\"";
-  for (const Single value : {ride.max_speed, ride.odometer, ride.trip_distance,
-                             ride.average_speed, ride.total_time}) {
-    line += "," + file_form(value);
-  }
-  return line + ",\"" + ride.comments + "\"";
-}
-
 std::string check(const std::vector<Given>& lines, LogCheck& checker) {
   std::string out;
   std::uint64_t number = 0;
-  std::vector<std::string> bytes;
-  bytes.reserve(lines.size());
   for (const Given& given : lines) {
-    bytes.push_back(given.ride ? line_of(*given.ride) : "damaged");
-    DataLine line;
-    line.bytes = bytes.back();
+    FileLine line;
     line.number = ++number;
     line.end = given.end;
-    line.ride = given.ride ? &*given.ride : nullptr;
-    line.damage = given.damage;
+    if (given.ride) {
+      line.ride = *given.ride;
+    } else {
+      line.damage = given.damage;
+    }
     checker.add(line, out);
   }
   return out;
@@ -80,24 +68,6 @@ TEST(LogCheck, EachDamagedAndDoubtfulLineInTheFormEditorsJumpTo) {
   EXPECT_EQ(checker.errors(), 2u);
   EXPECT_EQ(checker.warnings(), 8u);
   EXPECT_EQ(checker.summary(), "8 rides, 2 errors, 8 warnings");
-}
-
-// The same ride is the same values, however its numbers are written; the
-// numbers other than the odometer come from the line's bytes.
-TEST(LogCheck, TheSameRideWrittenApartIsTheSameRide) {
-  const std::string lines[] = {"\"6-12-91\",25.5,1000,20.25,12.5,1.5,\"a\"",
-                               "\"6-12-91\",25.50,1000,20.250,12.5,1.50,\"a\"",
-                               "\"6-12-91\",25.5,1000,20.25,12.5,1.6,\"a\""};
-  LogCheck checker("R.DAT", true);
-  std::string out;
-  for (std::size_t i = 0; i < 3; ++i) {
-    RideRecord ride;
-    ride.date = "6-12-91";
-    ride.odometer = 1000.0f;
-    ride.comments = "a";
-    checker.add(DataLine{i + 1, LineEnd::cr_lf, lines[i], &ride, {}}, out);
-  }
-  EXPECT_EQ(out, "R.DAT:2: warning: the same ride as line 1\n");
 }
 
 TEST(LogCheck, AGoodLogHasNoFindings) {

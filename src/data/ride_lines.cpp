@@ -1,0 +1,375 @@
+// The subcommands' reading of a data file: a ride per line. The fields of a
+// line are read by the rules of the program's reader (PlainRideReader, the
+// screens' reading), the usual line straight from its bytes. Measured by
+// bench/ride_lines_bench.cpp (every line of 1,000,000 rides against
+// `awk -F, 'NF != 7'` over the same file).
+#include "data/ride_lines.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "base/error_code.h"
+#include "base/fatal_error.h"
+#include "base/requests.h"
+#include "data/plain_ride_reader.h"
+#include "data/ride_format.h"
+
+namespace velotrak {
+
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{64} << 10;
+// The block starts on a page: the kernel copies into it faster.
+constexpr std::align_val_t kBlockAlignment{4096};
+
+bool is_blank_or_zero(char c) { return c == ' ' || c == '\t' || c == '\0'; }
+
+// A line's bytes as the plain reader takes them: the bytes, then the CR that
+// ends the line in the file, then the end of the data. A line holds no CR of
+// its own, so a text that holds one ran on past the line's end.
+class LineBytes final : public RideBytes {
+ public:
+  explicit LineBytes(std::string_view line) : line_(line) {}
+  int peek() override {
+    if (pos_ < line_.size()) return static_cast<unsigned char>(line_[pos_]);
+    return pos_ == line_.size() ? '\r' : no_byte;
+  }
+  void take() override { ++pos_; }
+  // Every byte taken, the line end included.
+  bool all_taken() const { return pos_ > line_.size(); }
+
+ private:
+  std::string_view line_;
+  std::size_t pos_ = 0;
+};
+
+// The plain reader's fields, noting a quoted text that ran on past the end
+// of the line.
+struct LineFields {
+  PlainRideReader& reader;
+  bool unclosed = false;
+
+  void read_text_field(std::string& text) {
+    reader.read_text_field(text);
+    if (text.find('\r') != std::string::npos) unclosed = true;
+  }
+  Single read_number_field() { return reader.read_number_field(); }
+};
+
+// The first quote in [p, last), or null. Texts are mostly short: their
+// first bytes are looked at in place.
+const char* closing_quote(const char* p, const char* last) {
+  for (int i = 0; i < 16; ++i, ++p) {
+    if (p == last) return nullptr;
+    if (*p == kQuote) return p;
+  }
+  return static_cast<const char*>(std::memchr(p, kQuote, static_cast<std::size_t>(last - p)));
+}
+
+// The fields of the usual line, read in place: each text between quotes,
+// each number field free of blanks, each field followed at once by its
+// comma (the last by the end of the line), and no 0x00 anywhere. The plain
+// reader takes such a line as it stands. `usual()` is false once a field is
+// in any other form or a number is refused; the rest is then passed over.
+class UsualFields {
+ public:
+  // `zero_free`: the caller knows that the line holds no 0x00.
+  UsualFields(std::string_view line, bool zero_free)
+      : p_(line.data()),
+        end_(line.data() + line.size()),
+        usual_(zero_free || line.empty() ||
+               std::memchr(line.data(), '\0', line.size()) == nullptr) {}
+
+  bool usual() const { return usual_; }
+
+  void read_text_field(std::string& text) {
+    if (!usual_) return;
+    if (p_ == end_ || *p_ != kQuote) {
+      usual_ = false;
+      return;
+    }
+    const char* const close = closing_quote(p_ + 1, end_);
+    if (close == nullptr) {
+      usual_ = false;
+      return;
+    }
+    text.assign(p_ + 1, close);
+    p_ = close + 1;
+    end_field();
+  }
+
+  Single read_number_field() {
+    if (!usual_) return 0.0f;
+    Single value = 0.0f;
+    const char* stop = parse_short_decimal(p_, end_, value);
+    if (stop == nullptr || (stop != end_ && *stop != kFieldSeparator)) {
+      // Any other number text up to its comma, read by parse_number.
+      stop = p_;
+      while (stop != end_ && *stop != kFieldSeparator && *stop != ' ') ++stop;
+      const ParsedNumber parsed =
+          parse_number(std::string_view(p_, static_cast<std::size_t>(stop - p_)));
+      if (parsed.refusal) {
+        usual_ = false;  // the plain reading names the refusal
+        return 0.0f;
+      }
+      value = parsed.value;
+    }
+    p_ = stop;
+    end_field();
+    return value;
+  }
+
+ private:
+  // A comma after each field but the last; the end of the line after it.
+  void end_field() {
+    if (--fields_left_ > 0) {
+      usual_ = p_ != end_ && *p_ == kFieldSeparator;
+      if (usual_) ++p_;
+    } else {
+      usual_ = p_ == end_;
+    }
+  }
+
+  const char* p_;
+  const char* end_;
+  bool usual_;
+  std::size_t fields_left_ = kRideFields.size();
+};
+
+// The first CR or LF at or after `from` in [data, data + size), found with
+// the next CR, the next LF and the next 0x00 remembered: a block is
+// searched once for each, however its lines end.
+struct LineEndSearch {
+  std::size_t cr = 0;
+  std::size_t lf = 0;
+  std::size_t zero = 0;
+
+  void restart(const char* data, std::size_t size) {
+    cr = find(data, 0, size, '\r');
+    lf = find(data, 0, size, '\n');
+    zero = find(data, 0, size, '\0');
+  }
+  std::size_t next(const char* data, std::size_t from, std::size_t size) {
+    if (cr < from) cr = find(data, from, size, '\r');
+    if (lf < from) lf = find(data, from, size, '\n');
+    return std::min(cr, lf);
+  }
+  // Whether [from, to) holds no 0x00.
+  bool zero_free(const char* data, std::size_t from, std::size_t to, std::size_t size) {
+    if (zero < from) zero = find(data, from, size, '\0');
+    return zero >= to;
+  }
+  static std::size_t find(const char* data, std::size_t from, std::size_t size, char c) {
+    if (from == size) return size;
+    const void* hit = std::memchr(data + from, c, size - from);
+    return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : size;
+  }
+};
+
+}  // namespace
+
+std::string_view parse_ride_line_plain(std::string_view line, RideRecord& ride) {
+  if (std::all_of(line.begin(), line.end(), is_blank_or_zero)) return line_damage::empty_line;
+  LineBytes bytes(line);
+  PlainRideReader reader(bytes);
+  LineFields fields{reader};
+  try {
+    read_fields(fields, ride);
+  } catch (const FatalError& error) {
+    // A text that took the rest of the line leaves no byte for the fields
+    // after it: its missing quote is what is wrong.
+    if (fields.unclosed) return line_damage::no_closing_quote;
+    return error_message(error.code());
+  }
+  if (fields.unclosed) return line_damage::no_closing_quote;
+  if (!bytes.all_taken()) return line_damage::text_after_last_field;
+  return {};
+}
+
+namespace {
+
+std::string_view parse_line(std::string_view line, bool zero_free, RideRecord& ride) {
+  UsualFields fields(line, zero_free);
+  read_fields(fields, ride);
+  if (fields.usual()) return {};
+  return parse_ride_line_plain(line, ride);
+}
+
+}  // namespace
+
+std::string_view parse_ride_line(std::string_view line, RideRecord& ride) {
+  return parse_line(line, false, ride);
+}
+
+struct RideLines::Reader {
+  OpenFile* file = nullptr;  // null for bytes in memory
+  struct PageDelete {
+    void operator()(char* block) const { ::operator delete[](block, kBlockAlignment); }
+  };
+  std::unique_ptr<char[], PageDelete> block;
+  std::uint64_t next_read = 0;  // the offset of the block after this one
+
+  // The current block's data, up to a 0x1A.
+  const char* data = nullptr;
+  std::size_t size = 0;
+  std::size_t pos = 0;
+  std::uint64_t data_offset = 0;  // the file offset of data[0]
+  bool last = true;               // no block follows
+  LineEndSearch line_ends;
+
+  // A line begun in an earlier block (or running to the end of the data).
+  bool begun = false;
+  std::uint64_t begun_at = 0;
+  std::string kept;        // its bytes, less the 0x00 bytes at its end
+  std::uint64_t zeros = 0;  // those 0x00 bytes: the line's if more follows
+  bool too_long = false;   // longer than kMaxTextSize: no longer kept
+
+  std::uint64_t number = 0;
+
+  bool refill();
+  void keep(const char* first, const char* last);
+  void drop_kept();
+  bool next(FileLine& line);
+  bool hand_out_kept(FileLine& line, LineEnd end);
+  void hand_out(FileLine& line, std::uint64_t offset, std::string_view bytes, LineEnd end,
+                bool over_limit, bool zero_free = false);
+};
+
+// The next block: false at the end of the data.
+bool RideLines::Reader::refill() {
+  if (last) return false;
+  // Once per block: a long read still ends at once on a break or an end
+  // request.
+  check_end_requests();
+  const std::size_t n = file->read_at(next_read, block.get(), kBlockSize);
+  data = block.get();
+  data_offset = next_read;
+  next_read += n;
+  pos = 0;
+  const void* end_byte = n > 0 ? std::memchr(data, kEndOfData, n) : nullptr;
+  size = end_byte != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end_byte) - data) : n;
+  last = end_byte != nullptr || n == 0;
+  line_ends.restart(data, size);
+  return size > 0;
+}
+
+// Takes [first, last) of the current block into the line begun.
+void RideLines::Reader::keep(const char* first, const char* last) {
+  if (!begun) {
+    begun = true;
+    begun_at = data_offset + static_cast<std::uint64_t>(first - data);
+    kept.clear();
+  }
+  if (too_long) return;
+  const char* content_end = last;
+  while (content_end != first && content_end[-1] == '\0') --content_end;
+  if (content_end == first) {
+    zeros += static_cast<std::uint64_t>(last - first);
+    return;
+  }
+  if (kept.size() + zeros + static_cast<std::uint64_t>(content_end - first) > kMaxTextSize) {
+    drop_kept();
+    return;
+  }
+  kept.append(static_cast<std::size_t>(zeros), '\0');
+  kept.append(first, content_end);
+  zeros = static_cast<std::uint64_t>(last - content_end);
+}
+
+void RideLines::Reader::drop_kept() {
+  too_long = true;
+  kept.clear();
+  kept.shrink_to_fit();
+  zeros = 0;
+}
+
+void RideLines::Reader::hand_out(FileLine& line, std::uint64_t offset, std::string_view bytes,
+                                 LineEnd end, bool over_limit, bool zero_free) {
+  over_limit = over_limit || bytes.size() > kMaxTextSize;
+  line.number = ++number;
+  line.offset = offset;
+  line.bytes = over_limit ? std::string_view() : bytes;
+  line.end = end;
+  line.damage = over_limit ? error_message(ErrorCode::OutOfStringSpace)
+                           : parse_line(bytes, zero_free, line.ride);
+}
+
+// The line begun, ended by `end`: the 0x00 bytes before its end are its own.
+bool RideLines::Reader::hand_out_kept(FileLine& line, LineEnd end) {
+  if (end != LineEnd::none && !too_long) {
+    if (kept.size() + zeros > kMaxTextSize) {
+      drop_kept();
+    } else {
+      kept.append(static_cast<std::size_t>(zeros), '\0');
+    }
+  }
+  hand_out(line, begun_at, kept, end, too_long);
+  begun = false;
+  too_long = false;
+  zeros = 0;
+  return true;
+}
+
+bool RideLines::Reader::next(FileLine& line) {
+  for (;;) {
+    if (pos == size && !refill()) {
+      // The end of the data: a line begun is the last one, unless it held
+      // only 0x00 bytes, which are the end.
+      if (begun && (!kept.empty() || too_long)) return hand_out_kept(line, LineEnd::none);
+      begun = false;
+      zeros = 0;
+      return false;
+    }
+    const char* const first = data + pos;
+    const std::size_t stop = line_ends.next(data, pos, size);
+    if (stop == size) {
+      keep(first, data + size);
+      pos = size;
+      continue;
+    }
+    LineEnd end = LineEnd::lf;
+    if (data[stop] == '\r') {
+      if (stop + 1 == size) {
+        // Whether an LF follows is for the next block to say.
+        keep(first, data + stop);
+        pos = size;
+        const bool lf = refill() && data[0] == '\n';
+        if (lf) pos = 1;
+        return hand_out_kept(line, lf ? LineEnd::cr_lf : LineEnd::cr);
+      }
+      end = data[stop + 1] == '\n' ? LineEnd::cr_lf : LineEnd::cr;
+    }
+    pos = stop + (end == LineEnd::cr_lf ? 2 : 1);
+    if (begun) {
+      keep(first, data + stop);
+      return hand_out_kept(line, end);
+    }
+    hand_out(line, data_offset + static_cast<std::uint64_t>(first - data),
+             std::string_view(first, static_cast<std::size_t>(data + stop - first)), end, false,
+             line_ends.zero_free(data, static_cast<std::size_t>(first - data), stop, size));
+    return true;
+  }
+}
+
+RideLines::RideLines(OpenFile& file) : reader_(std::make_unique<Reader>()) {
+  reader_->file = &file;
+  reader_->block.reset(static_cast<char*>(::operator new[](kBlockSize, kBlockAlignment)));
+  reader_->last = false;
+}
+
+RideLines::RideLines(std::string_view bytes) : reader_(std::make_unique<Reader>()) {
+  Reader& r = *reader_;
+  r.data = bytes.data();
+  r.size = std::min(bytes.size(), bytes.find(kEndOfData));
+  r.line_ends.restart(r.data, r.size);
+}
+
+RideLines::~RideLines() = default;
+RideLines::RideLines(RideLines&&) noexcept = default;
+RideLines& RideLines::operator=(RideLines&&) noexcept = default;
+
+bool RideLines::next(FileLine& line) { return reader_->next(line); }
+
+}  // namespace velotrak
