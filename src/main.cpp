@@ -72,6 +72,9 @@ int dispatch(const CommandLine& line, PosixCommandHost& host) {
   }
   if (line.command == &kEditCommand) {
     return run_with(edit_options(line), [&](const EditOptions& options) {
+      // The editor runs as a child that a break or an end request ends
+      // first, and the wait for the file's lock acts on them too.
+      signals::install();
       PosixEditHost edit;
       return run_edit(options, host, edit);
     });
@@ -93,6 +96,8 @@ int run_subcommand(const CommandLine& line) {
     const int status = dispatch(line, host);
     host.finish_output();
     return status;
+  } catch (const ProgramEnd&) {
+    return 1;  // a break or an end request: the subcommand did not finish
   } catch (const FatalError& error) {
     if (!host.output_broken()) {
       const std::string reason =

@@ -2,28 +2,24 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <vector>
 
 #include "base/fatal_error.h"
 #include "base/requests.h"
+#include "host/child_process.h"
 #include "host/file_errors.h"
 #include "host/file_name_lookup.h"
 #include "host/host_reason.h"
 #include "host/signals.h"
 #include "host/unique_fd.h"
 #include "host/write_fully.h"
-
-extern char** environ;
 
 namespace velotrak {
 
@@ -344,24 +340,6 @@ class PosixEditFolder final : public EditFolder {
   bool keep_ = false;
 };
 
-// The signal's action is `action` while the object lives.
-class SignalAction {
- public:
-  SignalAction(int signal_number, void (*action)(int)) : signal_(signal_number) {
-    struct sigaction next {};
-    next.sa_handler = action;
-    sigemptyset(&next.sa_mask);
-    ::sigaction(signal_, &next, &old_);
-  }
-  ~SignalAction() { ::sigaction(signal_, &old_, nullptr); }
-  SignalAction(const SignalAction&) = delete;
-  SignalAction& operator=(const SignalAction&) = delete;
-
- private:
-  int signal_;
-  struct sigaction old_ {};
-};
-
 }  // namespace
 
 std::unique_ptr<EditedFile> PosixEditHost::open_edited(std::string_view name) {
@@ -395,38 +373,12 @@ bool PosixEditHost::command_exists(std::string_view name) {
 }
 
 EditorFailure PosixEditHost::run_editor(std::string_view command, std::string_view path) {
-  // As system() does: the keys that end a program are the editor's while it
-  // runs, and its child gets the default actions that the subcommands'
-  // ignored signals would otherwise pass on.
-  const SignalAction no_interrupt(SIGINT, SIG_IGN);
-  const SignalAction no_quit(SIGQUIT, SIG_IGN);
-  std::string script(command);
-  script += " \"$1\"";
-  std::string file(path);
-  char sh[] = "sh";
-  char dash_c[] = "-c";
-  char* argv[] = {sh, dash_c, script.data(), sh, file.data(), nullptr};
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int signal_number : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) {
-    sigaddset(&defaults, signal_number);
-  }
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t child = 0;
-  const int err = ::posix_spawn(&child, "/bin/sh", nullptr, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
-  if (err != 0) return "cannot be started: " + host_reason("/bin/sh", err);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) {
-    if (WEXITSTATUS(status) == 0) return std::nullopt;
-    return "exit status " + std::to_string(WEXITSTATUS(status));
-  }
-  return "killed by signal " + std::to_string(WTERMSIG(status));
+  // The file is an argument of its own, never part of the command line.
+  const ChildRun run =
+      run_on_terminal({"/bin/sh", "-c", std::string(command) + " \"$1\"", "sh", std::string(path)});
+  if (run.start_error != 0) return "cannot be started: " + host_reason("/bin/sh", run.start_error);
+  if (run.status.succeeded()) return std::nullopt;
+  return run.status.text();
 }
 
 std::optional<std::string> PosixEditHost::read_answer() {
@@ -434,7 +386,10 @@ std::optional<std::string> PosixEditHost::read_answer() {
   for (;;) {
     char c = 0;
     const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      check_end_requests();
+      continue;
+    }
     if (n <= 0) {
       if (line.empty()) return std::nullopt;
       return line;

@@ -227,6 +227,54 @@ TEST(Edit, AFileChangedOtherwiseMeanwhileIsLeftAsItIs) {
             std::string::npos);
 }
 
+// An end request while the editor runs ends the editor, then the edit:
+// nothing written, what the rider typed kept.
+TEST(Edit, AnEndRequestWhileTheEditorRunsKeepsTheEditedCopy) {
+  ScratchDir dir;
+  dir.write_file("RideInfo.dat", kRide1 + kRide2);
+  const Environment env = editor(dir, "sed -i 's/Sunny/Windy/' \"$1\"\ntouch ready\nexec sleep 30\n");
+  const ExecArgs args({velotrak_binary(), "edit"}, env.entries(dir.path()));
+  int err_pipe[2];
+  ASSERT_EQ(pipe(err_pipe), 0);
+  const std::string workdir = dir.path().string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(err_pipe[1], 2);
+    reset_child_process();
+    if (chdir(workdir.c_str()) != 0) _exit(126);
+    execve(args.argv[0], args.argv.data(), args.envp.data());
+    _exit(127);
+  }
+  close(err_pipe[1]);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 10000 && !dir.exists("ready"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(dir.exists("ready"));
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  // The editor ran under sh -c, which the end request ended; the editor
+  // itself (here a sleep) is the test's to end.
+  kill(-pid, SIGKILL);
+  std::string err;
+  char buffer[512];
+  for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(n));
+  close(err_pipe[0]);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), kRide1 + kRide2);
+  ASSERT_EQ(edit_folders(dir).size(), 1u);
+  EXPECT_EQ(err, "velotrak: ended by a signal; nothing written; the edited copy is kept as " +
+                     (dir / edit_folders(dir)[0] / "RideInfo.dat").string() + "\n");
+  EXPECT_NE(dir.read_file(edit_folders(dir)[0] + "/RideInfo.dat").value_or("").find("Windy"),
+            std::string::npos);
+}
+
 // The save killed at random moments, 20 times: the file holds the old
 // content or the new, whole, never a mix; the old content, where kept,
 // whole too.

@@ -262,6 +262,20 @@ class Edit {
       folder_ = edit_.make_folder(copy_name());
       make_copy(*data, *folder_);
     }
+    try {
+      return edit_and_save(editor);
+    } catch (const ProgramEnd&) {
+      // A break or an end request (while the editor ran, at the question, or
+      // while the lock was waited for): what the rider typed is kept.
+      if (folder_) stop_unsaved("ended by a signal", copy_changed());
+      throw;
+    }
+  }
+
+ private:
+  enum class Answer { edit_again, discard, none };
+
+  int edit_and_save(const std::string& editor) {
     for (;;) {
       if (const EditorFailure failure = edit_.run_editor(editor, folder_->copy_path())) {
         return stop_unsaved("the editor failed (" + editor + ": " + *failure + ")", copy_changed());
@@ -281,9 +295,6 @@ class Edit {
       }
     }
   }
-
- private:
-  enum class Answer { edit_again, discard, none };
 
   // The copy is named as the data file, so that the editor shows that name.
   std::string copy_name() const {
