@@ -85,14 +85,29 @@ std::string operand_label(const CommandEntry& command) {
 
 // ------------------------------------------------------------------- bash
 
+// A word list for compgen -W, which expands each word again: every byte but
+// letters, digits and the harmless - _ . / : = , escaped by a backslash.
+std::string compgen_words(std::string_view list) {
+  std::string out;
+  for (const char c : list) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_' || c == '.' || c == '/' || c == ':' || c == '=' ||
+                       c == ',' || c == ' ';
+    if (!plain) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 std::string bash_reply(Completes completes, std::string_view choices, CommandTable commands) {
   switch (completes) {
     case Completes::files:
       return "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))";
     case Completes::words:
-      return "COMPREPLY=($(compgen -W " + sh_quoted(choices) + " -- \"$cur\"))";
+      return "COMPREPLY=($(compgen -W " + sh_quoted(compgen_words(choices)) + " -- \"$cur\"))";
     case Completes::commands:
-      return "COMPREPLY=($(compgen -W " + sh_quoted(command_names(commands)) + " -- \"$cur\"))";
+      return "COMPREPLY=($(compgen -W " + sh_quoted(compgen_words(command_names(commands))) +
+             " -- \"$cur\"))";
     case Completes::nothing:
       break;
   }
@@ -133,13 +148,14 @@ std::string bash_script(CommandTable commands) {
     }
     if (!values.empty()) s += "      case $prev in\n" + values + "      esac\n";
     s += "      if [[ $cur == -* ]]; then\n";
-    s += "        COMPREPLY=($(compgen -W " + sh_quoted(option_names(*command)) + " -- \"$cur\"))\n";
+    s += "        COMPREPLY=($(compgen -W " + sh_quoted(compgen_words(option_names(*command))) +
+         " -- \"$cur\"))\n";
     s += "      else\n";
     s += "        " + bash_reply(operands_of(*command), "", commands) + "\n";
     s += "      fi ;;\n";
   }
   s += "    '') COMPREPLY=($(compgen -W " +
-       sh_quoted(command_names(commands) + " " + option_names(*commands.front())) +
+       sh_quoted(compgen_words(command_names(commands) + " " + option_names(*commands.front()))) +
        " -- \"$cur\")) ;;\n";
   s += "    *) COMPREPLY=() ;;\n";
   s += "  esac\n";

@@ -9,6 +9,7 @@
 
 #include "harness/velotrak_screens.h"
 #include "tools/command_table.h"
+#include "tools/completion_script.h"
 
 namespace velotrak::e2e {
 namespace {
@@ -161,6 +162,48 @@ TEST(ZshCompletion, CompletesOnTheLineBeingTyped) {
            {"velotrak help ed", "velotrak help edit"}}) {
     const std::string shown = completes(typed);
     EXPECT_NE(shown.find(completed), std::string::npos) << typed << "\n" << shown;
+  }
+}
+
+// Help texts with the shells' quoting characters in them still give
+// scripts that each shell reads, with the texts as they were.
+TEST(Completion, QuotesBracketsAndColonsInHelpTexts) {
+  using namespace std::string_view_literals;
+  static constexpr std::string_view kChoices[] = {"a'b"sv, "c"sv};
+  static constexpr OptionEntry kOptions[] = {
+      {"--say", 0, "WORD", kChoices, "it's [the] word: \"quoted\" \\ $HOME `x`"},
+      kHelpOption,
+  };
+  static constexpr OptionEntry kProgramOptions[] = {kHelpOption};
+  static const CommandEntry kProgram{"", "", 0, 0, kProgramOptions, "the program"};
+  static const CommandEntry kSay{"say", "[FILE]", 0, 1, kOptions, "say it's [so]: done"};
+  static constexpr const CommandEntry* kTable[] = {&kProgram, &kSay};
+  ScratchDir dir;
+  const struct {
+    CompletionShell shell;
+    std::string program;
+    std::string name;
+  } shells[] = {{CompletionShell::bash, "/bin/bash", "t.bash"},
+                {CompletionShell::zsh, installed("zsh"), "t.zsh"},
+                {CompletionShell::fish, installed("fish"), "t.fish"}};
+  for (const auto& shell : shells) {
+    if (shell.program.empty()) continue;
+    dir.write_file(shell.name, completion_script(shell.shell, kTable));
+    const HeadlessResult result =
+        run_headless(dir, "", Environment(), {shell.program, "-n", (dir / shell.name).string()});
+    EXPECT_EQ(result.status, ExitStatus::exit_code(0)) << shell.name << "\n" << result.err;
+  }
+  // The words and the texts arrive as they are.
+  const HeadlessResult bash = run_headless(
+      dir, "", Environment(),
+      {"/bin/bash", "-c",
+       "source t.bash; COMP_WORDS=(velotrak say --say ''); COMP_CWORD=3; _velotrak; "
+       "printf '%s\\n' \"${COMPREPLY[@]}\""});
+  EXPECT_EQ(lines_of(bash.out), (Words{"a'b", "c"})) << bash.err;
+  if (const std::string fish = installed("fish"); !fish.empty()) {
+    const HeadlessResult listed = run_headless(
+        dir, "", Environment(), {fish, "-c", "source t.fish; complete -C 'velotrak s'"});
+    EXPECT_EQ(lines_of(listed.out), Words{"say\tsay it's [so]: done"}) << listed.err;
   }
 }
 
