@@ -27,10 +27,19 @@
 #include "host/system_clock.h"
 #include "host/terminal_display.h"
 #include "host/terminal_mode.h"
+#include "velotrak_version.h"
 
 namespace velotrak {
 
 namespace {
+
+// Option E's interpreter: COMSPEC when set, else SHELL when set and not
+// empty, else /bin/sh.
+std::string command_interpreter_program() {
+  if (const char* comspec = std::getenv("COMSPEC")) return comspec;
+  if (const char* shell = std::getenv("SHELL"); shell != nullptr && *shell != '\0') return shell;
+  return "/bin/sh";
+}
 
 // The program wired together: the host side, then the program's
 // components on top of it. Members are built in this order and taken down
@@ -43,12 +52,12 @@ struct Program {
         input(kStandardInput),
         keyboard(input, clock, display),
         line_input(screen, keyboard),
-        interpreter(display, shell),
+        interpreter(display, shell, command_interpreter_program()),
         ride_file(files),
         printer(printer_device_from_environment()),
-        session{screen,     keyboard, line_input,  clock,
-                interpreter, ride_file, printer,   directories,
-                std::string(kDefaultFileName)} {}
+        session{screen,      keyboard,  line_input, clock,
+                interpreter, ride_file, printer,    directories,
+                VELOTRAK_VERSION, std::string(kDefaultFileName)} {}
 
   TerminalMode terminal_mode;
   TextScreen screen;
@@ -92,7 +101,7 @@ struct Outcome {
 // Runs the main program to its end, whichever of the three it is.
 void run(Program& program, Outcome& outcome, bool stdin_is_terminal) {
   try {
-    main_program(program.session);
+    main_program(program.session);  // returns after Q
   } catch (const FatalError& error) {
     outcome.report(error);
   } catch (const ProgramEnd& end) {

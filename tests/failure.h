@@ -26,6 +26,17 @@ inline std::optional<ErrorCode> failure_of(const std::function<void()>& action) 
   return std::nullopt;
 }
 
+// How `action` ended the program (a break, or the normal end that an end
+// request or exhausted input makes); nullopt when it returns normally.
+inline std::optional<ProgramEnd::Kind> program_end_by(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ProgramEnd& end) {
+    return end.kind();
+  }
+  return std::nullopt;
+}
+
 // A code in a test's failure message: its message text and number.
 inline void PrintTo(ErrorCode code, std::ostream* os) {
   *os << '"' << error_message(code) << "\" (" << static_cast<int>(code) << ')';

@@ -18,10 +18,7 @@ void normalise_file_name(std::string& name) {
 
 void change_file(Session& session) {
   TextScreen& screen = session.screen;
-  Keyboard& keyboard = session.keyboard;
-  // A break request is honoured before every step, as everywhere else.
   const auto line = [&](const char* text, bool end_line = true) {
-    keyboard.check_events();
     screen.print_text(text, end_line);
   };
 
@@ -32,25 +29,19 @@ void change_file(Session& session) {
   line("");
   line("The current directory contains the following files:");
   line("");
-  keyboard.check_events();
   ScreenListingWindow window(screen);
   list_files(window, "*.*", session.directory);
   line("");
   line("What Bike data file would you like to work with?");
   line("(Press enter for default database file Rideinfo.dat)");
   line("");
-  keyboard.check_events();
   // No question mark: the typed name follows the colon directly.
   session.current_file = session.line_input.input_text("Filename:", false);
-  keyboard.check_events();
   normalise_file_name(session.current_file);
   // Opened for appending and closed at once: an existing file stays as it
   // is, a missing one is created empty.
-  keyboard.check_events();
   session.ride_file.open_file(session.current_file, OpenMode::append);
-  keyboard.check_events();
   session.ride_file.close_file();
-  keyboard.check_events();
   screen.clear_screen(ClearMode::WindowOnly);
 }
 

@@ -1,4 +1,5 @@
 #include "app/screens.h"
+#include "base/requests.h"
 #include "console/text_ops.h"
 #include "console/today_text.h"
 
@@ -6,47 +7,40 @@ namespace velotrak {
 
 void draw_header(Session& session) {
   TextScreen& screen = session.screen;
-  Keyboard& keyboard = session.keyboard;
-  keyboard.check_events();
   screen.clear_screen(ClearMode::WindowAndBottomRow);
   screen.set_color(2);
-  keyboard.check_events();
   screen.print_text("                                    VELOTRAK", true);
   screen.print_text("", true);
   screen.print_text("Current File:  ", false);
-  keyboard.check_events();
   screen.locate(3, 55);
   screen.print_text("Current Date:", true);
   screen.set_color(15);
-  keyboard.check_events();
   // The name follows the label and comes before the date, so a long name
   // covers the date label and the date is written over it.
   screen.locate(3, 16);
   screen.print_text(session.current_file, true);
-  keyboard.check_events();
   screen.locate(3, 70);
   screen.print_text(today_text(session.clock), true);
-  keyboard.check_events();
   screen.set_color(2);
   screen.print_text(repeat_char(80, "-"), true);
-  keyboard.check_events();
   screen.set_text_window(5, 25);
   screen.set_color(7);
 }
 
 void hint_wait_and_clear(Session& session, std::string_view hint) {
-  session.keyboard.check_events();
   session.screen.locate(25, 1);
   session.screen.print_text(hint, true);
   wait_for_key(session);
-  session.keyboard.check_events();
   session.screen.clear_screen(ClearMode::WindowOnly);
 }
 
 void wait_for_key(Session& session) {
   Keyboard& keyboard = session.keyboard;
-  keyboard.check_events();
-  // Polls without check_events between the polls, as the pause promises;
+  // A request pending before the pause ends the program here, also when a
+  // key typed ahead would end the pause at once. One that comes while it
+  // waits is acted on when a key ends the wait (wait_for_input), so a break
+  // at a pause shows nothing until the next key.
+  check_events();
   // wait_for_input blocks between polls so the pause does not spin.
   while (keyboard.poll_key().empty()) keyboard.wait_for_input();
 }

@@ -22,17 +22,13 @@ constexpr const char* kHelpLines[] = {
 
 void show_help(Session& session) {
   TextScreen& screen = session.screen;
-  Keyboard& keyboard = session.keyboard;
-  keyboard.check_events();
   screen.clear_screen(ClearMode::WindowAndBottomRow);
   draw_header(session);
-  keyboard.check_events();
   screen.print_text("", true);
   screen.print_text("", true);
   screen.print_text("All catagory selection are made by pressing the highlighted letter.", true);
   screen.print_text("", true);
   for (const char* line : kHelpLines) {
-    keyboard.check_events();
     screen.print_text(line, true);
   }
   hint_wait_and_clear(session, "Press any key to continue...");

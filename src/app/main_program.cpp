@@ -3,8 +3,6 @@
 #include "app/ride_options.h"
 #include "app/screens.h"
 #include "console/text_ops.h"
-#include "base/fatal_error.h"
-#include "velotrak_version.h"
 
 namespace velotrak {
 
@@ -20,11 +18,8 @@ void option_line(TextScreen& screen, int row, int colour, const char* letter, co
 }
 
 void run_command_shell(Session& session) {
-  session.keyboard.check_events();
   session.screen.clear_screen(ClearMode::WindowAndBottomRow);
-  session.keyboard.check_events();
   session.interpreter.run_shell("");
-  session.keyboard.check_events();
   draw_header(session);
 }
 
@@ -33,39 +28,29 @@ void run_command_shell(Session& session) {
 void show_splash(Session& session) {
   TextScreen& screen = session.screen;
   Keyboard& keyboard = session.keyboard;
-  keyboard.check_events();
   screen.clear_screen(ClearMode::WindowAndBottomRow);
-  keyboard.check_events();
   screen.locate(11, 35);
   screen.print_text("Velotrak", true);
-  keyboard.check_events();
   screen.locate(13, 34);
-  screen.print_text("Version " VELOTRAK_VERSION, true);
-  keyboard.check_events();
+  screen.print_text("Version " + session.version, true);
   keyboard.sleep_or_key(10);
 }
 
 std::string show_menu(Session& session) {
   TextScreen& screen = session.screen;
   Keyboard& keyboard = session.keyboard;
-  keyboard.check_events();
   screen.set_text_window();
-  keyboard.check_events();
   screen.locate(25, 1);
   screen.print_text("Press the highlighted letter...", false);
-  keyboard.check_events();
   screen.set_text_window(5, 23);
   screen.clear_screen(ClearMode::WindowOnly);
-  keyboard.check_events();
   screen.locate(8, 15);
   screen.print_text("SELECT an option:", true);
-  keyboard.check_events();
   option_line(screen, 10, 14, "A", "DD a ride");
   option_line(screen, 11, 5, "V", "IEW past rides.");
   option_line(screen, 12, 2, "P", "RINT all rides to printer");
   option_line(screen, 13, 11, "S", "EARCH for a specific ride(s)");
   option_line(screen, 14, 10, "C", "HANGE velotrak filename");
-  keyboard.check_events();
   // Row 15: "COUN" in the current colour, then the highlighted "T ".
   screen.locate(15, 20);
   screen.print_text("COUN", false);
@@ -73,38 +58,29 @@ std::string show_menu(Session& session) {
   screen.print_text("T ", false);
   screen.set_color(7);
   screen.print_text("number of rides entered so far", true);
-  keyboard.check_events();
   option_line(screen, 16, 12, "E", "XIT temporarily to DOS (type 'exit' to return)");
   option_line(screen, 17, 3, "H", "elp");
   option_line(screen, 19, 4, "Q", "UIT Velotrak program");
-  keyboard.check_events();
   screen.print_text("", true);
   screen.print_text("", true);
   screen.print_text("Choice?:", true);
-  keyboard.check_events();
   std::string key = keyboard.read_key();
-  keyboard.check_events();
   screen.clear_screen(ClearMode::WindowOnly);
   screen.set_text_window();
   return key;
 }
 
 void main_program(Session& session) {
-  Keyboard& keyboard = session.keyboard;
   session.current_file = "RideInfo.dat";
   show_splash(session);
   // Creates the data file empty when it is missing; an existing one is
   // left as it is.
-  keyboard.check_events();
   session.ride_file.open_file(session.current_file, OpenMode::append);
   session.ride_file.close_file();
-  keyboard.check_events();
   draw_header(session);
   std::string choice;
   do {
-    keyboard.check_events();
     choice = to_upper(show_menu(session));
-    keyboard.check_events();
     if (choice == "A") {
       add_rides(session);
     } else if (choice == "V") {
@@ -122,11 +98,9 @@ void main_program(Session& session) {
     } else if (choice == "H") {
       show_help(session);
     }
-    keyboard.check_events();
   } while (choice != "Q");
   session.screen.set_text_window();
   session.screen.clear_screen(ClearMode::WindowAndBottomRow);
-  end_program();
 }
 
 }  // namespace velotrak

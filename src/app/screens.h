@@ -7,8 +7,10 @@
 
 namespace velotrak {
 
-// The program's entry once the console is set up; ends through end_program.
-[[noreturn]] void main_program(Session& session);
+// The program's entry once the console is set up; returns after Q with the
+// screen cleared. A break, an end request and a failure end it by their
+// exceptions instead (base/fatal_error.h).
+void main_program(Session& session);
 
 // The title screen: name and version for 10 seconds or until a key.
 void show_splash(Session& session);
@@ -19,7 +21,8 @@ void draw_header(Session& session);
 std::string show_menu(Session& session);
 // The help screen, until a key.
 void show_help(Session& session);
-// The "Press any key" pause: one check_events, then polls until a key.
+// The "Press any key" pause: one check_events, then polls until a key. A
+// break request that comes meanwhile ends the program once the key is there.
 void wait_for_key(Session& session);
 // The last step of a screen: the hint on the bottom row (the work area
 // scrolls up by one, so it stands on row 24), the pause, and the work area

@@ -1,6 +1,7 @@
 #include "app/ride_block.h"
 #include "app/ride_options.h"
 #include "app/screens.h"
+#include "base/requests.h"
 
 namespace velotrak {
 
@@ -19,76 +20,85 @@ void number_match(TextScreen& screen, const RideRecord& ride, int category) {
   screen.print_text("Press any key to continue...", true);
 }
 
-}  // namespace
-
-void search_rides(Session& session) {
-  TextScreen& screen = session.screen;
-  Keyboard& keyboard = session.keyboard;
-  LineInput& input = session.line_input;
-  RideFile& file = session.ride_file;
+// What the rider searches for: the category (1 the date, 2 to 6 one of the
+// numbers) and the date or the number.
+struct Search {
   int category = 0;
-  bool found = false;
-  draw_header(session);
-  keyboard.check_events();
+  std::string date;
+  Single value = 0;
+};
+
+// The category list, then the category (asked again until it is 1 to 6)
+// and the value to search for.
+Search ask_for_search(TextScreen& screen, LineInput& input) {
+  Search search;
   screen.print_text("", true);
   screen.print_text("Select a category to search:", true);
   screen.print_text("", true);
   screen.print_text("   Search by:", true);
   for (const char* line : kCategoryLines) screen.print_text(line, true);
   screen.print_text("", true);
-  keyboard.check_events();
-  while (category < 1 || category > 6) {
-    keyboard.check_events();
-    category = input.input_integer("Category (1-6):");
-    keyboard.check_events();
+  while (search.category < 1 || search.category > 6) {
+    search.category = input.input_integer("Category (1-6):");
   }
-  std::string search_date;
-  Single search_value = 0;
-  keyboard.check_events();
   screen.print_text("", true);
-  if (category == 1) {
-    search_date = input.input_text("Enter date to search for:");
+  if (search.category == 1) {
+    search.date = input.input_text("Enter date to search for:");
   } else {
-    search_value = input.input_number("Enter the number to search for:");
+    search.value = input.input_number("Enter the number to search for:");
   }
-  keyboard.check_events();
-  screen.print_text("", true);
-  screen.print_text("Search results:", true);
-  screen.print_text("", true);
-  keyboard.check_events();
+  return search;
+}
+
+// Lists the rides of the current file that match: date matches one after
+// another, each number match on its own screen with a pause. True when any
+// matched.
+bool list_matches(Session& session, const Search& search) {
+  TextScreen& screen = session.screen;
+  RideFile& file = session.ride_file;
   file.open_file(session.current_file, OpenMode::read);
-  keyboard.check_events();
   // The rides that do not match are passed over without being built; the
   // reading acts on a break or an end request once per block.
   RideQuery query;
-  query.field = static_cast<RideField>(category - 1);
-  query.date = search_date;
-  query.value = search_value;
+  query.field = static_cast<RideField>(search.category - 1);
+  query.date = search.date;
+  query.value = search.value;
   RideRecord ride;  // one record, its strings reused match after match
+  bool found = false;
   for (;;) {
-    keyboard.check_events();
+    // Date matches are listed without a pause, so a file of many matches is
+    // a long step without a wait: a request is acted on match by match.
+    check_events();
     if (!file.find_record(query, ride)) break;
-    keyboard.check_events();
     found = true;
-    if (category == 1) {
+    if (search.category == 1) {
       // The date match block: the date's line in colour 2, no pause.
       print_ride_lines(screen, ride, RideBlock::search_by_date, 0);
     } else {
-      number_match(screen, ride, category);
+      number_match(screen, ride, search.category);
       wait_for_key(session);
-      keyboard.check_events();
       screen.clear_screen(ClearMode::WindowOnly);
     }
   }
-  keyboard.check_events();
   file.close_file();
-  keyboard.check_events();
-  if (!found) {
+  return found;
+}
+
+}  // namespace
+
+void search_rides(Session& session) {
+  TextScreen& screen = session.screen;
+  draw_header(session);
+  const Search search = ask_for_search(screen, session.line_input);
+  screen.print_text("", true);
+  screen.print_text("Search results:", true);
+  screen.print_text("", true);
+  if (!list_matches(session, search)) {
     screen.set_color(2);
-    if (category == 1) {
-      screen.print_text(search_date, false);
+    if (search.category == 1) {
+      screen.print_text(search.date, false);
     } else {
-      screen.print_number(search_value, false);
+      screen.print_number(search.value, false);
     }
     screen.set_color(7);
     screen.print_text(" not found in ", false);

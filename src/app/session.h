@@ -15,7 +15,8 @@ namespace velotrak {
 
 // What the ride options work with: the console (screen, keys, line input,
 // clock, command interpreter), the data file channel, the printer, the
-// directory listing's host and the name of the current data file.
+// directory listing's host, the program's version for the title screen and
+// the name of the current data file.
 struct Session {
   TextScreen& screen;
   Keyboard& keyboard;
@@ -25,6 +26,7 @@ struct Session {
   RideFile& ride_file;
   Printer& printer;
   DirectoryHost& directory;
+  std::string version;  // "1.0"
   std::string current_file = "RideInfo.dat";
 };
 

@@ -6,20 +6,15 @@ namespace velotrak {
 
 void view_rides(Session& session) {
   TextScreen& screen = session.screen;
-  Keyboard& keyboard = session.keyboard;
   RideFile& file = session.ride_file;
   draw_header(session);
-  keyboard.check_events();
   file.open_file(session.current_file, OpenMode::read);
   Single record_number = 0;
-  keyboard.check_events();
   // One record, its strings reused ride after ride.
   RideRecord ride;
   while (!file.at_end()) {
-    keyboard.check_events();
     file.read_record(ride);
     record_number = record_number + 1;
-    keyboard.check_events();
     screen.print_text("", true);
     screen.print_text("Record #", false);
     screen.print_number(record_number, true);
@@ -29,12 +24,9 @@ void view_rides(Session& session) {
     screen.print_text("", true);
     screen.print_text("Press any key to continue...", true);
     wait_for_key(session);
-    keyboard.check_events();
     screen.clear_screen(ClearMode::WindowOnly);
-    keyboard.check_events();
   }
   file.close_file();
-  keyboard.check_events();
   screen.locate(12, 1);
   screen.set_color(20);
   screen.print_text("*** There are no more entries ***", true);

@@ -74,7 +74,9 @@ class ProgramEnd : public std::exception {
 // Ends the run with "*Break*". Does not return.
 [[noreturn]] void end_after_break();
 
-// Ends the run without a message. Does not return.
+// Ends the run without a message, from wherever it is: an end request
+// (SIGTERM, SIGHUP) or redirected input that is used up. (After Q the main
+// program simply returns.) Does not return.
 [[noreturn]] void end_program();
 
 }  // namespace velotrak

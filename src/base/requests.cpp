@@ -27,7 +27,7 @@ void request_terminate() { g_terminate.store(true); }
 
 bool terminate_requested() { return g_terminate.load(); }
 
-void act_on_requests() {
+void requests_detail::end_on_request() {
   if (take_break_request()) end_after_break();
   if (terminate_requested()) end_program();
 }

@@ -7,10 +7,10 @@ namespace velotrak {
 // The requests that reach the program from outside while it works: the
 // break request (the host's Ctrl+Break, SIGINT) and the request to end
 // (SIGTERM, SIGHUP). Signal handlers set them; the program acts on them in
-// check_end_requests, which runs before every step and wherever work may
-// go on or wait for long (each block of a data file, each wait of the
-// printer or of a lock), so that no work makes the program deaf to them.
-// Both are lock-free atomics: a handler may set them at any moment.
+// check_events, which runs before every step and wherever work may go on or
+// wait for long (each block of a data file, each wait of the printer or of
+// a lock), so that no work makes the program deaf to them. Both are
+// lock-free atomics: a handler may set them at any moment.
 
 void request_break();
 // Takes (clears) a pending break request; true when there was one.
@@ -23,6 +23,8 @@ bool terminate_requested();
 namespace requests_detail {
 extern std::atomic<bool> g_break;
 extern std::atomic<bool> g_terminate;
+// Ends the program on the pending request (the slow path of check_events).
+void end_on_request();
 }  // namespace requests_detail
 
 // True when a break or an end request is pending. Two plain loads and no
@@ -43,9 +45,8 @@ inline bool no_break_or_terminate_request() { return !break_or_terminate_request
 
 // Ends the program on a pending request: "*Break*" for a break request (it
 // is taken), the normal end for an end request. Does nothing otherwise.
-void act_on_requests();
-inline void check_end_requests() {
-  if (break_or_terminate_requested()) [[unlikely]] act_on_requests();
+inline void check_events() {
+  if (break_or_terminate_requested()) [[unlikely]] requests_detail::end_on_request();
 }
 
 }  // namespace velotrak

@@ -1,36 +1,37 @@
 #include "console/command_interpreter.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/requests.h"
 
 namespace velotrak {
 
-CommandInterpreter::CommandInterpreter(Display& display, CommandShell& shell)
-    : display_(display), shell_(shell) {}
+CommandInterpreter::CommandInterpreter(Display& display, CommandShell& shell, std::string program)
+    : display_(display), shell_(shell), program_(std::move(program)) {}
 
 void CommandInterpreter::run_shell(std::string_view command) {
+  // No interpreter is started for a program that is to end.
+  check_events();
   if (command.size() > kMaxCommand) fatal_error(ErrorCode::IllegalFunctionCall);
-  std::string program = "/bin/sh";
-  if (const char* comspec = std::getenv("COMSPEC")) {
-    program = comspec;
-  } else if (const char* shell = std::getenv("SHELL"); shell != nullptr && *shell != '\0') {
-    program = shell;
-  }
   // "/C command" of the argument line is -c for a POSIX shell.
   std::vector<std::string> arguments;
   if (!command.empty()) arguments = {"-c", std::string(command)};
 
   display_.suspend();
-  const int error = shell_.run(program, arguments);
+  const int error = shell_.run(program_, arguments);
   display_.resume();
-  if (error == 0) return;
+  if (error == 0) {
+    // As every wait, this one acts on a request that came while it went on
+    // (an end request: meanwhile the break key belonged to the interpreter).
+    check_events();
+    return;
+  }
   // The host's words for a child that could not be started.
-  std::string reason = "command interpreter " + program + ": " + std::strerror(error);
+  std::string reason = "command interpreter " + program_ + ": " + std::strerror(error);
   fatal_error(error == ENOMEM ? ErrorCode::OutOfMemory : ErrorCode::IllegalFunctionCall,
               std::move(reason));
 }

@@ -28,7 +28,6 @@ enum class Name : std::uint8_t {
 constexpr std::uint8_t kShift = 1;
 constexpr std::uint8_t kAlt = 2;
 constexpr std::uint8_t kCtrl = 4;
-constexpr std::uint8_t kMeta = 8;
 
 struct Named {
   Name name;
@@ -47,7 +46,7 @@ std::uint8_t mods_of_parameter(int m) {
   if (bits & 1) mods |= kShift;
   if (bits & 2) mods |= kAlt;
   if (bits & 4) mods |= kCtrl;
-  if (bits & 8) mods |= kAlt;
+  if (bits & 8) mods |= kAlt;  // meta
   return mods;
 }
 
@@ -161,7 +160,7 @@ std::optional<Named> look_up(std::string_view bytes) {
 // Alt wins over Ctrl and Ctrl over Shift; Shift does not change the cursor
 // keys.
 std::optional<Key> resolve(const Named& n) {
-  const bool alt = n.mods & (kAlt | kMeta);
+  const bool alt = n.mods & kAlt;
   const bool ctrl = n.mods & kCtrl;
   const bool shift = n.mods & kShift;
   const auto index = static_cast<int>(n.name);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/requests.h"
 
 namespace velotrak {
 
@@ -88,6 +89,13 @@ InputSource::Status Keyboard::read_once(std::optional<TimePoint> deadline) {
 }
 
 Keyboard::WaitEnd Keyboard::wait(const WaitRule& rule) {
+  check_events();
+  const WaitEnd end = wait_loop(rule);
+  check_events();
+  return end;
+}
+
+Keyboard::WaitEnd Keyboard::wait_loop(const WaitRule& rule) {
   // The frame goes out when the wait begins, also when it ends at once (what
   // the program drew before it reads a key stands on the terminal), and
   // again after a signal (a resize repaints). Input and timeouts change
@@ -96,10 +104,12 @@ Keyboard::WaitEnd Keyboard::wait(const WaitRule& rule) {
   for (;;) {
     if (present) present_frame();
     present = false;
-    if (rule.on_break == OnBreak::End) check_events();
+    if (rule.break_ends_wait) {
+      check_events();
+    } else if (terminate_requested()) {
+      end_program();
+    }
     if (rule.until == Until::Key && key_waiting()) return WaitEnd::Key;
-    if (rule.on_break == OnBreak::Return && break_requested()) return WaitEnd::Break;
-    if (terminate_requested()) end_program();
     if (rule.deadline && clock_.now() >= *rule.deadline) return WaitEnd::Timeout;
     switch (read_once(rule.deadline)) {
       case InputSource::Status::Data:
@@ -125,7 +135,6 @@ Key Keyboard::take_key() {
 }
 
 std::string Keyboard::read_key() {
-  // A break request waits for the next check_events.
   wait({});
   return key_byte(take_key().code);  // 0 for a key without a character
 }
@@ -166,18 +175,18 @@ void Keyboard::take_in_waiting_input() {
       continue;
     }
     if (status != InputSource::Status::Woken) break;
-    if (terminate_requested()) end_program();
-    if (break_requested()) break;  // ends the sleep
+    check_events();  // the break key interrupts the sleep
   }
 }
 
 void Keyboard::sleep_or_key(std::int32_t seconds) {
+  check_events();
   // Keys typed before the wait began, still in the terminal's queue, are
   // type-ahead like those already in the buffer: they are taken in before
   // the screen is shown, so only a key pressed while it stands ends the
   // wait.
   if (input_.is_terminal()) take_in_waiting_input();
-  WaitRule rule{Until::Input, OnBreak::Return, std::nullopt, true};
+  WaitRule rule{Until::Input, /*break_ends_wait=*/true, std::nullopt, true};
   if (seconds > 0 && seconds < kNoLimitSeconds) {
     const std::int64_t n = seconds;
     const std::int64_t ticks = 18 * n + (n + 2) / 5;  // (n + 2) / 5: n / 5 to the nearest
@@ -189,11 +198,11 @@ void Keyboard::sleep_or_key(std::int32_t seconds) {
     present_frame();
     return;
   }
-  wait(rule);  // a break request is left for check_events
+  wait(rule);
 }
 
 Key Keyboard::read_editing_key() {
-  wait({Until::Key, OnBreak::End, std::nullopt, false});
+  wait({Until::Key, /*break_ends_wait=*/true, std::nullopt, false});
   return take_key();
 }
 

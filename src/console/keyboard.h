@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "base/requests.h"
 #include "console/clock.h"
 #include "console/display.h"
 #include "console/input_source.h"
@@ -16,10 +15,15 @@
 
 namespace velotrak {
 
-// Single keys and the break key: the keyboard buffer (type-ahead), the key
-// reads, the timed wait and check_events. Every wait goes through one loop,
-// which brings the terminal up to date first (see present_frame), and one
-// escape timer resolves a lone ESC.
+// Single keys: the keyboard buffer (type-ahead), the key reads and the timed
+// wait. Every wait goes through one loop, which brings the terminal up to
+// date first (see present_frame), and one escape timer resolves a lone ESC.
+//
+// Every wait acts on a pending request (check_events) as it begins and as it
+// returns, so that the program's steps between waits need not ask. While it
+// waits, an end request ends the program at once; a break request does too
+// where the break key interrupts the wait (the timed wait, the line
+// editor's), and elsewhere it is acted on once the key has come.
 class Keyboard {
  public:
   Keyboard(InputSource& input, Clock& clock, Display& display);
@@ -27,7 +31,9 @@ class Keyboard {
   // The next key as one byte (0 for a key without a character); waits.
   std::string read_key();
   // The next key if one is waiting: "", one byte, or 0 and the scan code.
-  // (Redirected input: waits for the next byte.)
+  // Never waits on a terminal and leaves a break request pending: the pause
+  // built on it acts on it through wait_for_input. (Redirected input: waits
+  // for the next byte, as read_key does.)
   std::string poll_key();
   // Blocks until a key can be taken; takes nothing. Lets a poll_key loop
   // wait without spinning.
@@ -35,14 +41,10 @@ class Keyboard {
   // Waits `seconds` (18*n + round(n/5) ticks of 1193180/65536 Hz) or until
   // any key arrives; the key stays in the buffer. n <= 0 or >= 131072: no limit.
   void sleep_or_key(std::int32_t seconds);
-  // The next key for the line editor; acts on requests while it waits.
+  // The next key for the line editor.
   Key read_editing_key();
   // Empties the keyboard buffer (break end, closing prompt, Ctrl+C).
   void discard_typeahead();
-  // Ends the program with "*Break*" on a pending break request, and through
-  // the normal end on a pending SIGTERM/SIGHUP. Inline: with nothing
-  // pending it is two loads, and it runs before every step.
-  void check_events() { check_end_requests(); }
 
   // Keys typed beyond this many unread ones are dropped.
   static constexpr std::size_t kBufferLimit = 4096;
@@ -52,20 +54,22 @@ class Keyboard {
 
   // What ends a wait besides its deadline and the end of the input.
   enum class Until { Key, Input };
-  // What a break request does to a wait: nothing (it waits for the next
-  // check_events), end the wait, or end the program at once.
-  enum class OnBreak { Wait, Return, End };
   struct WaitRule {
     Until until = Until::Key;
-    OnBreak on_break = OnBreak::Wait;
+    // A break request ends the wait and the program at once; else it is
+    // acted on as the wait returns.
+    bool break_ends_wait = false;
     std::optional<TimePoint> deadline;
     bool end_of_input_returns = false;  // else the end of the input ends the program
   };
-  enum class WaitEnd { Key, Input, Timeout, Break, EndOfInput };
+  enum class WaitEnd { Key, Input, Timeout, EndOfInput };
 
+  // Every wait: acts on a pending request, runs the wait loop, and acts on
+  // a request again as it returns.
+  WaitEnd wait(const WaitRule& rule);
   // The one wait loop: presents the frame, then waits until the rule is
   // met. A terminate request always ends the program.
-  WaitEnd wait(const WaitRule& rule);
+  WaitEnd wait_loop(const WaitRule& rule);
   // Where frames end: the terminal is brought up to date before every wait.
   void present_frame() { display_.present(); }
   // One read of the input, waiting at most until `deadline` (bounded by the

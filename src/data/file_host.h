@@ -30,10 +30,15 @@ class OpenFile {
   virtual void write_whole(std::uint64_t offset, std::string_view bytes) = 0;
 
   // The lock that instances appending to one file take in turn while each
-  // places one record. Waiting for it, the program still acts on a break
-  // or an end request.
+  // places one record (or, for an import, all of its records). Waiting for
+  // it, the program still acts on a break or an end request.
   virtual void lock() = 0;
   virtual void unlock() = 0;
+
+  // Whether the name it was opened by still refers to this file: false once
+  // another program has put a new file under the name (velotrak edit saves
+  // by rename) or removed it, so that an append must open the name again.
+  virtual bool still_named() = 0;
 
   // Closes the file; with `sync`, what was written is made durable first.
   virtual void close(bool sync) = 0;

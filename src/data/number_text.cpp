@@ -348,117 +348,115 @@ bool halfway_between_singles(double value) {
   return std::fabs(value - rounded) == std::fabs(static_cast<double>(other) - value);
 }
 
-// Decimal numbers, blanks inside ignored. `pos` stands on the first byte.
-Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit) {
-  Scanned s;
-  bool negative = false;
-  // The significant digits (leading zeros dropped) and the power of ten
-  // that places the last of them.
+// The mantissa of a decimal number as scan_mantissa reads it: the
+// significant digits (leading zeros dropped, at most kMaxSignificant kept)
+// and the power of ten that places the last of them.
+struct DecimalDigits {
   char digits[kMaxSignificant + 16];
   int count = 0;
-  std::int64_t mantissa = 0;  // the same digits as an integer (at most 18)
+  std::int64_t mantissa = 0;  // the same digits as an integer
   int scale = 0;
+  bool negative = false;
   bool any_digit = false;
-  bool seen_point = false;
+  bool whole = true;  // no point
+};
+
+// The sign, digits and point of a decimal number, blanks inside ignored.
+// True when a second point ended the number (no exponent follows it then).
+bool scan_mantissa(std::string_view text, std::size_t& pos, std::size_t limit,
+                   DecimalDigits& d) {
   bool seen_sign = false;
   bool seen_mantissa = false;  // a sign, digit or point was read
   bool digit_after_point = false;
-  bool ended = false;  // a second point ended the number
-
   for (; pos < limit; ++pos) {
     const char c = text[pos];
     if (is_ignored_blank(c)) continue;
     if (!seen_mantissa && (c == '+' || c == '-') && !seen_sign) {
       seen_sign = true;
-      negative = c == '-';
+      d.negative = c == '-';
       continue;
     }
     if (is_digit(c)) {
       seen_mantissa = true;
-      any_digit = true;
-      digit_after_point = seen_point;
-      if (count == 0 && c == '0') {
-        if (seen_point) --scale;
-      } else if (count < kMaxSignificant) {
-        digits[count++] = c;
-        mantissa = mantissa * 10 + (c - '0');
-        if (seen_point) --scale;
-      } else if (!seen_point) {
-        ++scale;  // a dropped digit still counts for the magnitude
+      d.any_digit = true;
+      digit_after_point = !d.whole;
+      if (d.count == 0 && c == '0') {
+        if (!d.whole) --d.scale;
+      } else if (d.count < kMaxSignificant) {
+        d.digits[d.count++] = c;
+        d.mantissa = d.mantissa * 10 + (c - '0');
+        if (!d.whole) --d.scale;
+      } else if (d.whole) {
+        ++d.scale;  // a dropped digit still counts for the magnitude
       }
       continue;
     }
-    if (c == '.' && !seen_point) {
+    if (c == '.' && d.whole) {
       seen_mantissa = true;
-      seen_point = true;
-      s.whole = false;
+      d.whole = false;
       continue;
     }
     // A second point ends the number. Right after a digit it stays for the
-    // caller; right after the first point it belongs to the number, and no
-    // exponent can follow it.
+    // caller; right after the first point it belongs to the number.
     if (c == '.' && !digit_after_point) {
       ++pos;
-      ended = true;
+      return true;
     }
-    break;
+    return false;
   }
+  return false;
+}
 
-  // After a second point that ended the number, blanks before its type
-  // suffix are passed over as they are everywhere inside a number.
-  if (ended) {
-    while (pos < limit && is_ignored_blank(text[pos])) ++pos;
-  }
-
+// The exponent after E or D (either case), blanks inside ignored, if one
+// stands at `pos`: its value, held at kMaxExponent; `letter` tells whether
+// there was one.
+int scan_exponent(std::string_view text, std::size_t& pos, std::size_t limit, bool& letter) {
+  letter = pos < limit && (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' ||
+                           text[pos] == 'd');
+  if (!letter) return 0;
+  ++pos;
   int exponent = 0;
-  if (!ended && pos < limit && (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' ||
-                      text[pos] == 'd')) {
-    s.whole = false;
-    ++pos;
-    bool exp_negative = false;
-    bool exp_sign_allowed = true;
-    for (; pos < limit; ++pos) {
-      const char c = text[pos];
-      if (is_ignored_blank(c)) continue;
-      if (exp_sign_allowed && (c == '+' || c == '-')) {
-        exp_negative = c == '-';
-        exp_sign_allowed = false;
-        continue;
-      }
-      if (!is_digit(c)) break;
-      exp_sign_allowed = false;
-      exponent = std::min(kMaxExponent, exponent * 10 + (c - '0'));
+  bool negative = false;
+  bool sign_allowed = true;
+  for (; pos < limit; ++pos) {
+    const char c = text[pos];
+    if (is_ignored_blank(c)) continue;
+    if (sign_allowed && (c == '+' || c == '-')) {
+      negative = c == '-';
+      sign_allowed = false;
+      continue;
     }
-    if (exp_negative) exponent = -exponent;
+    if (!is_digit(c)) break;
+    sign_allowed = false;
+    exponent = std::min(kMaxExponent, exponent * 10 + (c - '0'));
   }
+  return negative ? -exponent : exponent;
+}
 
-  if (!any_digit || count == 0) {
-    s.value = 0.0;  // no digit, or only zeros: never -0
-    return s;
-  }
-  const int power = scale + exponent;
+// The value of the digits times 10^power, into `s`.
+void decimal_value(DecimalDigits& d, int power, Scanned& s) {
   // Up to 15 digits are an exact integer in a double, and 10^0 to 10^22 are
   // exact doubles, so one multiplication or division rounds the decimal
   // value to the nearest double, exactly as the general conversion below.
   // This covers every number the data file normally holds.
-  if (count <= 15 && power >= -22 && power <= 22) {
-    const auto m = static_cast<double>(mantissa);
+  if (d.count <= 15 && power >= -22 && power <= 22) {
+    const auto m = static_cast<double>(d.mantissa);
     const double value = power >= 0 ? m * kPowersOfTen[power] : m / kPowersOfTen[-power];
     // A double halfway between two Singles takes the general route, which
     // rounds such a decimal to its Single directly.
     if (!halfway_between_singles(value)) {
-      s.value = negative ? -value : value;
-      return s;
+      s.value = d.negative ? -value : value;
+      return;
     }
   }
   // "<digits>e<power>" on the stack, read back with correct rounding.
-  digits[count] = 'e';
-  const auto res = std::to_chars(digits + count + 1, digits + sizeof digits, power);
+  d.digits[d.count] = 'e';
+  const auto res = std::to_chars(d.digits + d.count + 1, d.digits + sizeof d.digits, power);
   double value = 0.0;
-  const auto parsed = std::from_chars(digits, res.ptr, value, std::chars_format::scientific);
+  const auto parsed = std::from_chars(d.digits, res.ptr, value, std::chars_format::scientific);
   if (parsed.ec == std::errc::result_out_of_range) {
     // Too large for a double, or so small that it is zero.
-    if (power + count > 0) {
+    if (power + d.count > 0) {
       s.out_of_range = true;
     }
     value = 0.0;
@@ -468,11 +466,34 @@ Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit)
     // directly, so that a value always reads back as the Single nearest to
     // its digits.
     Single direct = 0.0f;
-    const auto single = std::from_chars(digits, res.ptr, direct, std::chars_format::scientific);
+    const auto single = std::from_chars(d.digits, res.ptr, direct, std::chars_format::scientific);
     s.has_single = true;
-    s.single = single.ec == std::errc{} ? (negative ? -direct : direct) : 0.0f;
+    s.single = single.ec == std::errc{} ? (d.negative ? -direct : direct) : 0.0f;
   }
-  s.value = negative ? -value : value;
+  s.value = d.negative ? -value : value;
+}
+
+// Decimal numbers, blanks inside ignored. `pos` stands on the first byte.
+Scanned scan_decimal(std::string_view text, std::size_t& pos, std::size_t limit) {
+  Scanned s;
+  DecimalDigits d;
+  const bool ended = scan_mantissa(text, pos, limit, d);
+  s.whole = d.whole;
+  int exponent = 0;
+  if (ended) {
+    // After a second point that ended the number, blanks before its type
+    // suffix are passed over as they are everywhere inside a number.
+    while (pos < limit && is_ignored_blank(text[pos])) ++pos;
+  } else {
+    bool letter = false;
+    exponent = scan_exponent(text, pos, limit, letter);
+    if (letter) s.whole = false;
+  }
+  if (!d.any_digit || d.count == 0) {
+    s.value = 0.0;  // no digit, or only zeros: never -0
+    return s;
+  }
+  decimal_value(d, d.scale + exponent, s);
   return s;
 }
 

@@ -28,6 +28,32 @@ void PlainRideReader::take_lf_after_cr() {
   if (peek() == '\n') take();
 }
 
+// The bytes of an unquoted text or a number field, up to the comma that
+// ends it or a CR that follows no LF (taken, with an LF right after it);
+// a CR right after LF bytes is dropped. A number field (`number`) keeps its
+// LF bytes and ends at a space too, an unquoted text drops them.
+void PlainRideReader::read_unquoted(std::string& text, bool number) {
+  bool after_lf = false;
+  for (int c; (c = peek()) != RideBytes::no_byte;) {
+    if (number && c == ' ') {
+      finish_after_value();
+      return;
+    }
+    take();
+    if (c == ',') return;
+    if (c == '\r') {
+      if (!after_lf) {
+        take_lf_after_cr();
+        return;
+      }
+      after_lf = false;
+      continue;
+    }
+    after_lf = c == '\n';
+    if (number || !after_lf) append(text, static_cast<char>(c));
+  }
+}
+
 // After a quoted text or a number ended by a space: blanks, then a comma,
 // or CR with the LF after it; any other byte begins the next field.
 void PlainRideReader::finish_after_value() {
@@ -78,27 +104,8 @@ void PlainRideReader::read_text_field(std::string& text) {
     }
     return;
   }
-  // Unquoted: up to a comma or a CR that follows no LF; LF bytes and a CR
-  // right after them are dropped.
-  bool after_lf = false;
-  for (int c; (c = peek()) != RideBytes::no_byte;) {
-    take();
-    if (c == ',') break;
-    if (c == '\n') {
-      after_lf = true;
-      continue;
-    }
-    if (c == '\r') {
-      if (after_lf) {
-        after_lf = false;
-        continue;
-      }
-      take_lf_after_cr();
-      break;
-    }
-    after_lf = false;
-    append(text, static_cast<char>(c));
-  }
+  // Unquoted: LF bytes and a CR right after them are dropped.
+  read_unquoted(text, false);
   // Leading tabs and spaces and trailing spaces go; a value that then
   // begins with a quote is what follows it up to the next quote.
   const std::size_t begin = text.find_first_not_of(" \t");
@@ -116,28 +123,10 @@ void PlainRideReader::read_text_field(std::string& text) {
 
 Single PlainRideReader::read_number_field() {
   start_field();
-  // Up to a comma, space or CR; LF bytes stay in the text (the conversion
-  // passes over them), and a CR right after them is dropped.
+  // LF bytes stay in the text (the conversion passes over them); a space
+  // ends it too.
   std::string text;
-  bool after_lf = false;
-  for (int c; (c = peek()) != RideBytes::no_byte;) {
-    if (c == ' ') {
-      finish_after_value();
-      break;
-    }
-    take();
-    if (c == ',') break;
-    if (c == '\r') {
-      if (after_lf) {
-        after_lf = false;
-        continue;
-      }
-      take_lf_after_cr();
-      break;
-    }
-    after_lf = c == '\n';
-    append(text, static_cast<char>(c));
-  }
+  read_unquoted(text, true);
   const ParsedNumber parsed = parse_number(text);
   if (parsed.refusal) fatal_error(*parsed.refusal);
   return parsed.value;

@@ -73,6 +73,7 @@ class PlainRideReader {
   int start_field();
   void skip_spaces();
   void take_lf_after_cr();
+  void read_unquoted(std::string& text, bool number);
   void finish_after_value();
   void append(std::string& text, char c);
 

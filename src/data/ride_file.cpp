@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "base/fatal_error.h"
 #include "base/requests.h"
@@ -28,19 +29,6 @@ const char* find_byte(const char* first, const char* last, char stop) {
   return hit != nullptr ? static_cast<const char*>(hit) : last;
 }
 
-// Holds the file's lock while a record is placed, so that two instances
-// appending to one file never mix their lines.
-class AppendLock {
- public:
-  explicit AppendLock(OpenFile& file) : file_(file) { file_.lock(); }
-  ~AppendLock() { file_.unlock(); }
-  AppendLock(const AppendLock&) = delete;
-  AppendLock& operator=(const AppendLock&) = delete;
-
- private:
-  OpenFile& file_;
-};
-
 }  // namespace
 
 void RideFile::PageDelete::operator()(char* block) const {
@@ -63,9 +51,12 @@ void RideFile::open_file(std::string_view name, OpenMode mode) {
   if (file_) fatal_error(ErrorCode::FileAlreadyOpen);
 
   file_ = host_.open(name, mode);
+  name_ = name;
   mode_ = mode;
   end_seen_ = false;
   written_ = false;
+  lock_held_ = false;
+  append_at_.reset();
   buffer_.reset(static_cast<char*>(::operator new[](kBufferSize, kBufferAlignment)));
   buffer_pos_ = 0;
   buffer_len_ = 0;
@@ -77,6 +68,7 @@ void RideFile::open_file(std::string_view name, OpenMode mode) {
 
 void RideFile::close_file() {
   if (!file_) return;
+  release_lock();
   const std::unique_ptr<OpenFile> file = std::move(file_);
   // Only a file that was written to needs fsync: opening for appending and
   // closing at once (as at start and in option C) leaves nothing to flush,
@@ -130,7 +122,7 @@ bool RideFile::fill_buffer() {
   }
   // Once per block: a long read (a huge file, or one of 0x00 bytes only)
   // still ends at once on a break or an end request.
-  check_end_requests();
+  check_events();
   const std::size_t n = file_->read(buffer_.get(), kBufferSize);
   block_offset_ += block_size_;
   block_size_ = n;
@@ -281,7 +273,7 @@ std::uint64_t RideFile::count_lines() {
   bool more = !end_byte_ && !end_seen_;
   buffer_pos_ = buffer_len_ = nul_pos_ = 0;
   while (end == BlockEnd::more && more) {
-    check_end_requests();  // once per block, as every read
+    check_events();  // once per block, as every read
     const std::size_t n = file_->read(buffer_.get(), kBufferSize);
     if (n == 0) break;
     end = count_block(count, buffer_.get(), n, kMaxTextSize);
@@ -323,7 +315,7 @@ RideFile::WritePosition RideFile::find_write_position() {
   WritePosition where;
   char last = '\n';  // no data: nothing to end
   while (where.offset < size) {
-    check_end_requests();
+    check_events();
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, size - where.offset));
     const std::size_t n = file_->read_at(where.offset, buffer_.get(), want);
     if (n == 0) break;  // cut meanwhile by another program
@@ -342,26 +334,84 @@ RideFile::WritePosition RideFile::find_write_position() {
   return where;
 }
 
+// Takes the lock of the file that the name refers to now: when, with the
+// lock taken, the name refers to another file (put there by rename while
+// this one was open or its lock waited for), that one is opened and locked
+// instead, so that no record goes into a file that has been replaced.
+void RideFile::lock_named_file() {
+  file_->lock();
+  while (!file_->still_named()) {
+    open_named_again();
+    file_->lock();
+  }
+}
+
+// The file that the name refers to now in place of the one open here,
+// which is closed (synced when it was written to; its lock goes with it).
+void RideFile::open_named_again() {
+  std::unique_ptr<OpenFile> replaced = std::move(file_);
+  file_ = host_.open(name_, OpenMode::append);
+  append_at_.reset();
+  replaced->close(std::exchange(written_, false));
+}
+
+void RideFile::hold_lock() {
+  if (!file_) fatal_error(ErrorCode::BadFileNameOrNumber);
+  if (mode_ != OpenMode::append) fatal_error(ErrorCode::BadFileMode);
+  if (lock_held_) return;
+  lock_named_file();
+  lock_held_ = true;
+  append_at_.reset();
+}
+
+void RideFile::release_lock() {
+  if (!lock_held_) return;
+  lock_held_ = false;
+  append_at_.reset();
+  file_->unlock();
+}
+
 // Writes one record line whole or not at all (OpenFile::write_whole), at
-// the end of the data, under the lock.
+// the end of the data, under the lock: taken for this record alone, or
+// held, when the end of the data is found once and then followed.
 void RideFile::write_line(const std::string& record_line) {
-  AppendLock lock(*file_);
-  const WritePosition where = find_write_position();
-  // Anything from the end of the data on would hide or follow the new line.
-  if (file_->size() > where.offset) file_->cut(where.offset);
+  if (!lock_held_) {
+    lock_named_file();
+  } else if (!file_->still_named()) {
+    // Replaced by a program that did not wait for the lock.
+    open_named_again();
+    lock_named_file();
+  }
+  struct Unlock {
+    RideFile& file;
+    ~Unlock() {
+      if (!file.lock_held_) file.file_->unlock();
+    }
+  } unlock{*this};
+  WritePosition where;
+  if (lock_held_ && append_at_) {
+    where = *append_at_;
+  } else {
+    where = find_write_position();
+    // Anything from the end of the data on would hide or follow the new line.
+    if (file_->size() > where.offset) file_->cut(where.offset);
+  }
+  written_ = true;
   // A last line without its line end gets one, in the same write as the
   // record, so that the ride is not glued onto it.
+  std::uint64_t written = record_line.size();
   if (where.needs_line_end) {
-    file_->write_whole(where.offset, "\r\n" + record_line);
+    file_->write_whole(where.offset, std::string(kRecordEnd) + record_line);
+    written += kRecordEnd.size();
   } else {
     file_->write_whole(where.offset, record_line);
   }
+  if (lock_held_) append_at_ = WritePosition{where.offset + written, false};
 }
 
 void RideFile::write_record(const RideRecord& record) {
   if (!file_) fatal_error(ErrorCode::BadFileNameOrNumber);
   if (mode_ != OpenMode::append) fatal_error(ErrorCode::BadFileMode);
-  written_ = true;
   std::string line;
   line.reserve(record.date.size() + record.comments.size() + 80);
   append_record_line(line, record);

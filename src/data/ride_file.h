@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,9 +67,20 @@ class RideFile {
 
   // The subcommands' reading: the file's lines from its first byte, each
   // read as a ride or named as damage (data/ride_lines.h), in either mode
-  // and whatever has been read or written so far. Valid while the file
-  // stays open.
+  // and whatever has been read or written so far. Valid until the next
+  // write_record, release_lock or close_file.
   RideLines lines();
+
+  // Appending many records under one lock, as an import does: for a file
+  // open for appending, takes its lock until release_lock or close_file.
+  // Meanwhile lines() reads what the appends will follow, and write_record
+  // finds the end of the data once and then writes each record after the
+  // one before. Like every append, taking the lock makes sure that the name
+  // still refers to the file open here (velotrak edit replaces it by
+  // rename), and opens and locks the name again if not; so does each record
+  // written under the lock.
+  void hold_lock();
+  void release_lock();
 
   // The longest field or line read before "Out of string space".
   static constexpr std::size_t max_text_size = kMaxTextSize;
@@ -102,14 +114,20 @@ class RideFile {
   };
   WritePosition find_write_position();
   void write_line(const std::string& record_line);
+  void lock_named_file();
+  void open_named_again();
 
   FileHost& host_;
   std::unique_ptr<OpenFile> file_;  // null while no file is open
+  std::string name_;                // as it was opened, to open it again
+  bool lock_held_ = false;          // hold_lock: the lock stays between records
+  // Under a held lock, once found: where the next record goes.
+  std::optional<WritePosition> append_at_;
   std::uint64_t block_offset_ = 0;  // the file offset of the buffer's first byte
   std::size_t block_size_ = 0;      // the bytes read into it
   OpenMode mode_ = OpenMode::read;
   bool end_seen_ = false;
-  bool written_ = false;   // a record was written since the open
+  bool written_ = false;   // a record was written to file_ since it was opened
   // The read buffer starts on a page: the kernel copies into it faster.
   struct PageDelete {
     void operator()(char* block) const;

@@ -26,11 +26,16 @@ constexpr int kLockRetryMs = 10;
 
 class PosixOpenFile : public OpenFile {
  public:
-  PosixOpenFile(UniqueFd fd, std::string name) : fd_(std::move(fd)), name_(std::move(name)) {}
+  PosixOpenFile(UniqueFd fd, std::string name, std::string path, const struct stat& st)
+      : fd_(std::move(fd)),
+        name_(std::move(name)),
+        path_(std::move(path)),
+        device_(st.st_dev),
+        inode_(st.st_ino) {}
 
   std::size_t read(char* into, std::size_t size) override {
     ssize_t n;
-    while ((n = ::read(fd_.get(), into, size)) < 0 && errno == EINTR) check_end_requests();
+    while ((n = ::read(fd_.get(), into, size)) < 0 && errno == EINTR) check_events();
     if (n < 0) fail(errno);
     return static_cast<std::size_t>(n);
   }
@@ -44,7 +49,7 @@ class PosixOpenFile : public OpenFile {
   std::size_t read_at(std::uint64_t offset, char* into, std::size_t size) override {
     ssize_t n;
     while ((n = ::pread(fd_.get(), into, size, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
-      check_end_requests();
+      check_events();
     }
     if (n < 0) fail(errno);
     return static_cast<std::size_t>(n);
@@ -73,13 +78,22 @@ class PosixOpenFile : public OpenFile {
       if (err != EINTR && err != EWOULDBLOCK) {
         fatal_error(ErrorCode::PathFileAccessError, host_reason(name_, err));
       }
-      check_end_requests();
+      check_events();
       if (err == EWOULDBLOCK) signals::wait_for_signal(kLockRetryMs);
-      check_end_requests();
+      check_events();
     }
   }
 
   void unlock() override { ::flock(fd_.get(), LOCK_UN); }
+
+  // The path found for the name at the open, looked at again: another file
+  // (device and inode) there now, or none, and the name no longer refers
+  // to this one. A rename over it keeps the path; the case-insensitive
+  // match needs no second search.
+  bool still_named() override {
+    struct stat st;
+    return ::stat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+  }
 
   void close(bool sync) override {
     int err = 0;
@@ -94,6 +108,9 @@ class PosixOpenFile : public OpenFile {
 
   UniqueFd fd_;
   std::string name_;  // as the program names it, for the host's reason
+  std::string path_;  // as it was found on the host
+  dev_t device_;
+  ino_t inode_;
 };
 
 }  // namespace
@@ -105,7 +122,7 @@ std::unique_ptr<OpenFile> PosixFileHost::open(std::string_view name, OpenMode mo
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   flags |= mode == OpenMode::read ? O_RDONLY : (O_RDWR | O_CREAT);
   int raw;
-  while ((raw = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) check_end_requests();
+  while ((raw = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) check_events();
   if (raw < 0) {
     const int err = errno;
     fatal_error(open_failure(err, mode, path), host_reason(name, err));
@@ -128,7 +145,7 @@ std::unique_ptr<OpenFile> PosixFileHost::open(std::string_view name, OpenMode mo
     const int err = errno;
     fatal_error(ErrorCode::PathFileAccessError, host_reason(name, err));
   }
-  return std::make_unique<PosixOpenFile>(std::move(fd), std::string(name));
+  return std::make_unique<PosixOpenFile>(std::move(fd), std::string(name), path, st);
 }
 
 }  // namespace velotrak

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <optional>
+#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "base/requests.h"
 #include "failure.h"
 
 namespace velotrak {
@@ -32,9 +31,11 @@ class FakeShell : public CommandShell {
     std::string line = "run " + program;
     for (const std::string& a : arguments) line += " [" + a + "]";
     log_.push_back(line);
+    if (meanwhile) meanwhile();
     return result;
   }
   int result = 0;
+  std::function<void()> meanwhile;  // for example a request that comes while it runs
 
  private:
   std::vector<std::string>& log_;
@@ -44,55 +45,22 @@ struct Rig {
   std::vector<std::string> log;
   RecordingDisplay display{log};
   FakeShell shell{log};
-  CommandInterpreter interpreter{display, shell};
-};
-
-// Sets or removes environment variables for one test and puts them back.
-class Environment {
- public:
-  void set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~Environment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) {
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      } else {
-        ::unsetenv(it->first.c_str());
-      }
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  CommandInterpreter interpreter{display, shell, "/opt/cmd"};
 };
 
 struct ShellRow {
-  const char* comspec;
-  const char* shell;
   std::string command;
   std::string run;
 };
 
-TEST(CommandInterpreter, RunShellArgumentLineAndInterpreter) {
+// The interpreter chosen by the caller, with the argument line of the command.
+TEST(CommandInterpreter, RunShellArgumentLine) {
   const std::vector<ShellRow> rows = {
-      {"/opt/cmd", "/bin/bash", "", "run /opt/cmd"},
-      {nullptr, "/bin/bash", "", "run /bin/bash"},
-      {nullptr, nullptr, "", "run /bin/sh"},
-      {nullptr, nullptr, "dir /w", "run /bin/sh [-c] [dir /w]"},
-      {nullptr, nullptr, std::string(124, 'x'),
-       "run /bin/sh [-c] [" + std::string(124, 'x') + "]"},
+      {"", "run /opt/cmd"},
+      {"dir /w", "run /opt/cmd [-c] [dir /w]"},
+      {std::string(124, 'x'), "run /opt/cmd [-c] [" + std::string(124, 'x') + "]"},
   };
   for (const ShellRow& row : rows) {
-    Environment env;
-    env.set("COMSPEC", row.comspec);
-    env.set("SHELL", row.shell);
     Rig rig;
     rig.interpreter.run_shell(row.command);
     EXPECT_EQ(rig.log, (std::vector<std::string>{"suspend", row.run, "resume"}));
@@ -120,6 +88,24 @@ TEST(CommandInterpreter, RunShellStartFailures) {
     rig.shell.result = error;
     EXPECT_EQ(failure_of([&] { rig.interpreter.run_shell(""); }), code) << "errno " << error;
     EXPECT_EQ(rig.log.back(), "resume");  // the terminal is taken back first
+  }
+}
+
+// The shell is a wait: a request pending when it is asked for starts no
+// interpreter, and one that came while the interpreter ran ends the program
+// once the terminal is taken back.
+TEST(CommandInterpreter, RunShellActsOnRequestsBeforeAndAfter) {
+  {
+    Rig rig;
+    request_break();
+    EXPECT_EQ(program_end_by([&] { rig.interpreter.run_shell(""); }), ProgramEnd::Kind::Break);
+    EXPECT_TRUE(rig.log.empty());
+  }
+  {
+    Rig rig;
+    rig.shell.meanwhile = [] { request_break(); };
+    EXPECT_EQ(program_end_by([&] { rig.interpreter.run_shell(""); }), ProgramEnd::Kind::Break);
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"suspend", "run /opt/cmd", "resume"}));
   }
 }
 

@@ -11,66 +11,14 @@
 
 #include "base/fatal_error.h"
 #include "base/requests.h"
+#include "console/keyboard_fakes.h"
+#include "failure.h"
 
 namespace velotrak {
 namespace {
 
 using namespace std::chrono_literals;
 using Status = InputSource::Status;
-
-class FakeClock : public Clock {
- public:
-  std::chrono::steady_clock::time_point now() const override { return time; }
-  LocalDate today() const override { return date; }
-
-  std::chrono::steady_clock::time_point time{};
-  LocalDate date{};
-};
-
-// Plays back a script of wait results. With the script used up, a wait
-// with a time limit lets the fake clock run to its end; a wait without one
-// would block forever, which fails the test.
-class ScriptedSource : public InputSource {
- public:
-  struct Step {
-    Status status = Status::Data;
-    std::string bytes;
-    std::chrono::milliseconds elapse{0};  // fake time that passes before it
-    std::function<void()> action;         // for example a signal arriving
-  };
-
-  explicit ScriptedSource(FakeClock& clock, bool terminal = true)
-      : clock_(clock), terminal_(terminal) {}
-
-  Status wait_read(std::string& bytes, int timeout_ms) override {
-    timeouts.push_back(timeout_ms);
-    if (steps.empty()) {
-      if (timeout_ms < 0) throw std::logic_error("wait without limit and nothing scripted");
-      clock_.time += std::chrono::milliseconds(timeout_ms);
-      return Status::Timeout;
-    }
-    // A step due after the wait's limit does not arrive in this wait.
-    if (timeout_ms >= 0 && steps.front().elapse > std::chrono::milliseconds(timeout_ms)) {
-      clock_.time += std::chrono::milliseconds(timeout_ms);
-      steps.front().elapse -= std::chrono::milliseconds(timeout_ms);
-      return Status::Timeout;
-    }
-    Step step = steps.front();
-    steps.pop_front();
-    clock_.time += step.elapse;
-    if (step.action) step.action();
-    bytes += step.bytes;
-    return step.status;
-  }
-  bool is_terminal() const override { return terminal_; }
-
-  std::deque<Step> steps;
-  std::vector<int> timeouts;
-
- private:
-  FakeClock& clock_;
-  bool terminal_;
-};
 
 class RecordingDisplay : public Display {
  public:
@@ -93,22 +41,13 @@ struct Rig {
   Keyboard keyboard{source, clock, display};
 
   void data(std::string bytes, std::chrono::milliseconds elapse = 0ms) {
-    source.steps.push_back({Status::Data, std::move(bytes), elapse, {}});
+    source.data(std::move(bytes), elapse);
   }
   void signal(std::function<void()> action, std::chrono::milliseconds elapse = 0ms) {
-    source.steps.push_back({Status::Woken, "", elapse, std::move(action)});
+    source.signal(std::move(action), elapse);
   }
-  void end() { source.steps.push_back({Status::End, "", 0ms, {}}); }
+  void end() { source.end(); }
 };
-
-ProgramEnd::Kind end_kind(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ProgramEnd& e) {
-    return e.kind();
-  }
-  throw std::logic_error("the program did not end");
-}
 
 TEST(Keyboard, ReadKeyGivesZeroForScanKeysAndPollKeyGivesTheScanCode) {
   Rig rig;
@@ -222,28 +161,77 @@ INSTANTIATE_TEST_SUITE_P(Where, KeyTypedBeforeTheSleep, testing::Bool(), [](cons
   return info.param ? "InTheBuffer" : "QueuedAtTheTerminal";
 });
 
-TEST(Keyboard, BreakEndsTheSleepAndIsLeftForCheckEvents) {
+TEST(Keyboard, BreakEndsTheSleepAndTheProgram) {
   Rig rig;
   rig.signal([] { request_break(); }, 1s);
-  rig.keyboard.sleep_or_key(10);
-  EXPECT_LT(ticks_slept(rig.clock), 182);
-  EXPECT_EQ(end_kind([&] { rig.keyboard.check_events(); }), ProgramEnd::Kind::Break);
-  rig.keyboard.check_events();  // taken: nothing more
+  EXPECT_EQ(program_end_by([&] { rig.keyboard.sleep_or_key(10); }), ProgramEnd::Kind::Break);
+  EXPECT_LT(ticks_slept(rig.clock), 19);
+  check_events();  // taken: nothing more
 }
 
-TEST(Keyboard, BreakDuringReadKeyWaitsForTheKey) {
+struct NamedWait {
+  const char* name;
+  std::function<void(Keyboard&)> run;
+};
+
+// At the menu and at a pause a break request shows nothing until the next
+// key; then, as the wait returns, the program ends.
+TEST(Keyboard, BreakDuringAKeyWaitActsOnceTheKeyHasCome) {
+  const std::vector<NamedWait> waits = {
+      {"read_key", [](Keyboard& k) { k.read_key(); }},
+      {"wait_for_input", [](Keyboard& k) { k.wait_for_input(); }},
+  };
+  for (const NamedWait& wait : waits) {
+    Rig rig;
+    rig.signal([] { request_break(); });
+    rig.data("x", 5s);
+    EXPECT_EQ(program_end_by([&] { wait.run(rig.keyboard); }), ProgramEnd::Kind::Break)
+        << wait.name;
+    EXPECT_TRUE(rig.source.steps.empty()) << wait.name << ": ended before the key came";
+    EXPECT_GE(rig.clock.time.time_since_epoch(), 5s) << wait.name;
+  }
+}
+
+// A request pending when a wait begins ends the program before the wait
+// shows the screen or reads anything, also when a key typed ahead would
+// end the wait at once.
+TEST(Keyboard, BreakPendingWhenAWaitBeginsEndsTheProgramFirst) {
+  const std::vector<NamedWait> waits = {
+      {"read_key", [](Keyboard& k) { k.read_key(); }},
+      {"wait_for_input", [](Keyboard& k) { k.wait_for_input(); }},
+      {"sleep_or_key", [](Keyboard& k) { k.sleep_or_key(10); }},
+      {"read_editing_key", [](Keyboard& k) { k.read_editing_key(); }},
+  };
+  for (const NamedWait& wait : waits) {
+    Rig rig;
+    rig.data("k");
+    rig.keyboard.wait_for_input();  // the key is in the buffer
+    const int presents = rig.display.presents;
+    const std::size_t reads = rig.source.timeouts.size();
+    request_break();
+    EXPECT_EQ(program_end_by([&] { wait.run(rig.keyboard); }), ProgramEnd::Kind::Break)
+        << wait.name;
+    EXPECT_EQ(rig.display.presents, presents) << wait.name;
+    EXPECT_EQ(rig.source.timeouts.size(), reads) << wait.name;
+  }
+}
+
+// The pause polls without acting on a break between its polls; a look at
+// the keyboard leaves the request pending.
+TEST(Keyboard, PollKeyLeavesABreakRequestPending) {
   Rig rig;
-  rig.signal([] { request_break(); });
-  rig.data("x");
-  EXPECT_EQ(rig.keyboard.read_key(), "x");
-  EXPECT_EQ(end_kind([&] { rig.keyboard.check_events(); }), ProgramEnd::Kind::Break);
+  rig.data("p");
+  rig.keyboard.wait_for_input();
+  request_break();
+  EXPECT_EQ(rig.keyboard.poll_key(), "p");
+  EXPECT_EQ(program_end_by([] { check_events(); }), ProgramEnd::Kind::Break);
 }
 
 TEST(Keyboard, BreakActsAtOnceWhileTheEditorWaits) {
   Rig rig;
   rig.signal([] { request_break(); });
   // Nothing else is scripted: a second wait would fail the test.
-  EXPECT_EQ(end_kind([&] { rig.keyboard.read_editing_key(); }), ProgramEnd::Kind::Break);
+  EXPECT_EQ(program_end_by([&] { rig.keyboard.read_editing_key(); }), ProgramEnd::Kind::Break);
 }
 
 TEST(Keyboard, EditingKeyCarriesScanCodes) {
@@ -284,7 +272,7 @@ TEST(KeyboardDeathTest, TerminateRequestEndsEveryWait) {
         {
           Rig rig;
           rig.signal([] { request_terminate(); });
-          const ProgramEnd::Kind kind = end_kind([&] { wait(rig.keyboard); });
+          const auto kind = program_end_by([&] { wait(rig.keyboard); });
           std::_Exit(kind == ProgramEnd::Kind::Normal ? 7 : 1);
         },
         testing::ExitedWithCode(7), "");
@@ -313,7 +301,7 @@ TEST(Keyboard, ExhaustedRedirectedInputIsTheNormalEnd) {
   rig.data("x");
   rig.end();
   EXPECT_EQ(rig.keyboard.read_key(), "x");
-  EXPECT_EQ(end_kind([&] { rig.keyboard.poll_key(); }), ProgramEnd::Kind::Normal);
+  EXPECT_EQ(program_end_by([&] { rig.keyboard.poll_key(); }), ProgramEnd::Kind::Normal);
 }
 
 TEST(Keyboard, RedirectedByteWaitingEndsTheSleep) {

@@ -8,13 +8,12 @@
 
 #include "console/clock.h"
 #include "console/display.h"
+#include "console/keyboard_fakes.h"
 #include "console/input_source.h"
 #include "base/requests.h"
 #include "console/text_screen.h"
 
 namespace velotrak::testing {
-
-class FakeClock;
 
 // Key bytes handed out one scripted chunk per read. Special chunks:
 // kPause lets the time of the wait pass (a lone ESC then becomes Esc);
@@ -35,16 +34,6 @@ class ScriptedInput : public InputSource {
   std::deque<std::string> chunks_;
   bool terminal_;
   FakeClock* clock_;
-};
-
-class FakeClock : public Clock {
- public:
-  std::chrono::steady_clock::time_point now() const override { return now_; }
-  LocalDate today() const override { return LocalDate{2000, 1, 1}; }
-  void advance(std::chrono::milliseconds ms) { now_ += ms; }
-
- private:
-  std::chrono::steady_clock::time_point now_{};
 };
 
 inline InputSource::Status ScriptedInput::wait_read(std::string& bytes, int timeout_ms) {

@@ -12,7 +12,6 @@
 namespace velotrak {
 namespace {
 
-using testing::FakeClock;
 using testing::MarkRecordingDisplay;
 using testing::ScriptedInput;
 using testing::trimmed_row;

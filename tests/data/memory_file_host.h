@@ -31,6 +31,17 @@ class MemoryFileHost final : public FileHost {
   void put(const std::string& name, std::string bytes) {
     files_[name] = std::make_shared<std::string>(std::move(bytes));
   }
+  // Another program puts a new file under the name, as a rename over it
+  // does: a file open by that name stays the old one.
+  void replace(const std::string& name, std::string bytes) { put(name, std::move(bytes)); }
+  void remove(const std::string& name) { files_.erase(name); }
+
+  // Runs each time a lock is taken, before lock() returns: what another
+  // program does while this one waits for the lock.
+  std::function<void()> on_lock;
+  // The write (counted from 0 in counts.writes) that fails with "Disk
+  // full", the file cut back to where it was to begin.
+  std::optional<int> failing_write;
   // The bytes the name refers to now; nothing when there is no such file.
   std::optional<std::string> bytes(const std::string& name) const {
     if (only_) return *only_;
@@ -52,21 +63,21 @@ class MemoryFileHost final : public FileHost {
 
   std::unique_ptr<OpenFile> open(std::string_view name, OpenMode mode) override {
     ++counts.opens;
-    if (only_) return std::make_unique<File>(*this, only_);
+    if (only_) return std::make_unique<File>(*this, "", only_);
     const std::string key(name);
     auto it = files_.find(key);
     if (it == files_.end()) {
       if (mode == OpenMode::read) fatal_error(ErrorCode::FileNotFound);
       it = files_.emplace(key, std::make_shared<std::string>()).first;
     }
-    return std::make_unique<File>(*this, it->second);
+    return std::make_unique<File>(*this, key, it->second);
   }
 
  private:
   class File final : public OpenFile {
    public:
-    File(MemoryFileHost& host, std::shared_ptr<std::string> bytes)
-        : host_(host), bytes_(std::move(bytes)) {}
+    File(MemoryFileHost& host, std::string name, std::shared_ptr<std::string> bytes)
+        : host_(host), name_(std::move(name)), bytes_(std::move(bytes)) {}
 
     std::size_t read(char* into, std::size_t size) override {
       const std::size_t n = copy_out(pos_, into, size);
@@ -81,13 +92,27 @@ class MemoryFileHost final : public FileHost {
     }
     void cut(std::uint64_t size) override { bytes_->resize(size); }
     void write_whole(std::uint64_t offset, std::string_view bytes) override {
-      ++host_.counts.writes;
+      if (host_.failing_write == host_.counts.writes++) {
+        bytes_->resize(std::min<std::uint64_t>(bytes_->size(), offset));
+        fatal_error(ErrorCode::DiskFull);
+      }
       // As pwrite: a gap up to the offset reads as 0x00 bytes.
       if (bytes_->size() < offset + bytes.size()) bytes_->resize(offset + bytes.size(), '\0');
       bytes_->replace(offset, bytes.size(), bytes);
     }
-    void lock() override { ++host_.counts.locks; }
+    void lock() override {
+      ++host_.counts.locks;
+      if (host_.on_lock) {
+        const std::function<void()> meanwhile = host_.on_lock;
+        meanwhile();
+      }
+    }
     void unlock() override { ++host_.counts.unlocks; }
+    bool still_named() override {
+      if (host_.only_) return true;
+      const auto it = host_.files_.find(name_);
+      return it != host_.files_.end() && it->second == bytes_;
+    }
     void close(bool sync) override {
       if (sync) ++host_.counts.syncs;
     }
@@ -102,6 +127,7 @@ class MemoryFileHost final : public FileHost {
     }
 
     MemoryFileHost& host_;
+    std::string name_;
     std::shared_ptr<std::string> bytes_;
     std::size_t pos_ = 0;
   };

@@ -1,4 +1,5 @@
 #include "data/ride_file.h"
+#include "data/ride_lines.h"
 #include "host/posix_file_host.h"
 
 #include <gtest/gtest.h>
@@ -557,6 +558,101 @@ TEST_F(RideFileTest, TwoWritersAppendingAtOnceNeverMixTheirLines) {
   }
   EXPECT_EQ(count[0], kRides);
   EXPECT_EQ(count[1], kRides);
+}
+
+// What velotrak edit does to save: a new file written beside the data file
+// and renamed over it.
+void replace_by_rename(const std::string& name, const std::string& bytes) {
+  {
+    std::ofstream out(name + ".new", std::ios::binary);
+    out << bytes;
+  }
+  fs::rename(name + ".new", name);
+}
+
+TEST_F(RideFileTest, AppendFollowsAFileReplacedByRename) {
+  put("r.dat", kExampleLine);
+  file_.open_file("R.DAT", OpenMode::append);
+  file_.write_record(ride("a", 1, 2, 3, 4, 5, ""));
+  replace_by_rename("r.dat", "\"new\",1,2,3,4,5,\"\"\r\n");
+  file_.write_record(ride("b", 1, 2, 3, 4, 5, ""));
+  file_.close_file();
+  EXPECT_EQ(get("r.dat"), "\"new\",1,2,3,4,5,\"\"\r\n\"b\",1,2,3,4,5,\"\"\r\n");
+}
+
+// Another program holds the lock, puts a new file under the name and lets
+// the lock go while this one waits for it: the record lands in the new file.
+TEST_F(RideFileTest, AppendWaitingForTheLockLandsInTheFileThatReplacedIt) {
+  put("r.dat", kExampleLine);
+  file_.open_file("r.dat", OpenMode::append);
+  int locked[2];
+  int writing[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  ASSERT_EQ(::pipe(writing), 0);
+  const pid_t editor = ::fork();
+  if (editor == 0) {
+    const int fd = ::open("r.dat", O_RDWR);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(2);
+    char c = 'l';
+    if (::write(locked[1], &c, 1) != 1 || ::read(writing[0], &c, 1) != 1) ::_exit(3);
+    replace_by_rename("r.dat", "\"new\",1,2,3,4,5,\"\"\r\n");
+    ::_exit(0);  // the lock goes with the process
+  }
+  char c = 0;
+  ASSERT_EQ(::read(locked[0], &c, 1), 1);
+  ASSERT_EQ(::write(writing[1], &c, 1), 1);
+  file_.write_record(ride("b", 1, 2, 3, 4, 5, ""));
+  file_.close_file();
+  int status = 0;
+  ::waitpid(editor, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(get("r.dat"), "\"new\",1,2,3,4,5,\"\"\r\n\"b\",1,2,3,4,5,\"\"\r\n");
+  for (int fd : {locked[0], locked[1], writing[0], writing[1]}) ::close(fd);
+}
+
+// Two importers at once, each reading the last odometer and appending its
+// rides after it under one held lock: every ride once, the odometer one
+// more from each ride to the next.
+TEST_F(RideFileTest, HeldLockKeepsTwoImportersInOrder) {
+  constexpr int kRounds = 20;
+  constexpr int kRidesEach = 25;
+  const auto importer = [](char tag) {
+    return [tag] {
+      PosixFileHost files;
+      RideFile file{files};
+      for (int round = 0; round < kRounds; ++round) {
+        file.open_file("r.dat", OpenMode::append);
+        file.hold_lock();
+        RideLines lines = file.lines();
+        FileLine line;
+        Single odometer = 0;
+        while (lines.next(line)) {
+          if (!line.is_ride()) return 3;
+          odometer = line.ride.odometer;
+        }
+        for (int i = 1; i <= kRidesEach; ++i) {
+          file.write_record(ride(std::string(1, tag), 1, odometer + Single(i), 3, 4, 5, ""));
+        }
+        file.close_file();
+      }
+      return 0;
+    };
+  };
+  const pid_t a = ::fork();
+  if (a == 0) ::_exit(in_child(importer('a')));
+  EXPECT_EQ(in_child(importer('b')), 0);
+  int status = 0;
+  ::waitpid(a, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  file_.open_file("r.dat", OpenMode::read);
+  int count = 0;
+  while (!file_.at_end()) {
+    const RideRecord r = file_.read_record();
+    ++count;
+    ASSERT_EQ(r.odometer, Single(count)) << "ride " << count;
+  }
+  EXPECT_EQ(count, 2 * kRounds * kRidesEach);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Two velotrak processes adding rides to one data file at the same time,
 // through the program's own ride entry: the file ends up holding every ride
 // of both exactly once, as a whole line, each process's rides in the order
-// it typed them.
+// it typed them. Also while a third process keeps replacing the file by
+// rename, as velotrak edit saves (under the file's lock, the content copied
+// to a new file that is renamed over it): every ride lands in the file the
+// name refers to now, none in one that was replaced.
 //
 // Both run headless (no controlling terminal, standard input a pipe where
 // every byte is one key) and are fed from one loop, so neither can finish
@@ -10,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,10 +160,44 @@ void feed_and_wait(std::array<Process, 2>& procs) {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Replaces dir/RideInfo.dat by rename again and again, each time under the
+// lock of the file it replaces, with its bytes copied whole, until a byte
+// arrives on `stop`; then writes the count of replacements to `report`.
+// Between two replacements it gives the lock a few milliseconds' rest, so
+// that the appending processes, which try the lock every 10 ms, get it.
+[[noreturn]] void replace_until_stopped(const std::string& dir, int stop, int report) {
+  const std::string name = dir + "/RideInfo.dat";
+  const std::string fresh = dir + "/RideInfo.dat.new";
+  int count = 0;
+  pollfd stop_poll{stop, POLLIN, 0};
+  while (::poll(&stop_poll, 1, 3) == 0) {
+    const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
+      if (fd >= 0) ::close(fd);
+      continue;  // not created yet
+    }
+    std::string bytes;
+    char block[65536];
+    ssize_t n;
+    while ((n = ::read(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<std::size_t>(n));
+    const int out = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (n < 0 || out < 0 || ::write(out, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::close(out) != 0 || ::rename(fresh.c_str(), name.c_str()) != 0) {
+      ::_exit(3);
+    }
+    ::close(fd);  // the lock goes with it
+    ++count;
+  }
+  if (::write(report, &count, sizeof count) != sizeof count) ::_exit(4);
+  ::_exit(0);
+}
+
 struct AppendCase {
   const char* name;
   std::optional<std::string> before;  // the file before both start; nullopt: no file
   std::string kept;                   // what of it the rides follow
+  bool replaced = false;              // a third process replaces the file meanwhile
+  int rides_each = kRidesEach;
 };
 void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
 
@@ -176,17 +214,39 @@ TEST_P(ConcurrentAppend, EveryRideOfBothProcessesOnceWholeAndInOrder) {
     Process& p = procs[static_cast<std::size_t>(k)];
     // "x" ends the title screen's wait and is no option at the menu.
     p.input = "xa";
-    for (int i = 0; i < kRidesEach; ++i) {
+    for (int i = 0; i < c.rides_each; ++i) {
       p.rides.push_back(make_ride(k + 1, i));
       p.input += p.rides.back().keys;
     }
     p.input += "end\rq";
+  }
+  int stop[2];
+  int report[2];
+  ASSERT_EQ(::pipe2(stop, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+  pid_t replacer = -1;
+  if (c.replaced) {
+    replacer = ::fork();
+    if (replacer == 0) replace_until_stopped(dir.path().string(), stop[0], report[1]);
+    ASSERT_GT(replacer, 0);
   }
   for (int k = 0; k < 2; ++k) {
     spawn(procs[static_cast<std::size_t>(k)], dir, logs, k + 1);
     if (HasFatalFailure()) return;
   }
   feed_and_wait(procs);
+  if (c.replaced) {
+    ASSERT_EQ(::write(stop[1], "s", 1), 1);
+    int replacements = 0;
+    EXPECT_EQ(::read(report[0], &replacements, sizeof replacements),
+              static_cast<ssize_t>(sizeof replacements));
+    int status = 0;
+    ::waitpid(replacer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GT(replacements, 0);
+    std::printf("the file was replaced %d times meanwhile\n", replacements);
+  }
+  for (int fd : {stop[0], stop[1], report[0], report[1]}) ::close(fd);
 
   for (int k = 0; k < 2; ++k) {
     const Process& p = procs[static_cast<std::size_t>(k)];
@@ -228,8 +288,8 @@ TEST_P(ConcurrentAppend, EveryRideOfBothProcessesOnceWholeAndInOrder) {
     pos = end + 2;
     ++line_number;
   }
-  EXPECT_EQ(next[0], static_cast<std::size_t>(kRidesEach));
-  EXPECT_EQ(next[1], static_cast<std::size_t>(kRidesEach));
+  EXPECT_EQ(next[0], static_cast<std::size_t>(c.rides_each));
+  EXPECT_EQ(next[1], static_cast<std::size_t>(c.rides_each));
   std::printf("the file changes between the two processes' rides %d times\n", switches);
 
   // The program's own reader takes every line as a ride.
@@ -243,7 +303,7 @@ TEST_P(ConcurrentAppend, EveryRideOfBothProcessesOnceWholeAndInOrder) {
   }
   file.close_file();
   const auto kept_lines = static_cast<std::size_t>(std::count(c.kept.begin(), c.kept.end(), '\n'));
-  EXPECT_EQ(records, 2u * kRidesEach + kept_lines);
+  EXPECT_EQ(records, 2u * static_cast<std::size_t>(c.rides_each) + kept_lines);
 }
 
 const char kOld[] = "\"1-2-91\",30,1000,10,15,.6666667,\"Old\"\r\n\"1-3-91\",31,1010,10,15,.5,\"Older\"\r\n";
@@ -255,7 +315,11 @@ INSTANTIATE_TEST_SUITE_P(
         AppendCase{"NoFileYet", std::nullopt, ""},
         // The first append cuts the file at its end-of-data byte; the other
         // process's appends must go after that line, not at the old end.
-        AppendCase{"AfterAnEndOfDataByte", std::string(kOld) + "\x1a" + "stale bytes\r\n", kOld}),
+        AppendCase{"AfterAnEndOfDataByte", std::string(kOld) + "\x1a" + "stale bytes\r\n", kOld},
+        // Each ride goes into the file that the name refers to when it is
+        // written, though another replaced the one open when it was begun.
+        // (Fewer rides: most of them wait for the lock.)
+        AppendCase{"WhileTheFileIsReplacedByRename", std::string(kOld), kOld, true, 500}),
     [](const ::testing::TestParamInfo<AppendCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -53,6 +53,7 @@ class MemoryFiles final : public FileHost {
     }
     void lock() override {}
     void unlock() override {}
+    bool still_named() override { return true; }
     void close(bool) override {}
 
    private:

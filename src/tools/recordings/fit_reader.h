@@ -27,7 +27,7 @@ struct FitTime {
 };
 
 // The values of the enumerations that an activity reader looks at. A field
-// may hold any other value of its byte as well.
+// may hold any other value of its byte as well (0-254).
 enum class FitFileType : std::uint8_t {
   device = 1,
   settings = 2,
@@ -72,7 +72,7 @@ enum class FitEventType : std::uint8_t { start = 0, stop = 1, stop_all = 4 };
 // The names riders read: "activity", "settings", "monitoring" (both kinds)
 // and so on; "type 7" for a value without a name here.
 std::string fit_file_type_name(FitFileType type);
-// "running", "cycling", "e_biking" and so on; "sport 42" for others.
+// "running", "cycling", "e-biking" and so on; "sport 42" for others.
 std::string fit_sport_name(FitSport sport);
 
 // The messages handed to a FitSink. Every value is absent when the file
@@ -96,10 +96,10 @@ struct FitFileId {  // global message 0, one at the start of each file
 struct FitSession {
   std::optional<FitTime> timestamp, start_time;
   std::optional<FitSport> sport;
-  std::optional<std::uint8_t> sub_sport;  // FitSubSport values among others
-  std::optional<double> total_elapsed_time;  // s, pauses included
-  std::optional<double> total_timer_time;    // s, the device's pauses left out
-  std::optional<double> total_distance;      // m
+  std::optional<FitSubSport> sub_sport;
+  std::optional<double> total_elapsed_time;    // s, pauses included
+  std::optional<double> total_timer_time;      // s, the device's pauses left out
+  std::optional<double> total_distance;        // m
   std::optional<double> avg_speed, max_speed;  // m/s
 };
 
@@ -112,11 +112,12 @@ struct FitLap {  // global message 19: a split of a session
 };
 
 // One sample (global message 20). The time is the message's full
-// timestamp or the one its compressed header gives.
+// timestamp, else the one its compressed header gives (every message's
+// timestamp field, known or not, counts as the last full one).
 struct FitRecord {
   std::optional<FitTime> timestamp;
-  // Both or neither: a position needs both halves, and a latitude beyond
-  // 90 degrees is no position.
+  // Both or neither: a position needs both halves, within 90 and 180
+  // degrees (a field of a wider or unsigned base type can hold more).
   std::optional<double> latitude, longitude;  // degrees
   std::optional<double> distance;             // m, the device's running distance
   std::optional<double> speed;                // m/s, enhanced_speed when it has a value
@@ -129,8 +130,8 @@ struct FitRecord {
 
 struct FitEvent {  // global message 21; timer events are the device's pauses
   std::optional<FitTime> timestamp;
-  std::optional<std::uint8_t> event;       // FitEventCode::timer among others
-  std::optional<std::uint8_t> event_type;  // FitEventType values among others
+  std::optional<FitEventCode> event;
+  std::optional<FitEventType> event_type;
 };
 
 struct FitActivity {  // global message 34, usually once at the end
@@ -177,11 +178,12 @@ class FitSink {
 // Errors (ReadError, line 0), in a rider's words:
 // - "FIT file cut short": the input ends inside a header, a message, the
 //   declared data or the check (or holds nothing at all);
-// - "damaged FIT file: REASON": a wrong check of the file or the header, a
-//   bad header, a definition that cannot be (byte order other than 0 or 1,
-//   a field of size 0 or of a base type the format does not have), a data
-//   message of a local type not defined in this file, a message that runs
-//   past the declared data.
+// - "damaged FIT file: REASON", the reason one of "wrong checksum" (of the
+//   file), "wrong header checksum", "bad header", "bad message definition"
+//   (a byte order other than 0 or 1, a field of size 0 or of a base type
+//   the format does not have), "a message of an undefined type" (no
+//   definition of its local type in this file), "a message runs past the
+//   end of the data" (the declared data size).
 // Bytes that are no FIT file at all are for content detection to tell:
 // fed here they are a damaged file.
 class FitReader {
@@ -214,18 +216,20 @@ class FitReader {
     file_check,
   };
 
-  struct Field {  // where a kept field lies in a data message
+  // How a kept field of a data message is read: where it lies, and its
+  // base type's element, worked out once from the definition.
+  struct Field {
     std::uint32_t offset = 0;
-    std::uint8_t size = 0;
-    std::uint8_t base_type = 0;
-    bool present = false;
+    std::uint8_t kind = 0;  // 0: no number (not defined, a string, bytes)
+    std::uint8_t size = 0;  // of one element
+    std::uint64_t invalid = 0;
   };
 
   struct Definition {
     bool defined = false;
     bool big_endian = false;
     std::uint16_t global = 0;
-    std::uint32_t size = 0;  // bytes of a data message after its header
+    std::uint32_t size = 0;                       // bytes of a data message after its header
     std::array<Field, max_kept_fields> fields{};  // [0]: timestamp (253)
   };
 
@@ -236,22 +240,21 @@ class FitReader {
   bool read_record_header(unsigned char header);
   bool read_definition_fields(const unsigned char* bytes);
   bool read_data_message(const unsigned char* body);
-  std::optional<double> value(const unsigned char* body, std::size_t slot) const;
-  std::optional<FitTime> time_value(const unsigned char* body, std::size_t slot) const;
+  bool number(const unsigned char* body, std::size_t place, double& value) const;
   bool fail(std::string reason);
   bool damaged(std::string_view reason);
 
   FitSink& sink_;
 
   Step step_ = Step::header_size;
-  std::size_t need_ = 1;           // bytes of the step under way
+  std::size_t need_ = 1;             // bytes of the step under way
   std::vector<unsigned char> unit_;  // a step's bytes that came in pieces
   std::size_t staged_ = 0;
 
   // The file under way.
   std::uint16_t crc_ = 0;
   std::size_t header_size_ = 0;
-  std::uint64_t data_left_ = 0;  // of the declared data size
+  std::uint64_t data_left_ = 0;   // of the declared data size
   std::uint16_t header_crc_ = 0;  // of header bytes 0-11
   std::array<Definition, 16> definitions_{};
   Definition pending_;  // the definition being read

@@ -8,6 +8,7 @@
 #include <thread>
 #include <tuple>
 
+#include "app/screen_rows.h"
 #include "base/cp437.h"
 
 namespace velotrak::e2e {
@@ -22,17 +23,6 @@ std::string today_utc() {
 }
 
 namespace {
-
-std::string spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
-
-// Row 3: "Current File:  " at 1, the file at 16, "Current Date:" at 55, the
-// date at 70 (when the name is short enough not to reach them).
-std::string header_row3(const std::string& current_file, const std::string& date) {
-  std::string row = "Current File:  " + current_file;
-  row += spaces(54 - static_cast<int>(row.size()));
-  row += "Current Date:  " + date;
-  return row;
-}
 
 ::testing::AssertionResult colour_is(const TerminalSession& s, int row, int col, int length,
                                      int fg) {
@@ -51,11 +41,10 @@ std::string header_row3(const std::string& current_file, const std::string& date
 }  // namespace
 
 ::testing::AssertionResult header_shown(const TerminalSession& s, const std::string& current_file) {
-  std::string date = s.text(3, 70, 10);
-  if (auto r = s.row_is(1, spaces(36) + "VELOTRAK"); !r) return r;
-  if (auto r = s.row_is(2, ""); !r) return r;
-  if (auto r = s.row_is(3, header_row3(current_file, date)); !r) return r;
-  if (auto r = s.row_is(4, std::string(80, '-')); !r) return r;
+  const std::string date = s.text(3, 70, 10);
+  for (const auto& [row, text] : screens::header_rows(current_file, date)) {
+    if (auto r = s.row_is(row, text); !r) return r;
+  }
   int name_length = static_cast<int>(current_file.size());
   for (auto [row, col, length, fg] : std::vector<std::tuple<int, int, int, int>>{
            {1, 37, 8, 2}, {3, 1, 13, 2}, {3, 16, name_length, 15}, {3, 55, 13, 2},
@@ -65,32 +54,7 @@ std::string header_row3(const std::string& current_file, const std::string& date
   return ::testing::AssertionSuccess();
 }
 
-const std::vector<std::pair<int, std::string>>& menu_rows() {
-  static const std::vector<std::pair<int, std::string>> rows = {
-      {5, ""},
-      {6, ""},
-      {7, ""},
-      {8, spaces(14) + "SELECT an option:"},
-      {9, ""},
-      {10, spaces(19) + "ADD a ride"},
-      {11, spaces(19) + "VIEW past rides."},
-      {12, spaces(19) + "PRINT all rides to printer"},
-      {13, spaces(19) + "SEARCH for a specific ride(s)"},
-      {14, spaces(19) + "CHANGE velotrak filename"},
-      {15, spaces(19) + "COUNT number of rides entered so far"},
-      {16, spaces(19) + "EXIT temporarily to DOS (type 'exit' to return)"},
-      {17, spaces(19) + "Help"},
-      {18, ""},
-      {19, spaces(19) + "QUIT Velotrak program"},
-      {20, ""},
-      {21, ""},
-      {22, "Choice?:"},
-      {23, ""},
-      {24, ""},
-      {25, "Press the highlighted letter..."},
-  };
-  return rows;
-}
+const std::vector<std::pair<int, std::string>>& menu_rows() { return screens::menu_rows(); }
 
 ::testing::AssertionResult menu_shown(const TerminalSession& s) {
   for (const auto& [row, text] : menu_rows()) {
@@ -99,32 +63,7 @@ const std::vector<std::pair<int, std::string>>& menu_rows() {
   return ::testing::AssertionSuccess();
 }
 
-const std::vector<std::pair<int, std::string>>& help_rows() {
-  static const std::vector<std::pair<int, std::string>> rows = {
-      {5, ""},
-      {6, "All catagory selection are made by pressing the highlighted letter."},
-      {7, ""},
-      {8, "          'A' to add ride information."},
-      {9, "          'V' to view all of the rides in the selected file."},
-      {10, "          'P' to print all of the rides in a selected file."},
-      {11, "          'S' search a file by 1 of 6 catagories."},
-      {12, "          'C' to change the file name of the file you are working"},
-      {13, "              with or to create a new file name (i.e. Bike.91 for all"},
-      {14, "              rides in 1991)."},
-      {15, "          'T' to count the number of rides in a file."},
-      {16, "          'E' to shell to DOS (type EXIT to return to the log)."},
-      {17, "          'H' gets this screen."},
-      {18, "          'Q' to quit."},
-      {19, ""},
-      {20, ""},
-      {21, ""},
-      {22, ""},
-      {23, ""},
-      {24, "Press any key to continue..."},
-      {25, ""},
-  };
-  return rows;
-}
+const std::vector<std::pair<int, std::string>>& help_rows() { return screens::help_rows(); }
 
 ::testing::AssertionResult help_shown(const TerminalSession& s) {
   for (const auto& [row, text] : help_rows()) {
@@ -139,7 +78,7 @@ const std::vector<std::pair<int, std::string>>& help_rows() {
   std::ostringstream shown;
   bool blank = true;
   for (size_t r = 0; r < rows.size(); ++r) {
-    if (rows[r] != spaces(static_cast<int>(rows[r].size()))) blank = false;
+    if (rows[r] != screens::spaces(static_cast<int>(rows[r].size()))) blank = false;
     shown << (r + 1 < 10 ? "   " : "  ") << r + 1 << " |" << rows[r] << "|\n";
   }
   if (blank) return ::testing::AssertionSuccess();

@@ -23,7 +23,15 @@
 // A value not set is written as its base type's "invalid" value under a
 // fixed definition (as devices do), or left out of the definition with
 // FitLayout().fixed_definitions(false). bytes() can be called at any time
-// and the building go on; a cut file is a prefix of it.
+// and the building go on; a cut file is a prefix of it. A multisport file
+// is records and a session per sport; a chain is next_file() between two
+// files. Field by field:
+//
+//   FitBuilder fit(FitLayout().big_endian().file_check(FitLayout::Check::wrong));
+//   fit.definition(0, 20, {{253, 4, fit_type::uint32}, {5, 3, fit_type::uint16}});
+//   fit.message(0, {FitBuilder::fit_seconds(t0), FitValue::of_bytes("\1\2\3")});
+//   fit.compressed_message(0, 7, {});  // no fields given: all "invalid"
+//   fit.raw("\x05");                   // a data message of an undefined type
 #pragma once
 
 #include <array>
@@ -56,32 +64,42 @@ inline std::size_t fit_type_size(std::uint8_t type) {
   switch (type) {
     case fit_type::sint16:
     case fit_type::uint16:
-    case fit_type::uint16z: return 2;
+    case fit_type::uint16z:
+      return 2;
     case fit_type::sint32:
     case fit_type::uint32:
     case fit_type::float32:
-    case fit_type::uint32z: return 4;
+    case fit_type::uint32z:
+      return 4;
     case fit_type::float64:
     case fit_type::sint64:
     case fit_type::uint64:
-    case fit_type::uint64z: return 8;
-    default: return 1;
+    case fit_type::uint64z:
+      return 8;
+    default:
+      return 1;
   }
 }
 
 // The "invalid" value of a base type as an unsigned integer of its size.
 inline std::uint64_t fit_type_invalid(std::uint8_t type) {
   switch (type) {
-    case fit_type::sint8: return 0x7F;
-    case fit_type::sint16: return 0x7FFF;
-    case fit_type::sint32: return 0x7FFFFFFF;
-    case fit_type::sint64: return 0x7FFFFFFFFFFFFFFF;
+    case fit_type::sint8:
+      return 0x7F;
+    case fit_type::sint16:
+      return 0x7FFF;
+    case fit_type::sint32:
+      return 0x7FFFFFFF;
+    case fit_type::sint64:
+      return 0x7FFFFFFFFFFFFFFF;
     case fit_type::string:
     case fit_type::uint8z:
     case fit_type::uint16z:
     case fit_type::uint32z:
-    case fit_type::uint64z: return 0;
-    default: return ~std::uint64_t{0} >> (64 - 8 * fit_type_size(type));  // all bits set
+    case fit_type::uint64z:
+      return 0;
+    default:
+      return ~std::uint64_t{0} >> (64 - 8 * fit_type_size(type));  // all bits set
   }
 }
 
@@ -255,8 +273,8 @@ struct FitSessionSpec {
     sport_ = value;
     return *this;
   }
-  std::optional<std::uint8_t> sub_sport_;
-  FitSessionSpec& sub_sport(std::optional<std::uint8_t> value) {
+  std::optional<FitSubSport> sub_sport_;
+  FitSessionSpec& sub_sport(std::optional<FitSubSport> value) {
     sub_sport_ = value;
     return *this;
   }
@@ -355,15 +373,14 @@ struct FitEventSpec {
     timestamp_ = value;
     return *this;
   }
-  // 0: timer, unless set.
-  std::optional<std::uint8_t> event_ = 0;
-  FitEventSpec& event(std::optional<std::uint8_t> value) {
+  // The timer, unless set.
+  std::optional<FitEventCode> event_ = FitEventCode::timer;
+  FitEventSpec& event(std::optional<FitEventCode> value) {
     event_ = value;
     return *this;
   }
-  // 0 start, 1 stop, 4 stop_all.
-  std::optional<std::uint8_t> event_type_;
-  FitEventSpec& event_type(std::optional<std::uint8_t> value) {
+  std::optional<FitEventType> event_type_;
+  FitEventSpec& event_type(std::optional<FitEventType> value) {
     event_type_ = value;
     return *this;
   }
@@ -415,6 +432,7 @@ class FitBuilder {
 
   // ---- Messages of an activity, from their values ----
 
+  // A file_id of manufacturer 1, product 2, serial number 12345.
   FitBuilder& file_id(FitFileType type, std::optional<std::int64_t> time_created = {}) {
     std::vector<Item> items = {{{0, 1, fit_type::enum_}, static_cast<std::uint8_t>(type)},
                                {{1, 2, fit_type::uint16}, 1},
@@ -507,7 +525,8 @@ class FitBuilder {
     for (const FitFieldDef& f : fields) out += {char(f.number), char(f.size), char(f.base_type)};
     if (!developer.empty()) {
       out += static_cast<char>(developer.size());
-      for (const FitFieldDef& f : developer) out += {char(f.number), char(f.size), char(f.base_type)};
+      for (const FitFieldDef& f : developer)
+        out += {char(f.number), char(f.size), char(f.base_type)};
     }
     records_ += out;
     locals_[local & 0x0F] = Local{true, global, big, std::move(fields), std::move(developer)};
@@ -596,10 +615,9 @@ class FitBuilder {
       values.push_back(std::move(item.value));
     }
     const Local& current = locals_[local];
-    const bool same = current.defined && current.global == global &&
-                      current.big_endian == layout_.big_endian_ &&
-                      same_fields(current.fields, fields) &&
-                      same_fields(current.developer, developer);
+    const bool same =
+        current.defined && current.global == global && current.big_endian == layout_.big_endian_ &&
+        same_fields(current.fields, fields) && same_fields(current.developer, developer);
     if (!same) definition(local, global, fields, developer);
     if (compressed_offset) {
       return compressed_message(local, static_cast<std::uint8_t>(*compressed_offset), values);
@@ -669,7 +687,7 @@ class FitBuilder {
         layout_.declared_data_size_.value_or(static_cast<std::uint32_t>(records_.size()));
     std::string file;
     file += static_cast<char>(layout_.header_size_);
-    file += '\x20';  // protocol version 2.0
+    file += '\x20';             // protocol version 2.0
     put(file, 2132, 2, false);  // profile version
     put(file, data_size, 4, false);
     file += ".FIT";

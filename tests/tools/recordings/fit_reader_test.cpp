@@ -86,12 +86,11 @@ struct Transcript : FitSink {
   void record(const FitRecord& m) override {
     records.push_back(m);
     text += "record " + show(m.timestamp) + " " + show_degrees(m.latitude) + " " +
-            show_degrees(m.longitude) +
-            " " + show(m.distance) + " " + show(m.speed) + "\n";
+            show_degrees(m.longitude) + " " + show(m.distance) + " " + show(m.speed) + "\n";
   }
   void event(const FitEvent& m) override {
-    text += "event " + show(m.timestamp) + " " + show_int(m.event) + " " +
-            show_int(m.event_type) + "\n";
+    text += "event " + show(m.timestamp) + " " + show_int(m.event) + " " + show_int(m.event_type) +
+            "\n";
   }
   void activity(const FitActivity& m) override {
     text += "activity " + show(m.timestamp) + " " + show(m.total_timer_time) + " " +
@@ -131,11 +130,11 @@ Outcome read_fit(std::string_view bytes, std::size_t piece = 0) {
 // activity.
 void short_ride(FitBuilder& fit) {
   fit.file_id(FitFileType::activity, t0 - 5);
-  fit.event(FitEventSpec().timestamp(t0).event_type(0));
+  fit.event(FitEventSpec().timestamp(t0).event_type(FitEventType::start));
   fit.record(FitRecordSpec(t0).position(47.5, 8.25).distance(0.0).speed(0.0));
   fit.record(FitRecordSpec(t0 + 1).position(47.50005, -8.25).distance(5.5).speed(5.5));
   fit.record(FitRecordSpec(t0 + 2).distance(11.25).enhanced_speed(5.75));
-  fit.event(FitEventSpec().timestamp(t0 + 3).event_type(4));
+  fit.event(FitEventSpec().timestamp(t0 + 3).event_type(FitEventType::stop_all));
   fit.record(FitRecordSpec(t0 + 40).position(-33.75, 151.125).speed(6.5));
   fit.lap(FitLapSpec()
               .timestamp(t0 + 40)
@@ -149,17 +148,15 @@ void short_ride(FitBuilder& fit) {
   fit.session(FitSessionSpec()
                   .timestamp(t0 + 40)
                   .start_time(t0)
-                  .sub_sport(7)
+                  .sub_sport(FitSubSport::road)
                   .total_elapsed_time(40.0)
                   .total_timer_time(3.5)
                   .total_distance(17.5)
                   .avg_speed(5.0)
                   .max_speed(6.5)
                   .enhanced_max_speed(6.625));
-  fit.activity(FitActivitySpec()
-                   .timestamp(t0 + 41)
-                   .total_timer_time(3.5)
-                   .local_timestamp(t0 + 41 + 7200));
+  fit.activity(
+      FitActivitySpec().timestamp(t0 + 41).total_timer_time(3.5).local_timestamp(t0 + 41 + 7200));
 }
 
 const std::string short_ride_transcript =
@@ -255,14 +252,14 @@ TEST(FitReaderTest, CompressedTimestampsRollOver) {
   fit.compressed_message(1, 31, {300});
   fit.compressed_message(1, 0, {400});  // 0x3B9ACA20: rolled over
   fit.compressed_message(1, 3, {500});
-  fit.message(2, {0x3B9ACA5E, 7});  // unknown message, low bits 30
+  fit.message(2, {0x3B9ACA5E, 7});      // unknown message, low bits 30
   fit.compressed_message(1, 1, {600});  // 0x3B9ACA61
   fit.compressed_message(1, 1, {700});  // the same second
   fit.compressed_message(1, 0, {800});  // 0x3B9ACA80: 31 s on
   const Outcome outcome = read_fit(fit.bytes());
   ASSERT_TRUE(outcome.ok) << outcome.error;
-  const std::int64_t expected[] = {0x3B9ACA1D, 0x3B9ACA1E, 0x3B9ACA1F, 0x3B9ACA20, 0x3B9ACA23,
-                                   0x3B9ACA61, 0x3B9ACA61, 0x3B9ACA80};
+  const std::int64_t expected[] = {0x3B9ACA1D, 0x3B9ACA1E, 0x3B9ACA1F, 0x3B9ACA20,
+                                   0x3B9ACA23, 0x3B9ACA61, 0x3B9ACA61, 0x3B9ACA80};
   const auto& records = outcome.transcript.records;
   ASSERT_EQ(records.size(), std::size(expected));
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -302,8 +299,8 @@ TEST(FitReaderTest, DeviceSecondsAreFlagged) {
     std::int64_t raw;
     bool device_seconds;
   };
-  const Row rows[] = {{0, true}, {17217864, true}, {0x0FFFFFFF, true}, {0x10000000, false},
-                      {0xFFFFFFFE, false}};
+  const Row rows[] = {
+      {0, true}, {17217864, true}, {0x0FFFFFFF, true}, {0x10000000, false}, {0xFFFFFFFE, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.raw);
     FitBuilder fit;
@@ -365,14 +362,22 @@ TEST(FitReaderTest, FieldValuesByBaseType) {
       {"float64", {5, 8, fit_type::float64}, FitValue::of_real(-0.125), -0.00125},
       {"float64 invalid", {5, 8, fit_type::float64}, FitValue::invalid(), std::nullopt},
       {"string", {5, 4, fit_type::string}, FitValue::of_bytes("123\0"s), std::nullopt},
-      {"array: the first element", {5, 12, fit_type::uint32}, FitValue::array({1000, 2000, 3}),
+      {"array: the first element",
+       {5, 12, fit_type::uint32},
+       FitValue::array({1000, 2000, 3}),
        10.0},
-      {"array whose first element is invalid", {5, 8, fit_type::uint32},
-       FitValue::array({0xFFFFFFFF, 2000}), std::nullopt},
-      {"size not a multiple: bytes", {5, 3, fit_type::uint16}, FitValue::of_bytes("\1\0\0"s),
+      {"array whose first element is invalid",
+       {5, 8, fit_type::uint32},
+       FitValue::array({0xFFFFFFFF, 2000}),
        std::nullopt},
-      {"size not a multiple, one byte more", {5, 5, fit_type::uint32},
-       FitValue::of_bytes("\1\0\0\0\0"s), std::nullopt},
+      {"size not a multiple: bytes",
+       {5, 3, fit_type::uint16},
+       FitValue::of_bytes("\1\0\0"s),
+       std::nullopt},
+      {"size not a multiple, one byte more",
+       {5, 5, fit_type::uint32},
+       FitValue::of_bytes("\1\0\0\0\0"s),
+       std::nullopt},
       {"absent from the definition", {6, 2, fit_type::uint16}, 500, std::nullopt},
   };
   for (const Row& row : rows) {
@@ -400,6 +405,7 @@ TEST(FitReaderTest, PositionsNeedBothHalvesWithinRange) {
     const char* what;
     FitValue latitude, longitude;
     std::optional<double> want_latitude, want_longitude;
+    std::uint8_t longitude_type = fit_type::sint32;
   };
   const std::int64_t quarter = std::int64_t{1} << 30;  // 90 degrees
   const Row rows[] = {
@@ -408,11 +414,13 @@ TEST(FitReaderTest, PositionsNeedBothHalvesWithinRange) {
       {"beyond the pole", quarter + 1, 0, std::nullopt, std::nullopt},
       {"no latitude", FitValue::invalid(), 5, std::nullopt, std::nullopt},
       {"no longitude", 5, FitValue::invalid(), std::nullopt, std::nullopt},
+      {"east of 180 degrees", 0, 3 * quarter, std::nullopt, std::nullopt, fit_type::uint32},
+      {"180 degrees east", 0, 2 * quarter, 0.0, 180.0, fit_type::uint32},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     FitBuilder fit;
-    fit.definition(0, 20, {{0, 4, fit_type::sint32}, {1, 4, fit_type::sint32}});
+    fit.definition(0, 20, {{0, 4, fit_type::sint32}, {1, 4, row.longitude_type}});
     fit.message(0, {row.latitude, row.longitude});
     const Outcome outcome = read_fit(fit.bytes());
     ASSERT_TRUE(outcome.ok) << outcome.error;
@@ -452,10 +460,10 @@ TEST(FitReaderTest, EnhancedSpeedsWinWhereTheyHaveAValue) {
   FitBuilder fit;
   fit.record(FitRecordSpec(t0).speed(1.5).enhanced_speed(70.25));
   fit.record(FitRecordSpec(t0 + 1).speed(1.5));
-  fit.session(FitSessionSpec().sport(std::nullopt).avg_speed(1.0).max_speed(2.0).enhanced_avg_speed(
-      100.5));
-  fit.session(FitSessionSpec().sport(std::nullopt).avg_speed(1.0).max_speed(2.0).enhanced_max_speed(
-      99.0));
+  fit.session(
+      FitSessionSpec().sport(std::nullopt).avg_speed(1.0).max_speed(2.0).enhanced_avg_speed(100.5));
+  fit.session(
+      FitSessionSpec().sport(std::nullopt).avg_speed(1.0).max_speed(2.0).enhanced_max_speed(99.0));
   const Outcome outcome = read_fit(fit.bytes());
   ASSERT_TRUE(outcome.ok) << outcome.error;
   EXPECT_EQ(outcome.transcript.text,
@@ -478,11 +486,11 @@ TEST(FitReaderTest, EnumerationsOutsideAByteAreAbsent) {
   const auto& sessions = outcome.transcript.sessions;
   ASSERT_EQ(sessions.size(), 3u);
   EXPECT_EQ(sessions[0].sport, FitSport::cycling);
-  EXPECT_EQ(sessions[0].sub_sport, 46);
+  EXPECT_EQ(sessions[0].sub_sport, FitSubSport::gravel_cycling);
   EXPECT_EQ(sessions[1].sport, std::nullopt);
   EXPECT_EQ(sessions[1].sub_sport, std::nullopt);
   EXPECT_EQ(sessions[2].sport, std::nullopt);
-  EXPECT_EQ(sessions[2].sub_sport, 254);
+  EXPECT_EQ(sessions[2].sub_sport, static_cast<FitSubSport>(254));
 }
 
 TEST(FitReaderTest, UnknownMessagesFieldsAndDeveloperFieldsAreSkipped) {
@@ -498,8 +506,7 @@ TEST(FitReaderTest, UnknownMessagesFieldsAndDeveloperFieldsAreSkipped) {
                   {200, 2, fit_type::uint16}},
                  {{0, 9, 0}, {1, 1, 1}});
   fit.definition(1, 0xFFFE, {{0, 16, fit_type::string}, {253, 4, fit_type::uint32}});
-  fit.message(0, {FitValue::of_bytes("\x05\0\0\0\0\0\0"s), t0 - fit_epoch, 140, 1234,
-                  0x1405});
+  fit.message(0, {FitValue::of_bytes("\x05\0\0\0\0\0\0"s), t0 - fit_epoch, 140, 1234, 0x1405});
   fit.message(1, {FitValue::of_bytes(std::string("Lake Constance\0\0", 16)), 0x40000000});
   fit.message(0, {FitValue::invalid(), t0 + 1 - fit_epoch, 141, 1734});
   fit.raw("");
@@ -509,6 +516,34 @@ TEST(FitReaderTest, UnknownMessagesFieldsAndDeveloperFieldsAreSkipped) {
             "record 1781247600 - - 12.34 -\n"
             "record 1781247601 - - 17.34 -\n"
             "file_end\n");
+}
+
+TEST(FitReaderTest, TheLargestMessageADefinitionCanDescribe) {
+  // 255 fields of 255 bytes and 255 developer fields of 255 bytes: the
+  // distance lies at byte 64,770, and the record after it is still found,
+  // whole and in pieces.
+  std::vector<FitFieldDef> fields(254, FitFieldDef{200, 255, fit_type::byte});
+  fields.push_back({5, 252, fit_type::uint32});
+  const std::vector<FitFieldDef> developer(255, FitFieldDef{1, 255, 0});
+  FitBuilder fit;
+  fit.definition(0, 20, fields, developer);
+  fit.message(0, std::vector<FitValue>(254, FitValue::array({0})));
+  fit.message(0, {});
+  fit.definition(1, 20, {{5, 4, fit_type::uint32}});
+  fit.message(1, {777});
+  std::vector<FitValue> last(254);
+  last.push_back(FitValue::array({4321, 1}));
+  fit.message(0, last);
+  const std::string bytes = fit.bytes();
+  ASSERT_GT(bytes.size(), 3u * 130050);
+  for (const std::size_t piece : {0, 1000, 65536}) {
+    SCOPED_TRACE(piece);
+    const Outcome outcome = read_fit(bytes, piece);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(outcome.transcript.text,
+              "record - - - - -\nrecord - - - - -\nrecord - - - 7.77 -\nrecord - - - 43.21 -\n"
+              "file_end\n");
+  }
 }
 
 TEST(FitReaderTest, ALaterDefinitionReplacesAnEarlierOne) {
@@ -586,7 +621,8 @@ TEST(FitReaderTest, DamagedFiles) {
        0},
       {"wrong header check", ride(FitLayout().header_check(Check::wrong)),
        "damaged FIT file: wrong header checksum", 0},
-      {"wrong check of a large header", ride(FitLayout().header_size(16).header_check(Check::wrong)),
+      {"wrong check of a large header",
+       ride(FitLayout().header_size(16).header_check(Check::wrong)),
        "damaged FIT file: wrong header checksum", 0},
       {"header of 13 bytes", header_13, "damaged FIT file: bad header", 0},
       {"header of 11 bytes", std::string(1, '\x0b') + good.substr(1),
@@ -613,8 +649,7 @@ TEST(FitReaderTest, DamagedFiles) {
        "damaged FIT file: a message runs past the end of the data", 0},
       {"declared data beyond the end", ride(data_size(good.size())), "FIT file cut short", 0},
       {"nothing", "", "FIT file cut short", 0},
-      {"a tail that is no header", good + "junk after the file", "damaged FIT file: bad header",
-       1},
+      {"a tail that is no header", good + "junk after the file", "damaged FIT file: bad header", 1},
       {"a tail of zeros", good + std::string(20, '\0'), "damaged FIT file: bad header", 1},
       {"a tail of one header byte", good + "\x0e", "FIT file cut short", 1},
       {"a tail of a cut header", good + good.substr(0, 13), "FIT file cut short", 1},
@@ -703,8 +738,7 @@ std::string start_text(const FitTime& time) {
   out << std::setfill('0') << static_cast<int>(date.year()) << '-' << std::setw(2)
       << static_cast<unsigned>(date.month()) << '-' << std::setw(2)
       << static_cast<unsigned>(date.day()) << ' ' << std::setw(2) << clock.hours().count() << ':'
-      << std::setw(2) << clock.minutes().count() << ':' << std::setw(2)
-      << clock.seconds().count();
+      << std::setw(2) << clock.minutes().count() << ':' << std::setw(2) << clock.seconds().count();
   return out.str();
 }
 
@@ -722,12 +756,11 @@ TEST(FitReaderRecordingsTest, WhatTheDevicesRecorded) {
   using S = FitSport;
   using T = FitFileType;
   const Row rows[] = {
-      {"2013-02-06-12-11-14.fit", T::activity, 590, 583, S::running, "2013-02-06 12:11:14",
-       4835.38, 2625.14, 5.222},
+      {"2013-02-06-12-11-14.fit", T::activity, 590, 583, S::running, "2013-02-06 12:11:14", 4835.38,
+       2625.14, 5.222},
       {"2015-10-13-08-43-15.fit", T::activity, 221, 221, S::cycling, "2015-10-13 15:43:15",
        11536.43, 1558.198, 13.784},
-      {"Activity.fit", T::activity, 14, 14, S::running, "2012-04-09 21:22:26", 5.73, 13.749,
-       0.368},
+      {"Activity.fit", T::activity, 14, 14, S::running, "2012-04-09 21:22:26", 5.73, 13.749, 0.368},
       {"MonitoringFile.fit", T::monitoring_b, 0, 0, {}, "", 0, 0, {}},
       {"Settings.fit", T::settings, 0, 0, {}, "", 0, 0, {}},
       {"WorkoutIndividualSteps.fit", T::workout, 0, 0, {}, "", 0, 0, {}},
@@ -747,8 +780,15 @@ TEST(FitReaderRecordingsTest, WhatTheDevicesRecorded) {
        56.887, 3.658},
       {"garmin-fenix-5-walk.fit", T::activity, 17, 17, S::walking, "2017-06-11 14:32:51", 67.85,
        45.379, 1.605},
-      {"sample-activity-indoor-trainer.fit", T::activity, 2263, 0, S::cycling,
-       "2011-11-02 12:54:19", 0.0, 2261.85, {}},
+      {"sample-activity-indoor-trainer.fit",
+       T::activity,
+       2263,
+       0,
+       S::cycling,
+       "2011-11-02 12:54:19",
+       0.0,
+       2261.85,
+       {}},
   };
   if (!read_recording(rows[0].file)) {
     GTEST_SKIP() << "no recordings in " << VELOTRAK_RECORDINGS_DIR;
