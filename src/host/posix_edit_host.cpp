@@ -263,7 +263,7 @@ class PosixEditedFile final : public EditedFile {
       if (err != EINTR && err != EWOULDBLOCK) {
         fatal_error(ErrorCode::PathFileAccessError, host_reason(name_, err));
       }
-      check_end_requests();
+      check_events();
       if (err == EWOULDBLOCK) signals::wait_for_signal(kLockRetryMs);
     }
   }
@@ -387,7 +387,7 @@ std::optional<std::string> PosixEditHost::read_answer() {
     char c = 0;
     const ssize_t n = ::read(STDIN_FILENO, &c, 1);
     if (n < 0 && errno == EINTR) {
-      check_end_requests();
+      check_events();
       continue;
     }
     if (n <= 0) {
