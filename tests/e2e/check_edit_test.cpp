@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -273,6 +274,71 @@ TEST(Edit, AnEndRequestWhileTheEditorRunsKeepsTheEditedCopy) {
                      (dir / edit_folders(dir)[0] / "RideInfo.dat").string() + "\n");
   EXPECT_NE(dir.read_file(edit_folders(dir)[0] + "/RideInfo.dat").value_or("").find("Windy"),
             std::string::npos);
+}
+
+// Starts `args` in `dir` without a terminal, its standard input the bytes
+// `input`, its output discarded; the pid.
+pid_t start_headless(const ScratchDir& dir, const ExecArgs& args, const std::string& input) {
+  int in_pipe[2];
+  if (pipe(in_pipe) != 0) return -1;
+  const std::string workdir = dir.path().string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int null = open("/dev/null", O_RDWR);
+    dup2(in_pipe[0], 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    reset_child_process();
+    if (chdir(workdir.c_str()) != 0) _exit(126);
+    execve(args.argv[0], args.argv.data(), args.envp.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  if (!input.empty() && write(in_pipe[1], input.data(), input.size()) < 0) {
+    ADD_FAILURE() << "the input could not be written";
+  }
+  close(in_pipe[1]);
+  return pid;
+}
+
+// A (adding a ride on the screen) that waits for the file's lock while the
+// edit saves: its ride lands in the new file, whichever of the two takes
+// the lock first. The test holds the lock until both wait for it.
+TEST(Edit, ARideWaitingForTheLockWhileTheEditSavesLandsInTheNewFile) {
+  int edit_first = 0;
+  for (int round = 0; round < 5; ++round) {
+    ScratchDir dir;
+    dir.write_file("RideInfo.dat", kRide1 + kRide2);
+    const Environment env = editor(dir, "sed -i 's/Sunny/Windy/' \"$1\" && touch edited\n");
+    const int held = open((dir / "RideInfo.dat").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const pid_t edit = start_headless(dir, ExecArgs({velotrak_binary(), "edit"}, env.entries(dir.path())), "");
+    const pid_t add = start_headless(dir, ExecArgs({velotrak_binary()}, env.entries(dir.path())),
+                                     "xa6-20-91\r1\r2\r3\r4\r5\rWaited\rEND\rq");
+    ASSERT_GT(edit, 0);
+    ASSERT_GT(add, 0);
+    for (int i = 0; i < 10000 && !dir.exists("edited"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Time for both to reach the lock (neither can pass it meanwhile).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    close(held);
+    int edit_status = 0, add_status = 0;
+    ASSERT_EQ(waitpid(edit, &edit_status, 0), edit);
+    ASSERT_EQ(waitpid(add, &add_status, 0), add);
+    EXPECT_TRUE(WIFEXITED(edit_status) && WEXITSTATUS(edit_status) == 0) << "round " << round;
+    EXPECT_TRUE(WIFEXITED(add_status) && WEXITSTATUS(add_status) == 0) << "round " << round;
+    EXPECT_EQ(dir.read_file("RideInfo.dat"),
+              "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Windy\"\r\n" + kRide2 +
+                  "\"6-20-91\",1,2,3,4,5,\"Waited\"\r\n")
+        << "round " << round;
+    // The old content kept is the file as the edit replaced it: without the
+    // ride when the edit took the lock first (A then followed the rename).
+    if (dir.read_file("RideInfo.dat~") == kRide1 + kRide2) ++edit_first;
+  }
+  RecordProperty("edit_first", edit_first);
 }
 
 // The save killed at random moments, 20 times: the file holds the old
