@@ -56,7 +56,7 @@ read -r t_s rss_save_big < <(EDITOR=$work/change.sh best_of "$velotrak" edit BIG
 read -r _ rss_save_small < <(EDITOR=$work/change.sh best_of "$velotrak" edit SMALL.DAT)
 ratio=$(awk -v a="$t_v" -v b="$t_i" 'BEGIN { printf "%.2f", a / b }')
 echo "edit: 1,000,000 rides, EDITOR=true: velotrak edit ${t_v} s (max RSS ${rss_big} KB)," \
-     "iconv CP437 to UTF-8 and back ${t_i} s"
+     "two runs of iconv -f CP437 -t UTF-8 ${t_i} s"
 echo "edit: time ratio velotrak/iconv twice ${ratio} (target at most 1.00)"
 echo "edit: a save of 1,000,000 rides (one changed) ${t_s} s"
 echo "edit: max RSS 100,000 rides ${rss_small} KB, 1,000,000 rides ${rss_big} KB;" \
