@@ -71,7 +71,7 @@ std::string show_menu(Session& session) {
 }
 
 void main_program(Session& session) {
-  session.current_file = "RideInfo.dat";
+  session.current_file = kDefaultFileName;
   show_splash(session);
   // Creates the data file empty when it is missing; an existing one is
   // left as it is.

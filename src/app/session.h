@@ -7,6 +7,7 @@
 #include "console/keyboard.h"
 #include "console/line_input.h"
 #include "console/text_screen.h"
+#include "data/file_names.h"
 #include "data/ride_file.h"
 #include "devices/directory_listing.h"
 #include "devices/printer.h"
@@ -27,7 +28,7 @@ struct Session {
   Printer& printer;
   DirectoryHost& directory;
   std::string version;  // "1.0"
-  std::string current_file = "RideInfo.dat";
+  std::string current_file{kDefaultFileName};
 };
 
 }  // namespace velotrak

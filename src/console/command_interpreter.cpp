@@ -1,7 +1,5 @@
 #include "console/command_interpreter.h"
 
-#include <cerrno>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -22,18 +20,18 @@ void CommandInterpreter::run_shell(std::string_view command) {
   if (!command.empty()) arguments = {"-c", std::string(command)};
 
   display_.suspend();
-  const int error = shell_.run(program_, arguments);
+  const ShellRun run = shell_.run(program_, arguments);
   display_.resume();
-  if (error == 0) {
+  if (run.outcome == ShellRun::Outcome::ended) {
     // As every wait, this one acts on a request that came while it went on
     // (an end request: meanwhile the break key belonged to the interpreter).
     check_events();
     return;
   }
   // The host's words for a child that could not be started.
-  std::string reason = "command interpreter " + program_ + ": " + std::strerror(error);
-  fatal_error(error == ENOMEM ? ErrorCode::OutOfMemory : ErrorCode::IllegalFunctionCall,
-              std::move(reason));
+  fatal_error(run.outcome == ShellRun::Outcome::out_of_memory ? ErrorCode::OutOfMemory
+                                                              : ErrorCode::IllegalFunctionCall,
+              "command interpreter " + program_ + ": " + run.reason);
 }
 
 }  // namespace velotrak

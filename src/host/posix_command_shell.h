@@ -9,7 +9,7 @@ namespace velotrak {
 // is ignored while it runs, and an end request ends it with the program.
 class PosixCommandShell : public CommandShell {
  public:
-  int run(const std::string& program, const std::vector<std::string>& arguments) override;
+  ShellRun run(const std::string& program, const std::vector<std::string>& arguments) override;
 };
 
 }  // namespace velotrak

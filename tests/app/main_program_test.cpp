@@ -55,9 +55,9 @@ class FrameRecorder : public Display {
 // The parts that the title and the menu do not use: any use fails the test.
 class UnusedShell : public CommandShell {
  public:
-  int run(const std::string&, const std::vector<std::string>&) override {
+  ShellRun run(const std::string&, const std::vector<std::string>&) override {
     ADD_FAILURE() << "a command interpreter was started";
-    return 0;
+    return {};
   }
 };
 class UnusedPrinter : public PrinterDevice {

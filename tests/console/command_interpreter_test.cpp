@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/fatal_error.h"
 #include "base/requests.h"
 #include "failure.h"
 
@@ -27,14 +27,14 @@ class RecordingDisplay : public Display {
 class FakeShell : public CommandShell {
  public:
   explicit FakeShell(std::vector<std::string>& log) : log_(log) {}
-  int run(const std::string& program, const std::vector<std::string>& arguments) override {
+  ShellRun run(const std::string& program, const std::vector<std::string>& arguments) override {
     std::string line = "run " + program;
     for (const std::string& a : arguments) line += " [" + a + "]";
     log_.push_back(line);
     if (meanwhile) meanwhile();
     return result;
   }
-  int result = 0;
+  ShellRun result;
   std::function<void()> meanwhile;  // for example a request that comes while it runs
 
  private:
@@ -78,15 +78,21 @@ TEST(CommandInterpreter, RunShellCommandTooLongStartsNothing) {
 }
 
 TEST(CommandInterpreter, RunShellStartFailures) {
-  const std::vector<std::pair<int, ErrorCode>> rows = {
-      {ENOMEM, ErrorCode::OutOfMemory},
-      {ENOENT, ErrorCode::IllegalFunctionCall},
-      {EACCES, ErrorCode::IllegalFunctionCall},
+  const std::vector<std::pair<ShellRun, ErrorCode>> rows = {
+      {{ShellRun::Outcome::out_of_memory, "Cannot allocate memory"}, ErrorCode::OutOfMemory},
+      {{ShellRun::Outcome::not_started, "No such file or directory"},
+       ErrorCode::IllegalFunctionCall},
   };
-  for (const auto& [error, code] : rows) {
+  for (const auto& [run, code] : rows) {
     Rig rig;
-    rig.shell.result = error;
-    EXPECT_EQ(failure_of([&] { rig.interpreter.run_shell(""); }), code) << "errno " << error;
+    rig.shell.result = run;
+    try {
+      rig.interpreter.run_shell("");
+      ADD_FAILURE() << "no failure for " << run.reason;
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.code(), code) << run.reason;
+      EXPECT_EQ(error.host_reason(), "command interpreter /opt/cmd: " + run.reason);
+    }
     EXPECT_EQ(rig.log.back(), "resume");  // the terminal is taken back first
   }
 }

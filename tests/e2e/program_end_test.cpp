@@ -26,7 +26,13 @@ TEST_P(Quit, ClearsTheScreenAndGivesTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(EitherCase, Quit, ::testing::Values("Q", "q"));
 
 TEST_F(VelotrakTest, BreakAtTheMenuActsAtTheNextKey) {
-  start_at_menu();
+  // Alt+Esc ends the title and leaves no key, so once the menu stands the
+  // program waits in its key read. (After the "x" of start_at_menu the menu
+  // can stand while the key read still has the "x" to take; a break that
+  // comes then is acted on at once, before the menu waits again.)
+  start_at_title();
+  send_alt_esc(s, false);
+  ASSERT_TRUE(wait_for_menu());
   s.kill(SIGINT);
   ASSERT_TRUE(s.settle());  // for what must not happen yet
   EXPECT_TRUE(menu_shown(s)) << "nothing visible until a key ends the wait";

@@ -15,8 +15,10 @@ namespace {
 
 TEST(PosixCommandShell, RunsTheProgramAndReportsStartFailures) {
   PosixCommandShell shell;
-  EXPECT_EQ(shell.run("/bin/sh", {"-c", "exit 3"}), 0);
-  EXPECT_EQ(shell.run("/nonexistent/velotrak-shell", {}), ENOENT);
+  EXPECT_EQ(shell.run("/bin/sh", {"-c", "exit 3"}).outcome, ShellRun::Outcome::ended);
+  const ShellRun missing = shell.run("/nonexistent/velotrak-shell", {});
+  EXPECT_EQ(missing.outcome, ShellRun::Outcome::not_started);
+  EXPECT_EQ(missing.reason, "No such file or directory");
 }
 
 // Whether SIGINT is in the SigIgn mask that the child wrote for `whose`
@@ -25,9 +27,9 @@ bool interrupts_ignored_while_running(const char* whose) {
   TempDirectory temp;
   const std::string path = (temp.path() / "sigign").string();
   PosixCommandShell shell;
-  const int result = shell.run(
+  const ShellRun result = shell.run(
       "/bin/sh", {"-c", std::string("grep ^SigIgn: /proc/") + whose + "/status > " + path});
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result.outcome, ShellRun::Outcome::ended);
   std::ifstream in(path);
   std::string label, mask;
   in >> label >> mask;
