@@ -1,23 +1,26 @@
-// The import of GPS recordings on large files, for bench/import.sh:
-//   import_pipeline generate FILE [POINTS]   a GPX of POINTS (1,000,000)
-//                                            points at 1 s, one track
-//   import_pipeline read FILE...             reads them as `velotrak import
-//                                            --dry-run` does, prints the
-//                                            report, the time and max RSS
-#include <sys/resource.h>
+// The recordings and data files that bench/import.sh imports:
+//   import_pipeline gpx FILE [POINTS]          a GPX of POINTS (1,000,000)
+//                                              points at 1 s, one track
+//   import_pipeline folder DIR [COUNT] [POINTS]
+//       COUNT (1,000) recordings of POINTS (1,200) points each, one ride a
+//       day: GPX, TCX and FIT activities in turn, every other one gzipped,
+//       in DIR/rides/ and two folders below it; and every FIT activity again,
+//       plain, in DIR/fit/, for gpsbabel to read
+//   import_pipeline rides FILE [COUNT]         a data file of COUNT
+//                                              (100,000) rides
+#include <sys/stat.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <numbers>
 #include <string>
-#include <vector>
 
-#include "host/file_chunk_reader.h"
-#include "host/gpsbabel_process.h"
-#include "tools/recordings/import_run.h"
+#include "tools/recordings/fit_builder.h"
+#include "tools/recordings/track_files.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ using namespace velotrak;
 // Points every second of a ride at 7 m/s near 47 N, 8 E, the heading
 // turning slowly, as a bike computer writes them (elevation, time, an
 // extension with heart rate).
-int generate(const char* path, long points) {
+int gpx(const char* path, long points) {
   std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) {
     std::perror(path);
@@ -62,39 +65,118 @@ int generate(const char* path, long points) {
   return std::fclose(out) == 0 ? 0 : 1;
 }
 
-class NoRides : public RideSource, public RideSink {
- public:
-  bool next(RideRecord&) override { return false; }
-  void append(const RideRecord&) override {}
-};
+bool write(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  if (!out) std::perror(path.c_str());
+  return static_cast<bool>(out);
+}
 
-int read(const std::vector<std::string>& paths) {
-  FileChunkReader files;
-  GpsbabelProcess gpsbabel;
-  NoRides rides;
-  ImportOptions options;
-  options.dry_run = true;
-  ImportReport report;
-  const auto start = std::chrono::steady_clock::now();
-  const int status = run_import(paths, options, rides, rides, files, gpsbabel, report);
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  std::fputs(report.output.c_str(), stdout);
-  std::fputs(report.errors.c_str(), stderr);
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("read in %.3f s, max RSS %ld KB\n", elapsed.count(), usage.ru_maxrss);
-  return status;
+// A FIT activity as a bike computer writes it: a record a second with
+// position and wheel distance, compressed timestamps in every other file,
+// a lap and the session at the end.
+std::string fit_activity(std::int64_t start, long points, bool compressed) {
+  using testing::FitBuilder;
+  FitBuilder fit(testing::FitLayout().compressed_timestamps(compressed));
+  fit.file_id(FitFileType::activity, start);
+  const double metres_per_degree = earth_radius_m * std::numbers::pi / 180.0;
+  for (long i = 0; i < points; ++i) {
+    const double metres = 6.5 * static_cast<double>(i);
+    fit.record(testing::FitRecordSpec(start + i)
+                   .position(47.0, 8.0 + metres / metres_per_degree)
+                   .distance(metres)
+                   .speed(6.5));
+  }
+  const double seconds = static_cast<double>(points - 1);
+  fit.lap(testing::FitLapSpec()
+              .timestamp(start + points - 1)
+              .start_time(start)
+              .total_elapsed_time(seconds)
+              .total_timer_time(seconds)
+              .total_distance(6.5 * seconds));
+  fit.session(testing::FitSessionSpec()
+                  .timestamp(start + points - 1)
+                  .start_time(start)
+                  .total_elapsed_time(seconds)
+                  .total_timer_time(seconds)
+                  .total_distance(6.5 * seconds)
+                  .max_speed(6.5));
+  return fit.bytes();
+}
+
+int folder(const std::string& dir, long count, long points) {
+  const std::string rides = dir + "/rides", fit_dir = dir + "/fit";
+  for (const std::string& made :
+       {dir, rides, rides + "/Activity", rides + "/Activity/2026", fit_dir}) {
+    ::mkdir(made.c_str(), 0755);
+  }
+  const double first = testing::ride_start;
+  for (long i = 0; i < count; ++i) {
+    const double start = first + 86400.0 * static_cast<double>(i);
+    const testing::Route route = testing::Route(start).ride(static_cast<double>(points - 1), 6.5);
+    const std::string where = i % 3 == 0 ? rides : i % 3 == 1 ? rides + "/Activity"
+                                                              : rides + "/Activity/2026";
+    const std::string name = where + "/ride-" + std::to_string(i);
+    std::string bytes, suffix;
+    switch (i % 3) {
+      case 0:
+        bytes = testing::gpx_of(route, "Ride " + std::to_string(i));
+        suffix = ".gpx";
+        break;
+      case 1: {
+        testing::TcxOptions options;
+        options.device_scale = 1.0;
+        options.lap_seconds = 300;
+        bytes = testing::tcx_document(route, options);
+        suffix = ".tcx";
+        break;
+      }
+      default:
+        bytes = fit_activity(static_cast<std::int64_t>(start), points, i % 2 == 0);
+        suffix = ".fit";
+        if (!write(fit_dir + "/ride-" + std::to_string(i) + ".fit", bytes)) return 1;
+        break;
+    }
+    if (i % 2 == 1) {
+      bytes = testing::gzip_of(bytes);
+      suffix += ".gz";
+    }
+    if (!write(name + suffix, bytes)) return 1;
+  }
+  return 0;
+}
+
+// Rides of earlier years, one a day, as the data file holds them.
+int ride_file(const char* path, long count) {
+  std::FILE* out = std::fopen(path, "wb");
+  if (out == nullptr) {
+    std::perror(path);
+    return 1;
+  }
+  double odometer = 0.0;
+  for (long i = 0; i < count; ++i) {
+    const double trip = 10.0 + static_cast<double>(i % 50);
+    odometer += trip;
+    std::fprintf(out, "\"%02ld-%02ld-%04ld\",%.1f,%.2f,%.2f,%.1f,%.2f,\"Ride %ld\"\r\n",
+                 1 + i % 12, 1 + i % 28, 1700 + i / 336, 30.0 + static_cast<double>(i % 20),
+                 odometer, trip, 20.0 + static_cast<double>(i % 7), trip / 20.0, i);
+  }
+  return std::fclose(out) == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "generate") == 0) {
-    return generate(argv[2], argc >= 4 ? std::atol(argv[3]) : 1000000);
+  const auto number = [&](int at, long otherwise) {
+    return argc > at ? std::atol(argv[at]) : otherwise;
+  };
+  if (argc >= 3 && std::strcmp(argv[1], "gpx") == 0) return gpx(argv[2], number(3, 1000000));
+  if (argc >= 3 && std::strcmp(argv[1], "folder") == 0) {
+    return folder(argv[2], number(3, 1000), number(4, 1200));
   }
-  if (argc >= 3 && std::strcmp(argv[1], "read") == 0) {
-    return read(std::vector<std::string>(argv + 2, argv + argc));
-  }
-  std::fprintf(stderr, "usage: import_pipeline generate FILE [POINTS] | read FILE...\n");
+  if (argc >= 3 && std::strcmp(argv[1], "rides") == 0) return ride_file(argv[2], number(3, 100000));
+  std::fprintf(stderr,
+               "usage: import_pipeline gpx FILE [POINTS] | folder DIR [COUNT] [POINTS] | "
+               "rides FILE [COUNT]\n");
   return 2;
 }

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "host/file_chunk_reader.h"
-#include "host/gpsbabel_process.h"
 #include "host/posix_command_host.h"
 #include "host/posix_edit_host.h"
+#include "host/posix_recording_host.h"
 #include "host/signals.h"
 #include "host/standard_streams.h"
 #include "start_up.h"
@@ -80,9 +79,8 @@ int dispatch(const CommandLine& line, PosixCommandHost& host) {
     });
   }
   return run_with(import_options(line, host), [&](const ImportCommandOptions& options) {
-    FileChunkReader recordings;
-    GpsbabelProcess gpsbabel;
-    return run_import_command(options, host, recordings, gpsbabel);
+    PosixRecordingHost recordings;
+    return run_import_command(options, host, recordings);
   });
 }
 

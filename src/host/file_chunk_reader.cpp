@@ -12,21 +12,30 @@ namespace velotrak {
 
 FileChunkReader::FileChunkReader() : buffer_(std::make_unique<char[]>(chunk_size)) {}
 
-FileChunkReader::~FileChunkReader() { close(); }
-
 bool FileChunkReader::open(const std::string& path, std::string& error) {
   close();
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: the open of a FIFO would otherwise wait for a writer.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd) {
     error = strerror(errno);
     return false;
   }
-  // A directory opens but cannot be read as a recording.
   struct stat status {};
-  if (::fstat(fd.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (::fstat(fd.get(), &status) != 0) {
+    error = strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
     error = strerror(EISDIR);
     return false;
   }
+  if (!S_ISREG(status.st_mode)) {
+    error = "not a regular file";
+    return false;
+  }
+  // A regular file's reads block as they always do.
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   fd_ = std::move(fd);
   return true;
 }

@@ -11,11 +11,12 @@
 namespace velotrak {
 
 // Reads files of the file system in chunks of chunk_size bytes through one
-// reused buffer.
+// reused buffer. The open does not wait: it is made without blocking, and
+// anything but a regular file is refused ("not a regular file"), so that a
+// FIFO nobody writes or a device cannot hold up an import.
 class FileChunkReader : public ChunkReader {
  public:
   FileChunkReader();
-  ~FileChunkReader() override;
   FileChunkReader(const FileChunkReader&) = delete;
   FileChunkReader& operator=(const FileChunkReader&) = delete;
 

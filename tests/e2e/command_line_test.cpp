@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"UnknownOption", {"--x"}, "velotrak: unrecognized option '--x'"},
         Refused{"StrayArgument", {"x"}, "velotrak: unexpected argument 'x'"},
         Refused{"BadValue", {"stats", "--by", "day"}, "velotrak: invalid value 'day' for '--by'"},
-        Refused{"ImportWithoutTrack", {"import"}, "velotrak: import needs TRACK..."}),
+        Refused{"ImportWithoutTrack", {"import"}, "velotrak: import needs RECORDING..."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Without arguments the program is the one it always was: headless, from

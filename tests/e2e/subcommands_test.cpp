@@ -1,15 +1,13 @@
 // The subcommands through the real program: stats and export read a data
-// file (matched as the program matches names) and never write it; import
-// appends one ride per track through the program's append path. Their
-// failures name the file, the line and the reason on standard error.
+// file (matched as the program matches names) and never write it. Their
+// failures name the file, the line and the reason on standard error. (The
+// import has tests of its own, import_test.cpp.)
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <regex>
 
 #include "harness/velotrak_screens.h"
+#include "tools/recordings/track_files.h"
 
 namespace velotrak::e2e {
 namespace {
@@ -160,99 +158,15 @@ TEST(Export, JsonOfADamagedFileIsStillADocument) {
   EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 2: Input past end of file\n");
 }
 
-// ---------------------------------------------------------------- import
-
-// A GPX track along the equator: `points` one second apart at 10 m/s, so
-// that 3601 points are 36 km in one hour.
-std::string equator_gpx(const std::string& name, int points) {
-  const double metres_per_degree = 6371008.8 * std::acos(-1.0) / 180.0;
-  std::string gpx =
-      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
-      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>" +
-      name + "</name><trkseg>\n";
-  for (int i = 0; i < points; ++i) {
-    const int seconds = 7 * 3600 + i;  // from 07:00:00 UTC on 12 June 2026
-    char point[160];
-    std::snprintf(point, sizeof point,
-                  "<trkpt lat=\"0\" lon=\"%.9f\"><time>2026-06-12T%02d:%02d:%02dZ</time></trkpt>\n",
-                  10.0 * i / metres_per_degree, seconds / 3600, seconds / 60 % 60, seconds % 60);
-    gpx += point;
-  }
-  return gpx + "</trkseg></trk>\n</gpx>\n";
+// A recording of ten minutes at 10 m/s, for the subcommands that import.
+std::string ride_gpx(const std::string& name) {
+  return velotrak::testing::gpx_of(velotrak::testing::Route().ride(600, 10.0), name);
 }
 
 Environment utc() {
   Environment env;
   env.set("TZ", "UTC");
   return env;
-}
-
-TEST(Import, AddsOneRidePerTrackAndSkipsItTheSecondTime) {
-  ScratchDir dir;
-  const std::string old = "\"6-11-26\",30,1000,20,15,1.5,\"Old\"\r\n";
-  dir.write_file("RideInfo.dat", old);
-  dir.write_file("morning.gpx", equator_gpx("Morning ride", 3601));
-  HeadlessResult first = velotrak(dir, {"import", "morning.gpx"}, utc());
-  ASSERT_TRUE(first.status);
-  EXPECT_EQ(*first.status, ExitStatus::exit_code(0)) << first.err;
-  EXPECT_EQ(first.out, "added 06-12-2026  36.00 km  1.00 h  Morning ride\n");
-  // The maximum speed over 10 s stretches is 36 km/h, to the last digits
-  // of the point positions.
-  const std::string data = dir.read_file("RideInfo.dat").value_or("");
-  EXPECT_TRUE(std::regex_match(
-      data, std::regex(old + "\"06-12-2026\",(36|35\\.999\\d*|36\\.000\\d*),1036,36,36,1,"
-                             "\"Morning ride\"\r\n")))
-      << data;
-
-  const auto after_first = dir.read_file("RideInfo.dat");
-  HeadlessResult second = velotrak(dir, {"import", "morning.gpx"}, utc());
-  ASSERT_TRUE(second.status);
-  EXPECT_EQ(*second.status, ExitStatus::exit_code(0));
-  EXPECT_EQ(second.out,
-            "skipped (already in RideInfo.dat) 06-12-2026  36.00 km  1.00 h  Morning ride\n");
-  EXPECT_EQ(dir.read_file("RideInfo.dat"), after_first);
-}
-
-TEST(Import, MilesDryRunAndTheLocalDate) {
-  ScratchDir dir;
-  dir.write_file("ride.gpx", equator_gpx("Late", 3601));
-  Environment env;
-  env.set("VELOTRAK_UNITS", "mi");
-  env.set("TZ", "Pacific/Kiritimati");  // UTC+14: 07:00 UTC is 21:00 that day
-  HeadlessResult result = velotrak(dir, {"import", "--dry-run", "ride.gpx"}, env);
-  ASSERT_TRUE(result.status);
-  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
-  EXPECT_EQ(result.out, "added 06-12-2026  22.37 mi  1.00 h  Late\n");
-  EXPECT_FALSE(dir.exists("RideInfo.dat")) << "a dry run wrote the data file";
-  env.set("TZ", "Pacific/Pitcairn");  // UTC-8: 07:00 UTC is 23:00 the day before
-  result = velotrak(dir, {"import", "--dry-run", "--units", "km", "ride.gpx"}, env);
-  EXPECT_EQ(result.out, "added 06-11-2026  36.00 km  1.00 h  Late\n");
-}
-
-// A broken recording adds nothing and leaves the data file as it was; the
-// good one beside it is still imported.
-TEST(Import, BrokenFilesAreNamedAndAddNothing) {
-  ScratchDir dir;
-  const std::string old = "\"6-11-26\",30,1000,20,15,1.5,\"Old\"\r\n";
-  dir.write_file("RideInfo.dat", old);
-  const std::string good = equator_gpx("Good", 601);
-  dir.write_file("cut.gpx", good.substr(0, good.size() / 2));
-  dir.write_file("good.gpx", good);
-  dir.write_file("notes.txt", "just some text\n");
-  HeadlessResult result =
-      velotrak(dir, {"import", "cut.gpx", "notes.txt", "missing.gpx"}, utc());
-  ASSERT_TRUE(result.status);
-  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(dir.read_file("RideInfo.dat"), old);
-  for (const char* name : {"velotrak: cut.gpx: line ", "velotrak: notes.txt: line 1: ",
-                           "velotrak: missing.gpx: "}) {
-    EXPECT_NE(result.err.find(name), std::string::npos) << name << "\n" << result.err;
-  }
-  result = velotrak(dir, {"import", "cut.gpx", "good.gpx"}, utc());
-  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
-  EXPECT_EQ(result.out, "added 06-12-2026  6.00 km  0.17 h  Good\n");
-  EXPECT_NE(dir.read_file("RideInfo.dat").value_or("").find("\"Good\"\r\n"), std::string::npos);
 }
 
 // ------------------------------------------------- stats over a range of dates
@@ -327,7 +241,7 @@ TEST(Subcommands, AFullOrClosedStandardOutputIsAFailure) {
     for (const std::vector<std::string>& command : commands) {
       ScratchDir dir;
       dir.write_file("RideInfo.dat", kRides);
-      dir.write_file("ride.gpx", equator_gpx("Morning", 601));
+      dir.write_file("ride.gpx", ride_gpx("Morning"));
       dir.write_file("editor.sh", "#!/bin/sh\nsed -i 's/Sunny/Windy/' \"$1\"\n");
       std::filesystem::permissions(dir / "editor.sh", std::filesystem::perms::owner_all);
       Environment env = utc();
@@ -362,7 +276,7 @@ TEST(Import, AFileSizeLimitIsDiskFullAndLeavesNoHalfRide) {
   ScratchDir dir;
   const std::string old = "\"6-11-26\",30,1000,20,15,1.5,\"Old\"\r\n";
   dir.write_file("RideInfo.dat", old);
-  dir.write_file("ride.gpx", equator_gpx("Morning ride", 601));
+  dir.write_file("ride.gpx", ride_gpx("Morning ride"));
   const HeadlessResult result =
       run_headless(dir, "", utc(),
                    {"/usr/bin/prlimit", "--fsize=" + std::to_string(old.size() + 20),

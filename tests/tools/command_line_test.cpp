@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "import", "--dry-run=;--units=mi;", "a.gpx;b.tcx;", ""},
         ParseCase{"ImportFlagWithValue", {"import", "--dry-run=yes", "a.gpx"}, "", "", "",
                   "velotrak: option '--dry-run' takes no value"},
-        ParseCase{"ImportNoTrack", {"import"}, "", "", "", "velotrak: import needs TRACK..."},
+        ParseCase{"ImportNoTrack", {"import"}, "", "", "", "velotrak: import needs RECORDING..."},
         ParseCase{"ImportHelpWithoutTrack", {"import", "--help"}, "import", "--help=;", "", ""},
         ParseCase{"OperandAfterDoubleDash", {"import", "--", "--odd.gpx"}, "import", "",
                   "--odd.gpx;", ""}),
@@ -86,7 +86,8 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "       velotrak stats [--by week|month|year] [--format text|csv|json] [--year YYYY] "
             "[--from DATE] [--to DATE] [FILE]\n"
             "       velotrak export [--format csv|json] [FILE]\n"
-            "       velotrak import [--file NAME] [--units km|mi] [--dry-run] TRACK...\n"
+            "       velotrak import [--file NAME] [--units km|mi] [--dry-run] [--all-sports] "
+            "RECORDING...\n"
             "       velotrak check [FILE]\n"
             "       velotrak edit [FILE]\n"
             "       velotrak help [COMMAND]\n"
@@ -104,11 +105,12 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "export: the rides of FILE (default RideInfo.dat) as CSV or JSON on standard output\n"
             "  --format FORMAT      csv (the default) or json\n"
             "  -h, --help           show this help and exit\n"
-            "import: add one ride per track of GPX, TCX or FIT recordings (gzip too) to the data "
-            "file\n"
+            "import: add the rides of GPX, TCX and FIT recordings and folders (gzip too) to the "
+            "data file\n"
             "  --file NAME          the data file (default RideInfo.dat)\n"
             "  --units UNITS        km (the default, or VELOTRAK_UNITS) or mi\n"
             "  --dry-run            show what would be added, add nothing\n"
+            "  --all-sports         take every sport, not only bicycle rides\n"
             "  -h, --help           show this help and exit\n"
             "check: check every line of FILE (default RideInfo.dat) and name what is wrong\n"
             "  -h, --help           show this help and exit\n"

@@ -86,5 +86,20 @@ TEST(ImportOptions, UnitsFromTheOptionElseTheEnvironment) {
             "velotrak: VELOTRAK_UNITS: 'furlongs' is neither km nor mi");
 }
 
+TEST(ImportOptions, FlagsAndTheDataFile) {
+  MemoryCommandHost host;
+  const auto plain =
+      std::get<ImportCommandOptions>(import_options(parsed({"import", "a.gpx"}), host));
+  EXPECT_FALSE(plain.import.dry_run);
+  EXPECT_FALSE(plain.import.all_sports);
+  EXPECT_EQ(plain.import.data_file_name, "RideInfo.dat");
+  const auto flags = std::get<ImportCommandOptions>(import_options(
+      parsed({"import", "--all-sports", "--dry-run", "--file", "BIKE.91", "GARMIN"}), host));
+  EXPECT_TRUE(flags.import.dry_run);
+  EXPECT_TRUE(flags.import.all_sports);
+  EXPECT_EQ(flags.import.data_file_name, "BIKE.91");
+  EXPECT_EQ(flags.recordings, std::vector<std::string>{"GARMIN"});
+}
+
 }  // namespace
 }  // namespace velotrak

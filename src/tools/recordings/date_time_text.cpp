@@ -1,8 +1,9 @@
 #include "tools/recordings/date_time_text.h"
 
-#include <time.h>
+#include <algorithm>
+#include <chrono>
 
-#include <cstring>
+#include "base/calendar.h"
 
 namespace velotrak {
 
@@ -10,8 +11,10 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int two_digits(std::string_view text, std::size_t at) {
-  return (text[at] - '0') * 10 + (text[at + 1] - '0');
+int digits(std::string_view text, std::size_t at, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = 0; i < count; ++i) value = value * 10 + (text[at + i] - '0');
+  return value;
 }
 
 // The shape YYYY-MM-DDThh:mm:ss, digit for digit.
@@ -32,31 +35,19 @@ std::optional<double> DateTimeReader::read(std::string_view text) {
   text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
   if (!has_date_time_shape(text)) return std::nullopt;
 
-  // The calendar day through the C library, checked by reading it back so
-  // that a day such as February 30 is refused rather than moved on.
-  const std::string_view day = text.substr(0, 10);
-  if (day != day_) {
-    char day_text[11];
-    std::memcpy(day_text, day.data(), 10);
-    day_text[10] = '\0';
-    struct tm fields {};
-    const char* end = strptime(day_text, "%Y-%m-%d", &fields);
-    if (end == nullptr || *end != '\0') return std::nullopt;
-    const int year = fields.tm_year, month = fields.tm_mon, mday = fields.tm_mday;
-    fields.tm_hour = fields.tm_min = fields.tm_sec = 0;
-    fields.tm_isdst = 0;
-    const time_t start = timegm(&fields);
-    struct tm check {};
-    if (gmtime_r(&start, &check) == nullptr || check.tm_year != year || check.tm_mon != month ||
-        check.tm_mday != mday) {
-      return std::nullopt;
-    }
-    day_.assign(day);
-    day_start_ = static_cast<double>(start);
+  if (!have_day_ || !std::equal(day_, day_ + 10, text.begin())) {
+    const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
+    const std::chrono::year_month_day date{std::chrono::year{year},
+                                           std::chrono::month{static_cast<unsigned>(month)},
+                                           std::chrono::day{static_cast<unsigned>(day)}};
+    if (!date.ok()) return std::nullopt;
+    std::copy_n(text.begin(), 10, day_);
+    have_day_ = true;
+    day_start_ = static_cast<double>(day_number({year, month, day})) * 86400.0;
   }
 
-  const int hour = two_digits(text, 11), minute = two_digits(text, 14);
-  const int second = two_digits(text, 17);
+  const int hour = digits(text, 11, 2), minute = digits(text, 14, 2);
+  const int second = digits(text, 17, 2);
   if (hour > 23 || minute > 59 || second > 60) return std::nullopt;
   double seconds = hour * 3600.0 + minute * 60.0 + second;
 
@@ -78,7 +69,7 @@ std::optional<double> DateTimeReader::read(std::string_view text) {
       // UTC
     } else if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && is_digit(zone[1]) &&
                is_digit(zone[2]) && zone[3] == ':' && is_digit(zone[4]) && is_digit(zone[5])) {
-      const int zone_hours = two_digits(zone, 1), zone_minutes = two_digits(zone, 4);
+      const int zone_hours = digits(zone, 1, 2), zone_minutes = digits(zone, 4, 2);
       if (zone_hours > 14 || zone_minutes > 59) return std::nullopt;
       const double offset = zone_hours * 3600.0 + zone_minutes * 60.0;
       seconds += zone[0] == '+' ? -offset : offset;

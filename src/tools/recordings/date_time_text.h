@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace velotrak {
@@ -9,15 +9,17 @@ namespace velotrak {
 // Reads XML Schema dateTime texts (2026-06-12T07:30:05.250+02:00) as
 // seconds since 1970-01-01 00:00:00 UTC: fractional seconds optional, a zone
 // of Z, +hh:mm or -hh:mm, none meaning UTC; surrounding white space is
-// allowed. The calendar is left to the C library (strptime, timegm), which is
-// asked once per day seen, since a recording's points mostly share theirs.
+// allowed. A day that does not exist (February 30) is refused. The start of
+// the day is kept for the next text, since a recording's points mostly share
+// their day.
 class DateTimeReader {
  public:
   // Nothing for a text that is no such time or names no real day.
   std::optional<double> read(std::string_view text);
 
  private:
-  std::string day_;  // the YYYY-MM-DD of the day cached
+  char day_[10] = {};  // the YYYY-MM-DD of the day kept
+  bool have_day_ = false;
   double day_start_ = 0.0;
 };
 

@@ -5,8 +5,21 @@
 namespace velotrak {
 
 void FastestStretch::restart() {
-  window_.clear();
+  head_ = tail_ = split_ = 0;
   have_last_ = false;
+}
+
+void FastestStretch::push(const Point& point) {
+  if (tail_ - head_ == ring_.size()) {
+    // Full: twice the size, the window moved to its start in order.
+    std::vector<Point> larger(ring_.size() * 2);
+    for (std::size_t i = head_; i < tail_; ++i) larger[i - head_] = at(i);
+    ring_ = std::move(larger);
+    tail_ -= head_;
+    split_ -= head_;
+    head_ = 0;
+  }
+  at(tail_++) = point;
 }
 
 void FastestStretch::add(double distance_m, double time_s) {
@@ -14,7 +27,8 @@ void FastestStretch::add(double distance_m, double time_s) {
   last_ = {distance_m, time_s};
   have_last_ = true;
 
-  for (const Point& start : window_) {
+  for (std::size_t i = head_; i < tail_; ++i) {
+    const Point& start = at(i);
     const double duration = time_s - start.time;
     if (duration < min_duration_) break;  // later starts are later still
     const double speed = (distance_m - start.distance) / duration;
@@ -24,16 +38,16 @@ void FastestStretch::add(double distance_m, double time_s) {
 
   // Of points sharing a time, the first is the better start: the same
   // duration and no less distance.
-  if (window_.empty() || window_.back().time < time_s) window_.push_back(last_);
+  if (tail_ == head_ || at(tail_ - 1).time < time_s) push(last_);
 
   // Drop the oldest start while a point k at least min_duration after it
   // lies at least min_duration before this point.
-  while (window_.size() >= 2) {
-    const double start_time = window_.front().time;
-    auto k = std::find_if(window_.begin() + 1, window_.end(),
-                          [&](const Point& p) { return p.time - start_time >= min_duration_; });
-    if (k == window_.end() || time_s - k->time < min_duration_) break;
-    window_.pop_front();
+  while (tail_ - head_ >= 2) {
+    const double start_time = at(head_).time;
+    split_ = std::max(split_, head_ + 1);
+    while (split_ < tail_ && at(split_).time - start_time < min_duration_) ++split_;
+    if (split_ == tail_ || time_s - at(split_).time < min_duration_) break;
+    ++head_;
   }
 }
 

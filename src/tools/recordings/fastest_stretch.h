@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <vector>
 
 namespace velotrak {
 
@@ -33,15 +33,25 @@ class FastestStretch {
   // The highest speed in m/s; false when no stretch lasts min_duration.
   bool found() const { return found_; }
   double best() const { return best_; }
-  std::size_t window_size() const { return window_.size(); }
+  std::size_t window_size() const { return tail_ - head_; }
 
  private:
   struct Point {
     double distance;
     double time;
   };
+  Point& at(std::size_t index) { return ring_[index & (ring_.size() - 1)]; }
+  void push(const Point& point);
+
   double min_duration_;
-  std::deque<Point> window_;  // possible starts, oldest first, times rising
+  // The possible starts, oldest first, times rising: the points numbered
+  // head_ to tail_ - 1 (counted since the last restart), in a ring whose
+  // size is a power of two.
+  std::vector<Point> ring_ = std::vector<Point>(32);
+  std::size_t head_ = 0, tail_ = 0;
+  // The first start at least min_duration after the oldest (or tail_):
+  // it only ever moves on, as the oldest does.
+  std::size_t split_ = 0;
   Point last_{};
   bool have_last_ = false;
   bool found_ = false;

@@ -478,37 +478,151 @@ bool FitReader::read_definition_fields(const unsigned char* bytes) {
   }
 }
 
-bool FitReader::read_data_message(const unsigned char* body) {
-  // The readers of the kept fields by their places: each sets its value
-  // only where the field has one, in place (no optional is copied).
-  const auto scaled = [&](std::optional<double>& out, std::size_t place, double scale) {
+// The kept fields of one data message, read as the messages want them:
+// each reader sets its value only where the field has one, in place (no
+// optional is copied).
+class FitReader::MessageFields {
+ public:
+  // `timed`: the message has a time, `last_time` (raw).
+  MessageFields(const FitReader& reader, const unsigned char* body, bool timed,
+                std::uint32_t last_time)
+      : reader_(reader), body_(body), timed_(timed), last_time_(last_time) {}
+
+  // The message's own time: its full timestamp or its compressed header's.
+  void timestamp(std::optional<FitTime>& out) const {
+    if (timed_) out.emplace(time_of(last_time_));
+  }
+  void scaled(std::optional<double>& out, std::size_t place, double scale) const {
     double value = 0.0;
-    if (number(body, place, value)) out = value / scale;
-  };
+    if (reader_.number(body_, place, value)) out = value / scale;
+  }
   // The 32-bit field when it has a value, else the 16-bit one.
-  const auto enhanced = [&](std::optional<double>& out, std::size_t wide, std::size_t narrow,
-                            double scale) {
+  void enhanced(std::optional<double>& out, std::size_t wide, std::size_t narrow,
+                double scale) const {
     double value = 0.0;
-    if (number(body, wide, value) || number(body, narrow, value)) out = value / scale;
-  };
-  const auto whole = [&](std::size_t place, double high, double& value) {
-    return number(body, place, value) && is_whole_in(value, 0, high);
-  };
-  const auto enumeration = [&](auto& out, std::size_t place) {
+    if (reader_.number(body_, wide, value) || reader_.number(body_, narrow, value)) {
+      out = value / scale;
+    }
+  }
+  template <typename Enumeration>
+  void enumeration(std::optional<Enumeration>& out, std::size_t place) const {
     double value = 0.0;
-    using Enumeration = std::remove_reference_t<decltype(*out)>;
     if (whole(place, 254, value)) out = static_cast<Enumeration>(static_cast<std::uint8_t>(value));
-  };
-  const auto integer = [&](auto& out, std::size_t place, double high) {
+  }
+  template <typename Integer>
+  void integer(std::optional<Integer>& out, std::size_t place, double high) const {
     double value = 0.0;
-    using Integer = std::remove_reference_t<decltype(*out)>;
     if (whole(place, high, value)) out = static_cast<Integer>(value);
-  };
-  const auto time = [&](std::optional<FitTime>& out, std::size_t place) {
+  }
+  void time(std::optional<FitTime>& out, std::size_t place) const {
     double value = 0.0;
     if (whole(place, 0xFFFFFFFE, value)) out.emplace(time_of(static_cast<std::uint32_t>(value)));
-  };
+  }
+  // Both halves of a position in semicircles, as degrees within range.
+  void position(FitRecord& record, std::size_t north_place, std::size_t east_place) const {
+    double north = 0.0, east = 0.0;
+    if (!reader_.number(body_, north_place, north) || !reader_.number(body_, east_place, east)) {
+      return;
+    }
+    north *= degrees_per_semicircle;
+    east *= degrees_per_semicircle;
+    if (std::abs(north) <= 90.0 && std::abs(east) <= 180.0) {
+      record.latitude = north;
+      record.longitude = east;
+    }
+  }
 
+ private:
+  bool whole(std::size_t place, double high, double& value) const {
+    return reader_.number(body_, place, value) && is_whole_in(value, 0, high);
+  }
+
+  const FitReader& reader_;
+  const unsigned char* body_;
+  bool timed_;
+  std::uint32_t last_time_;
+};
+
+namespace {
+
+template <typename Fields>
+[[gnu::always_inline]] inline FitFileId file_id_of(const Fields& fields) {
+  namespace f = file_id_field;
+  FitFileId id;
+  fields.enumeration(id.type, f::type);
+  fields.integer(id.manufacturer, f::manufacturer, 0xFFFF);
+  fields.integer(id.product, f::product, 0xFFFF);
+  fields.integer(id.serial_number, f::serial_number, 0xFFFFFFFF);
+  fields.time(id.time_created, f::time_created);
+  return id;
+}
+
+template <typename Fields>
+[[gnu::always_inline]] inline FitSession session_of(const Fields& fields) {
+  namespace f = session_field;
+  FitSession session;
+  fields.timestamp(session.timestamp);
+  fields.time(session.start_time, f::start_time);
+  fields.enumeration(session.sport, f::sport);
+  fields.enumeration(session.sub_sport, f::sub_sport);
+  fields.scaled(session.total_elapsed_time, f::total_elapsed_time, 1000);
+  fields.scaled(session.total_timer_time, f::total_timer_time, 1000);
+  fields.scaled(session.total_distance, f::total_distance, 100);
+  fields.enhanced(session.avg_speed, f::enhanced_avg_speed, f::avg_speed, 1000);
+  fields.enhanced(session.max_speed, f::enhanced_max_speed, f::max_speed, 1000);
+  return session;
+}
+
+template <typename Fields>
+[[gnu::always_inline]] inline FitLap lap_of(const Fields& fields) {
+  namespace f = lap_field;
+  FitLap lap;
+  fields.timestamp(lap.timestamp);
+  fields.time(lap.start_time, f::start_time);
+  fields.enumeration(lap.sport, f::sport);
+  fields.scaled(lap.total_elapsed_time, f::total_elapsed_time, 1000);
+  fields.scaled(lap.total_timer_time, f::total_timer_time, 1000);
+  fields.scaled(lap.total_distance, f::total_distance, 100);
+  fields.scaled(lap.avg_speed, f::avg_speed, 1000);
+  fields.scaled(lap.max_speed, f::max_speed, 1000);
+  return lap;
+}
+
+template <typename Fields>
+[[gnu::always_inline]] inline FitRecord record_of(const Fields& fields) {
+  namespace f = record_field;
+  FitRecord record;
+  fields.timestamp(record.timestamp);
+  fields.position(record, f::position_lat, f::position_long);
+  fields.scaled(record.distance, f::distance, 100);
+  fields.enhanced(record.speed, f::enhanced_speed, f::speed, 1000);
+  return record;
+}
+
+template <typename Fields>
+[[gnu::always_inline]] inline FitEvent event_of(const Fields& fields) {
+  namespace f = event_field;
+  FitEvent event;
+  fields.timestamp(event.timestamp);
+  fields.enumeration(event.event, f::event);
+  fields.enumeration(event.event_type, f::event_type);
+  return event;
+}
+
+template <typename Fields>
+[[gnu::always_inline]] inline FitActivity activity_of(const Fields& fields) {
+  namespace f = activity_field;
+  FitActivity activity;
+  fields.timestamp(activity.timestamp);
+  fields.scaled(activity.total_timer_time, f::total_timer_time, 1000);
+  fields.integer(activity.num_sessions, f::num_sessions, 0xFFFF);
+  fields.time(activity.local_timestamp, f::local_timestamp);
+  return activity;
+}
+
+}  // namespace
+
+bool FitReader::read_data_message(const unsigned char* body) {
   // The message's time: its compressed header's, or better its own full
   // timestamp, which also becomes the last one.
   bool timed = false;
@@ -517,92 +631,30 @@ bool FitReader::read_data_message(const unsigned char* body) {
     timed = true;
   }
   double full = 0.0;
-  if (whole(0, 0xFFFFFFFE, full)) {
+  if (number(body, 0, full) && is_whole_in(full, 0, 0xFFFFFFFE)) {
     last_time_ = static_cast<std::uint32_t>(full);
     timed = true;
   }
-  const auto timestamp = [&](std::optional<FitTime>& out) {
-    if (timed) out.emplace(time_of(last_time_));
-  };
-
+  const MessageFields fields(*this, body, timed, last_time_);
   switch (current_->global) {
-    case file_id_message: {
-      namespace f = file_id_field;
-      FitFileId id;
-      enumeration(id.type, f::type);
-      integer(id.manufacturer, f::manufacturer, 0xFFFF);
-      integer(id.product, f::product, 0xFFFF);
-      integer(id.serial_number, f::serial_number, 0xFFFFFFFF);
-      time(id.time_created, f::time_created);
-      sink_.file_id(id);
+    case file_id_message:
+      sink_.file_id(file_id_of(fields));
       break;
-    }
-    case session_message: {
-      namespace f = session_field;
-      FitSession session;
-      timestamp(session.timestamp);
-      time(session.start_time, f::start_time);
-      enumeration(session.sport, f::sport);
-      enumeration(session.sub_sport, f::sub_sport);
-      scaled(session.total_elapsed_time, f::total_elapsed_time, 1000);
-      scaled(session.total_timer_time, f::total_timer_time, 1000);
-      scaled(session.total_distance, f::total_distance, 100);
-      enhanced(session.avg_speed, f::enhanced_avg_speed, f::avg_speed, 1000);
-      enhanced(session.max_speed, f::enhanced_max_speed, f::max_speed, 1000);
-      sink_.session(session);
+    case session_message:
+      sink_.session(session_of(fields));
       break;
-    }
-    case lap_message: {
-      namespace f = lap_field;
-      FitLap lap;
-      timestamp(lap.timestamp);
-      time(lap.start_time, f::start_time);
-      enumeration(lap.sport, f::sport);
-      scaled(lap.total_elapsed_time, f::total_elapsed_time, 1000);
-      scaled(lap.total_timer_time, f::total_timer_time, 1000);
-      scaled(lap.total_distance, f::total_distance, 100);
-      scaled(lap.avg_speed, f::avg_speed, 1000);
-      scaled(lap.max_speed, f::max_speed, 1000);
-      sink_.lap(lap);
+    case lap_message:
+      sink_.lap(lap_of(fields));
       break;
-    }
-    case record_message: {
-      namespace f = record_field;
-      FitRecord record;
-      timestamp(record.timestamp);
-      double north = 0.0, east = 0.0;
-      if (number(body, f::position_lat, north) && number(body, f::position_long, east)) {
-        north *= degrees_per_semicircle;
-        east *= degrees_per_semicircle;
-        if (std::abs(north) <= 90.0 && std::abs(east) <= 180.0) {
-          record.latitude = north;
-          record.longitude = east;
-        }
-      }
-      scaled(record.distance, f::distance, 100);
-      enhanced(record.speed, f::enhanced_speed, f::speed, 1000);
-      sink_.record(record);
+    case record_message:
+      sink_.record(record_of(fields));
       break;
-    }
-    case event_message: {
-      namespace f = event_field;
-      FitEvent event;
-      timestamp(event.timestamp);
-      enumeration(event.event, f::event);
-      enumeration(event.event_type, f::event_type);
-      sink_.event(event);
+    case event_message:
+      sink_.event(event_of(fields));
       break;
-    }
-    case activity_message: {
-      namespace f = activity_field;
-      FitActivity activity;
-      timestamp(activity.timestamp);
-      scaled(activity.total_timer_time, f::total_timer_time, 1000);
-      integer(activity.num_sessions, f::num_sessions, 0xFFFF);
-      time(activity.local_timestamp, f::local_timestamp);
-      sink_.activity(activity);
+    case activity_message:
+      sink_.activity(activity_of(fields));
       break;
-    }
     default:
       break;
   }

@@ -239,6 +239,7 @@ class FitReader {
   bool read_header(const unsigned char* bytes);
   bool read_record_header(unsigned char header);
   bool read_definition_fields(const unsigned char* bytes);
+  class MessageFields;
   bool read_data_message(const unsigned char* body);
   bool number(const unsigned char* body, std::size_t place, double& value) const;
   bool fail(std::string reason);

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/recordings/gpsbabel_runner.h"
+#include "tools/recordings/chunk_reader.h"
 
 struct z_stream_s;
 

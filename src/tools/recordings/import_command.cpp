@@ -1,9 +1,7 @@
 #include "tools/recordings/import_command.h"
 
-#include "base/fatal_error.h"
 #include "data/file_names.h"
 #include "tools/recordings/import_data_file.h"
-#include "tools/ride_reading.h"
 
 namespace velotrak {
 
@@ -17,14 +15,15 @@ constexpr OptionEntry kOptions[] = {
     {"--file", 0, "NAME", {}, "the data file (default RideInfo.dat)"},
     {"--units", 0, "UNITS", kUnitTexts, "km (the default, or VELOTRAK_UNITS) or mi"},
     {"--dry-run", 0, "", {}, "show what would be added, add nothing"},
+    {"--all-sports", 0, "", {}, "take every sport, not only bicycle rides"},
     kHelpOption,
 };
 
 }  // namespace
 
 const CommandEntry kImportCommand{
-    "import", "TRACK...", 1, kAnyNumber, kOptions,
-    "add one ride per track of GPX, TCX or FIT recordings (gzip too) to the data file"};
+    "import", "RECORDING...", 1, kAnyNumber, kOptions,
+    "add the rides of GPX, TCX and FIT recordings and folders (gzip too) to the data file"};
 
 std::variant<ImportCommandOptions, UsageError> import_options(const CommandLine& line,
                                                               const CommandHost& host) {
@@ -41,35 +40,32 @@ std::variant<ImportCommandOptions, UsageError> import_options(const CommandLine&
     options.import.unit = std::get<DistanceUnit>(unit);
   }
   options.import.dry_run = line.has("--dry-run");
+  options.import.all_sports = line.has("--all-sports");
   options.import.data_file_name = line.value("--file", kDefaultFileName);
   options.recordings = line.operands;
   return options;
 }
 
 int run_import_command(const ImportCommandOptions& options, CommandHost& host,
-                       ChunkReader& recordings, GpsbabelRunner& gpsbabel) {
-  const std::string& name = options.import.data_file_name;
-  DataFileRides existing(host.files(), name);
-  DataFileAppend sink(host.files(), name);
-  ImportReport report;
-  int status = 0;
-  try {
-    status = run_import(options.recordings, options.import, existing, sink, recordings, gpsbabel,
-                        report);
-    sink.finish();
-  } catch (const FatalError& error) {
-    // The data file itself failed: damaged (the line of the ride that could
-    // not be read), or not to be opened or written.
-    const std::optional<std::uint64_t> where =
-        line_of_failure(existing.file(), error, existing.start());
-    host.write_output(report.output);
-    host.write_error(report.errors);
-    host.write_error(failure_line(name, error, where));
-    return 1;
-  }
-  host.write_output(report.output);
-  host.write_error(report.errors);
-  return status;
+                       RecordingHost& recordings) {
+  // The messages go to the subcommand's standard output and error; the
+  // progress is shown when standard error is a terminal.
+  class Console final : public ImportConsole {
+   public:
+    Console(CommandHost& host, const RecordingHost& recordings)
+        : host_(host), terminal_(recordings.error_is_terminal()) {}
+    void output(std::string_view text) override { host_.write_output(text); }
+    void error(std::string_view text) override { host_.write_error(text); }
+    bool error_is_terminal() override { return terminal_; }
+
+   private:
+    CommandHost& host_;
+    bool terminal_;
+  } console(host, recordings);
+  ImportRideFile data(host.files(), options.import.data_file_name);
+  ImportHosts hosts{recordings.recordings(), recordings.folders(), recordings.zone(), data,
+                    console};
+  return run_import(options.recordings, options.import, hosts);
 }
 
 }  // namespace velotrak

@@ -6,13 +6,13 @@
 
 #include "tools/command_host.h"
 #include "tools/command_line.h"
-#include "tools/recordings/chunk_reader.h"
-#include "tools/recordings/gpsbabel_runner.h"
+#include "tools/recordings/import_hosts.h"
 #include "tools/recordings/import_run.h"
 
 namespace velotrak {
 
-// velotrak import [--file NAME] [--units UNITS] [--dry-run] TRACK...
+// velotrak import [--file NAME] [--units UNITS] [--dry-run] [--all-sports]
+// RECORDING...
 extern const CommandEntry kImportCommand;
 
 struct ImportCommandOptions {
@@ -25,10 +25,12 @@ struct ImportCommandOptions {
 std::variant<ImportCommandOptions, UsageError> import_options(const CommandLine& line,
                                                               const CommandHost& host);
 
-// Imports the recordings into the data file: what was added or skipped on
-// standard output, what failed on standard error. Returns the exit status:
-// 0, or 1 when a recording or the data file failed.
+// Imports the recordings (files and folders) into the data file, as
+// run_import says: what was added or skipped on standard output, what
+// failed on standard error, the progress on a terminal's standard error.
+// Returns the exit status: 0, or 1 when a recording or the data file
+// failed.
 int run_import_command(const ImportCommandOptions& options, CommandHost& host,
-                       ChunkReader& recordings, GpsbabelRunner& gpsbabel);
+                       RecordingHost& recordings);
 
 }  // namespace velotrak

@@ -1,32 +1,57 @@
 #include "tools/recordings/import_data_file.h"
 
-#include "base/fatal_error.h"
+#include "tools/ride_reading.h"
 
 namespace velotrak {
 
-bool DataFileRides::next(RideRecord& ride) {
-  if (!opened_) {
-    opened_ = true;
+ImportRideFile::ImportRideFile(FileHost& files, std::string name)
+    : file_(files), name_(std::move(name)) {}
+
+void ImportRideFile::open(bool for_appending) {
+  if (for_appending) {
+    file_.open_file(name_, OpenMode::append);
+    file_.hold_lock();
+  } else {
     try {
       file_.open_file(name_, OpenMode::read);
     } catch (const FatalError& error) {
-      if (error.code() == ErrorCode::FileNotFound) return false;
+      // A file that is not there yet holds no rides.
+      if (error.code() == ErrorCode::FileNotFound) return;
       throw;
     }
   }
-  if (!file_.is_open()) return false;
-  if (file_.at_end()) {
-    file_.close_file();
+  lines_.emplace(file_.lines());
+}
+
+bool ImportRideFile::next(RideRecord& ride, std::string& damage) {
+  if (!lines_) return false;
+  if (!lines_->next(line_)) {
+    lines_.reset();
     return false;
   }
-  start_ = file_.read_offset();
-  file_.read_record(ride);
+  damage.clear();
+  if (line_.is_ride()) {
+    ride = line_.ride;
+  } else {
+    damage = "velotrak: " + name_ + ": line " + std::to_string(line_.number) + ": " +
+             std::string(line_.damage) + '\n';
+  }
   return true;
 }
 
-void DataFileAppend::append(const RideRecord& ride) {
-  if (!file_.is_open()) file_.open_file(name_, OpenMode::append);
+void ImportRideFile::append(const RideRecord& ride) {
+  lines_.reset();
   file_.write_record(ride);
+}
+
+void ImportRideFile::close() {
+  lines_.reset();
+  file_.close_file();
+}
+
+std::string ImportRideFile::failure_line(const FatalError& error) {
+  // The lines' damage is told line by line; what fails is the host.
+  return velotrak::failure_line(name_, error, std::nullopt);
 }
 
 }  // namespace velotrak

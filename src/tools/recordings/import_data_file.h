@@ -1,43 +1,37 @@
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "data/file_host.h"
 #include "data/ride_file.h"
-#include "tools/recordings/import_run.h"
+#include "data/ride_lines.h"
+#include "tools/recordings/import_hosts.h"
 
 namespace velotrak {
 
-// The rides already in the data file, for the import, read with the
-// program's reader: none when the file does not exist yet.
-class DataFileRides : public RideSource {
+// The data file of an import through the program's own channel. For
+// appending it is opened (created when missing) and its lock held until it
+// is closed: its lines read one by one, each a ride or damage
+// (data/ride_lines.h), and the new rides appended with the append rules
+// (one write per record, never a half line, the end of the data found once).
+// For a dry run it is only read, without the lock (none when it is not
+// there).
+class ImportRideFile : public ImportDataFile {
  public:
-  DataFileRides(FileHost& files, std::string name) : file_(files), name_(std::move(name)) {}
-  bool next(RideRecord& ride) override;
-  // For naming the line where a damaged ride began.
-  RideFile& file() { return file_; }
-  std::uint64_t start() const { return start_; }
+  ImportRideFile(FileHost& files, std::string name);
 
- private:
-  RideFile file_;
-  std::string name_;
-  bool opened_ = false;
-  std::uint64_t start_ = 0;
-};
-
-// New rides go through the program's own append path: the lock, one write
-// per record, no half line. The file is opened at the first ride.
-class DataFileAppend : public RideSink {
- public:
-  DataFileAppend(FileHost& files, std::string name) : file_(files), name_(std::move(name)) {}
+  void open(bool for_appending) override;
+  bool next(RideRecord& ride, std::string& damage) override;
   void append(const RideRecord& ride) override;
-  // Closes the file (synced) when a ride was appended.
-  void finish() { file_.close_file(); }
+  void close() override;
+  std::string failure_line(const FatalError& error) override;
 
  private:
   RideFile file_;
   std::string name_;
+  std::optional<RideLines> lines_;  // while the lines are read
+  FileLine line_;
 };
 
 }  // namespace velotrak

@@ -3,55 +3,59 @@
 #include <string>
 #include <vector>
 
-#include "data/ride_record.h"
 #include "tools/recordings/chunk_reader.h"
-#include "tools/recordings/gpsbabel_runner.h"
+#include "tools/recordings/import_hosts.h"
+#include "tools/recordings/local_zone.h"
 #include "tools/recordings/ride_from_track.h"
 
 namespace velotrak {
 
-// The rides already in the data file, in file order, read once.
-class RideSource {
- public:
-  virtual ~RideSource() = default;
-  // The next ride into `ride`; false after the last.
-  virtual bool next(RideRecord& ride) = 0;
-};
-
-// Where new rides go: the data file's append path.
-class RideSink {
- public:
-  virtual ~RideSink() = default;
-  virtual void append(const RideRecord& ride) = 0;
-};
-
 struct ImportOptions {
   DistanceUnit unit = DistanceUnit::kilometres;
   bool dry_run = false;                         // report, append nothing
+  bool all_sports = false;                      // take every sport, not only bicycle rides
   std::string data_file_name = "RideInfo.dat";  // as the report shows it
 };
 
-// What an import run says: lines for standard output and standard error,
-// each ending in '\n'.
-struct ImportReport {
-  std::string output;
-  std::string errors;
+// The world of one import.
+struct ImportHosts {
+  ChunkReader& files;
+  FolderReader& folders;
+  const LocalZone& zone;
+  ImportDataFile& data;
+  ImportConsole& console;
 };
 
-// Imports each recording of `paths` as one ride per track, in order:
-// "added DATE  TRIP km  HOURS h  COMMENT" for a new ride, appended to
-// `sink` (unless a dry run); "skipped (already in NAME) ..." for a track
-// whose date, trip distance and total time (as the file writes them) equal
-// a ride of `existing` or one added before it in this run;
-// "velotrak: FILE: line L: reason" (or "velotrak: FILE: reason") for a file
-// that cannot be read, of which nothing is appended. Every recording is read
-// before any ride is appended, and `existing` is read once, after them (not
-// at all when no recording gave a track).
-// The odometer of a new ride is the last odometer (of the file, then of
-// the rides added) plus its trip. Returns the exit status: 0, or 1 when any
-// file failed.
-int run_import(const std::vector<std::string>& paths, const ImportOptions& options,
-               RideSource& existing, RideSink& sink, ChunkReader& files, GpsbabelRunner& gpsbabel,
-               ImportReport& report);
+// Imports the recordings that `arguments` name (files, and the recordings
+// of folders: see recording_paths) into the data file.
+//
+// Every recording is read first, in order; on a terminal, standard error
+// shows "reading 3 of 12: NAME" meanwhile, one line rewritten and cleared at
+// the end. A recording that cannot be read is named on standard error at
+// once ("velotrak: FILE: line L: reason", or without the line), and nothing
+// of it is added; parts left out for their sport (or a FIT file that is no
+// activity) are said on standard output: "FILE: skipped (running)",
+// "FILE: skipped, not an activity (settings)".
+//
+// Then, under the data file's lock, the rides read are taken in the order
+// of their start times: "FILE: added DATE  TRIP km  HOURS h  COMMENT" for a
+// new one, appended with the odometer of the last ride of the file (or of
+// this import) plus its trip; "FILE: skipped (already in NAME) ..." for
+// one whose recording_key equals a ride's of the file (date, trip, time
+// and maximum speed as typed), "FILE: skipped (twice in this import) ..."
+// for one equal to a ride added before it. A dry run says "would add", "would
+// skip" and writes nothing. The comment is the recording's name for the
+// ride, else its file name.
+//
+// A line of the data file that is no ride is named on standard error; the
+// rides of the other lines still count.
+//
+// The last line: "12 added, 3 skipped, 1 failed" ("12 would be added, 3
+// would be skipped, 1 failed"). Returns the exit status: 0, or 1 when a
+// recording (or a folder) could not be read or a ride could not be stored,
+// when the data file holds damaged lines, or when it failed (its failure is
+// then the last line, on standard error).
+int run_import(const std::vector<std::string>& arguments, const ImportOptions& options,
+               ImportHosts& hosts);
 
 }  // namespace velotrak

@@ -1,141 +1,165 @@
 #include "tools/recordings/recording_reader.h"
 
+#include <new>
+#include <optional>
+
 #include "tools/recordings/content_kind.h"
+#include "tools/recordings/fit_reader.h"
+#include "tools/recordings/fit_rides.h"
 #include "tools/recordings/gzip_stream.h"
+#include "tools/recordings/track_reader.h"
 
 namespace velotrak {
 
 namespace {
 
-RecordingContent failure(std::size_t line, std::string reason) {
-  RecordingContent content;
-  content.error = {line, std::move(reason)};
-  return content;
-}
+// The content of a recording: the file's bytes, inflated when they are
+// gzipped, and what kind of content they are, told from their first bytes.
+class ContentStream {
+ public:
+  explicit ContentStream(ChunkReader& files) : files_(files) {}
+  ~ContentStream() { files_.close(); }
+  ContentStream(const ContentStream&) = delete;
+  ContentStream& operator=(const ContentStream&) = delete;
 
-// Reads whole chunks from `source` into `head` until it holds at least
-// content_head_size bytes or the source ends.
-bool read_head(const ChunkSource& source, std::string& head, std::string& error) {
-  while (head.size() < content_head_size) {
-    std::string_view chunk;
-    if (!source(chunk, error)) return false;
-    if (chunk.empty()) break;
-    head.append(chunk);
+  // Opens the recording and looks at its first bytes; nothing, or why it
+  // cannot be read.
+  std::optional<ReadError> open(const std::string& path) {
+    std::string error;
+    if (!files_.open(path, error)) return ReadError{0, error};
+    if (!read_head(
+            head_,
+            [this](std::string_view& chunk, std::string& why) { return files_.next(chunk, why); },
+            error)) {
+      return ReadError{0, error};
+    }
+    if (head_.empty()) return ReadError{0, "empty file"};
+    kind_ = detect_content(head_);
+    if (kind_ == ContentKind::gzip) {
+      gzip_.emplace(
+          [this](std::string_view& chunk, std::string& why) { return file_bytes(chunk, why); });
+      std::string inner;
+      if (!read_head(
+              inner,
+              [this](std::string_view& chunk, std::string& why) { return gzip_->next(chunk, why); },
+              error)) {
+        return ReadError{0, error};
+      }
+      inner_head_ = std::move(inner);
+      kind_ = detect_content(inner_head_);
+    }
+    if (kind_ != ContentKind::xml && kind_ != ContentKind::fit) {
+      return ReadError{1, "unknown format"};
+    }
+    return std::nullopt;
   }
-  return true;
-}
 
-// `head` first, then what `rest` gives.
-ChunkSource after_head(const std::string& head, ChunkSource rest) {
-  return [&head, rest = std::move(rest), head_given = false](std::string_view& chunk,
-                                                             std::string& error) mutable {
-    if (!head_given) {
-      head_given = true;
-      if (!head.empty()) {
-        chunk = head;
+  ContentKind kind() const { return kind_; }
+
+  // The next chunk of the content, empty at its end.
+  bool next(std::string_view& chunk, std::string& error) {
+    if (!gzip_) return file_bytes(chunk, error);
+    if (!inner_given_) {
+      inner_given_ = true;
+      if (!inner_head_.empty()) {
+        chunk = inner_head_;
         return true;
       }
     }
-    return rest(chunk, error);
-  };
-}
+    return gzip_->next(chunk, error);
+  }
 
-RecordingContent tracks_of(TrackReader& reader) {
-  RecordingContent content;
-  content.ok = true;
-  content.tracks = reader.tracks();
-  return content;
-}
+ private:
+  // Whole chunks into `head` until it holds content_head_size bytes or the
+  // source ends.
+  template <typename Source>
+  static bool read_head(std::string& head, Source source, std::string& error) {
+    while (head.size() < content_head_size) {
+      std::string_view chunk;
+      if (!source(chunk, error)) return false;
+      if (chunk.empty()) break;
+      head.append(chunk);
+    }
+    return true;
+  }
 
-RecordingContent read_xml(const ChunkSource& source) {
-  TrackReader reader;
+  // The file's bytes: the head read first, then the rest.
+  bool file_bytes(std::string_view& chunk, std::string& error) {
+    if (!head_given_) {
+      head_given_ = true;
+      if (!head_.empty()) {
+        chunk = head_;
+        return true;
+      }
+    }
+    return files_.next(chunk, error);
+  }
+
+  ChunkReader& files_;
+  std::string head_, inner_head_;
+  bool head_given_ = false, inner_given_ = false;
+  ContentKind kind_ = ContentKind::unknown;
+  std::optional<GzipStream> gzip_;
+};
+
+RecordingOutcome read_xml(ContentStream& content, const LocalZone& zone, bool all_sports) {
+  TrackReader reader(zone, all_sports);
   std::string error;
   for (;;) {
     std::string_view chunk;
-    if (!source(chunk, error)) return failure(0, error);
+    if (!content.next(chunk, error)) return refused(0, error);
     if (chunk.empty()) break;
-    if (!reader.feed(chunk)) return failure(reader.error().line, reader.error().reason);
+    if (!reader.feed(chunk)) return reader.take_outcome();
   }
-  if (!reader.finish()) return failure(reader.error().line, reader.error().reason);
-  return tracks_of(reader);
+  reader.finish();
+  return reader.take_outcome();
 }
 
-RecordingContent read_fit(const std::string& path, const ChunkSource* standard_input,
-                          GpsbabelRunner& gpsbabel) {
-  // "-" alone would be standard input to gpsbabel.
-  const std::string input = standard_input != nullptr ? "-" : path == "-" ? "./-" : path;
-  TrackReader reader;
-  const GpsbabelOutcome outcome =
-      gpsbabel.run({"-i", "garmin_fit", "-f", input, "-o", "gpx", "-F", "-"}, standard_input,
-                   [&](std::string_view chunk) { return reader.feed(chunk); });
-  switch (outcome.status) {
-    case GpsbabelOutcome::Status::not_installed:
-      return failure(0, "reading FIT files needs gpsbabel");
-    case GpsbabelOutcome::Status::failed:
-      return failure(0, "gpsbabel: " + outcome.message);
-    case GpsbabelOutcome::Status::input_failed:
-      return failure(0, outcome.message);
-    case GpsbabelOutcome::Status::finished:
-      break;
+// Feeds the whole content to a FIT reader for `rides`; the error, if any.
+std::optional<ReadError> read_fit(ContentStream& content, FitRides& rides) {
+  FitReader reader(rides);
+  std::string error;
+  for (;;) {
+    std::string_view chunk;
+    if (!content.next(chunk, error)) return ReadError{0, error};
+    if (chunk.empty()) break;
+    if (!reader.feed(chunk)) return reader.error();
   }
-  // Output that stopped the reader is reported as such, even if gpsbabel
-  // then ended on the closed pipe.
-  if (!reader.failed() && outcome.exit_status != 0) {
-    std::string message = outcome.message;
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-      message.pop_back();
-    }
-    const std::size_t last_line = message.find_last_of('\n');
-    if (last_line != std::string::npos) message.erase(0, last_line + 1);
-    return failure(0, "gpsbabel failed (exit status " + std::to_string(outcome.exit_status) +
-                          (message.empty() ? ")" : "): " + message));
+  if (!reader.finish()) return reader.error();
+  return std::nullopt;
+}
+
+RecordingOutcome read_content(const std::string& path, ChunkReader& files, const LocalZone& zone,
+                              bool all_sports) {
+  std::optional<std::vector<TimeSpan>> within;
+  {
+    ContentStream content(files);
+    if (const auto error = content.open(path)) return refused(error->line, error->reason);
+    if (content.kind() == ContentKind::xml) return read_xml(content, zone, all_sports);
+    FitRides rides(all_sports);
+    if (const auto error = read_fit(content, rides)) return refused(error->line, error->reason);
+    within = rides.records_within();
+    if (!within) return rides.outcome();
   }
-  if (!reader.finish()) {
-    const ReadError& error = reader.error();
-    return failure(
-        0, "gpsbabel's GPX output, line " + std::to_string(error.line) + ": " + error.reason);
-  }
-  return tracks_of(reader);
+  // Sessions of other sports were left out: the records again, only those
+  // within the sessions taken.
+  ContentStream again(files);
+  if (const auto error = again.open(path)) return refused(error->line, error->reason);
+  FitRides rides(all_sports, std::move(*within));
+  if (const auto error = read_fit(again, rides)) return refused(error->line, error->reason);
+  return rides.outcome();
 }
 
 }  // namespace
 
-RecordingContent read_recording(const std::string& path, ChunkReader& files,
-                                GpsbabelRunner& gpsbabel) {
-  std::string error;
-  if (!files.open(path, error)) return failure(0, error);
-  struct Closer {
-    ChunkReader& files;
-    ~Closer() { files.close(); }
-  } closer{files};
-
-  const ChunkSource file_source = [&files](std::string_view& chunk, std::string& error) {
-    return files.next(chunk, error);
-  };
-  std::string head;
-  if (!read_head(file_source, head, error)) return failure(0, error);
-  if (head.empty()) return failure(0, "empty file");
-  ContentKind kind = detect_content(head);
-
-  if (kind == ContentKind::gzip) {
-    GzipStream inflated(after_head(head, file_source));
-    const ChunkSource inflated_source = [&inflated](std::string_view& chunk, std::string& error) {
-      return inflated.next(chunk, error);
-    };
-    std::string inner_head;
-    if (!read_head(inflated_source, inner_head, error)) return failure(0, error);
-    kind = detect_content(inner_head);
-    const ChunkSource content = after_head(inner_head, inflated_source);
-    if (kind == ContentKind::xml) return read_xml(content);
-    if (kind == ContentKind::fit) return read_fit(path, &content, gpsbabel);
-    return failure(1, "unknown format");
-  }
-  if (kind == ContentKind::xml) return read_xml(after_head(head, file_source));
-  if (kind == ContentKind::fit) {
+RecordingOutcome read_recording(const std::string& path, ChunkReader& files, const LocalZone& zone,
+                                bool all_sports) {
+  try {
+    return read_content(path, files, zone, all_sports);
+  } catch (const std::bad_alloc&) {
     files.close();
-    return read_fit(path, nullptr, gpsbabel);
+    return refused(0, "out of memory");
   }
-  return failure(1, "unknown format");
 }
 
 }  // namespace velotrak

@@ -1,9 +1,8 @@
 #include "tools/recordings/ride_from_track.h"
 
-#include <time.h>
-
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <limits>
 
 #include "base/cp437.h"
 
@@ -11,58 +10,19 @@ namespace velotrak {
 
 namespace {
 
-// The next code point of `text` from `at`, moving `at` past it; a byte that
-// starts no valid UTF-8 sequence is taken alone as U+FFFD.
-char32_t next_code_point(std::string_view text, std::size_t& at) {
-  constexpr char32_t invalid = 0xFFFD;
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length;
-  char32_t value;
-  char32_t least;
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07, least = 0x10000;
-  } else {
-    ++at;
-    return invalid;
-  }
-  if (at + length > text.size()) {
-    ++at;
-    return invalid;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = byte(at + i);
-    if ((next & 0xC0) != 0x80) {
-      ++at;
-      return invalid;
-    }
-    value = (value << 6) | (next & 0x3F);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    ++at;
-    return invalid;
-  }
-  at += length;
-  return value;
-}
-
-bool is_white_space(char32_t c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x85 ||
-         c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
+// %.2f, for any finite value.
 std::string two_decimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+  return std::string(text, result.ptr);
+}
+
+constexpr double largest_single = std::numeric_limits<Single>::max();
+
+// The Single of a value, when the data file's numbers hold it.
+std::optional<Single> single_of(double value) {
+  if (!std::isfinite(value) || std::fabs(value) > largest_single) return std::nullopt;
+  return static_cast<Single>(value);
 }
 
 }  // namespace
@@ -79,67 +39,62 @@ double metres_per_unit(DistanceUnit unit) {
   return unit == DistanceUnit::miles ? 1609.344 : 1000.0;
 }
 
-std::string comment_from_name(std::string_view utf8_name) {
-  std::string comment;
-  bool blank_pending = false;
-  std::size_t at = 0;
-  while (at < utf8_name.size() && comment.size() < max_comment_size) {
-    const char32_t c = next_code_point(utf8_name, at);
-    if (is_white_space(c)) {
-      blank_pending = !comment.empty();
-      continue;
-    }
-    if (blank_pending) {
-      comment += ' ';
-      blank_pending = false;
-      if (comment.size() == max_comment_size) break;
-    }
-    unsigned char byte = '?';
-    if (c == '"') {
-      byte = '\'';
-    } else if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
-      if (const auto mapped = unicode_to_cp437(c); mapped && *mapped >= 0x20 && *mapped != 0x7F)
-        byte = *mapped;
-    }
-    comment += static_cast<char>(byte);
-  }
-  return comment;
-}
-
 std::string_view base_name(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string local_date_text(double time) {
-  tzset();
-  const time_t seconds = static_cast<time_t>(std::floor(time));
-  struct tm local {};
-  if (localtime_r(&seconds, &local) == nullptr) return "01-01-1970";
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
-                local.tm_year + 1900);
-  return text;
+double rounded(double value, double step) {
+  // 1 / step is a whole number (100, 10): dividing by it is the correctly
+  // rounded quotient, the double nearest to the decimal.
+  const double per_unit = std::round(1.0 / step);
+  return std::round(value * per_unit) / per_unit;
 }
 
-RideRecord ride_from_track(const TrackSummary& summary, DistanceUnit unit, Single previous_odometer,
-                           std::string comments) {
+std::optional<RideRecord> ride_record_of(const RecordedRide& figures, DistanceUnit unit,
+                                         const LocalZone& zone, std::string comment,
+                                         std::string& why) {
   const double per_unit = metres_per_unit(unit);
-  const double trip = summary.distance_m / per_unit;
-  RideRecord ride;
-  ride.date = local_date_text(summary.start_time);
-  ride.trip_distance = static_cast<Single>(trip);
-  ride.odometer = static_cast<Single>(static_cast<double>(previous_odometer) + trip);
-  ride.total_time = static_cast<Single>(summary.moving_s / 3600.0);
-  ride.average_speed = static_cast<Single>(summary.average_speed * 3600.0 / per_unit);
-  ride.max_speed = static_cast<Single>(summary.max_speed * 3600.0 / per_unit);
-  ride.comments = std::move(comments);
-  return ride;
+  const double average = figures.time_s > 0.0 ? figures.distance_m / figures.time_s : 0.0;
+  const std::optional<Single> trip = single_of(rounded(figures.distance_m / per_unit, 0.01));
+  const std::optional<Single> hours = single_of(rounded(figures.time_s / 3600.0, 0.01));
+  const std::optional<Single> average_speed = single_of(rounded(average * 3600.0 / per_unit, 0.1));
+  const std::optional<Single> max_speed =
+      single_of(rounded(figures.max_speed * 3600.0 / per_unit, 0.1));
+  if (!trip) {
+    why = "distance out of range";
+  } else if (!hours) {
+    why = "time out of range";
+  } else if (!average_speed || !max_speed) {
+    why = "speed out of range";
+  } else {
+    RideRecord ride;
+    ride.date = date_text(local_date(zone, figures.start_time));
+    ride.trip_distance = *trip;
+    ride.total_time = *hours;
+    ride.average_speed = *average_speed;
+    ride.max_speed = *max_speed;
+    ride.comments = std::move(comment);
+    return ride;
+  }
+  return std::nullopt;
 }
 
-bool same_recording(const RideRecord& a, const RideRecord& b) {
-  return a.date == b.date && file_form(a.trip_distance) == file_form(b.trip_distance) &&
-         file_form(a.total_time) == file_form(b.total_time);
+bool chain_odometer(RideRecord& ride, Single previous) {
+  const std::optional<Single> odometer = single_of(
+      rounded(static_cast<double>(previous) + static_cast<double>(ride.trip_distance), 0.01));
+  if (!odometer) return false;
+  ride.odometer = *odometer;
+  return true;
+}
+
+std::string recording_key(const RideRecord& ride) {
+  const auto as_typed = [](Single value, double step) {
+    const std::optional<Single> kept = single_of(rounded(value, step));
+    return file_form(kept.value_or(value));
+  };
+  return ride.date + '\n' + as_typed(ride.trip_distance, 0.01) + '\n' +
+         as_typed(ride.total_time, 0.01) + '\n' + as_typed(ride.max_speed, 0.1);
 }
 
 std::string ride_summary(const RideRecord& ride, DistanceUnit unit) {

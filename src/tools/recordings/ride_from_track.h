@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "data/ride_record.h"
-#include "tools/recordings/track_metrics.h"
+#include "tools/recordings/local_zone.h"
+#include "tools/recordings/recorded_ride.h"
 
 namespace velotrak {
 
@@ -19,32 +19,34 @@ const char* unit_name(DistanceUnit unit);
 // Metres per unit of distance.
 double metres_per_unit(DistanceUnit unit);
 
-// The longest comment made from a track's name, in bytes.
-inline constexpr std::size_t max_comment_size = 69;
-
-// A comment from a UTF-8 name: invalid sequences as '?', runs of white
-// space as one blank and none at the ends, each character as its code page
-// 437 byte or '?', a double quote as an apostrophe, cut to max_comment_size
-// bytes. Characters whose byte would be a control byte (below 0x20, or 0x7F)
-// become '?' too, so that no line end or end-of-file byte enters the file.
-std::string comment_from_name(std::string_view utf8_name);
-
 // The last part of a path, after its last '/' or '\'.
 std::string_view base_name(std::string_view path);
 
-// The local date of a time (seconds since 1970 UTC) as MM-DD-YYYY, in the
-// zone that TZ names (re-read on each call).
-std::string local_date_text(double time);
+// A value as a rider types it: rounded to a whole number of `step`s
+// (0.01, 0.1), halves away from zero.
+double rounded(double value, double step);
 
-// A ride from a track's figures: the date of its first point, distances in
-// `unit` and its speeds per hour, total time the moving time in hours,
-// the odometer `previous_odometer` plus the trip.
-RideRecord ride_from_track(const TrackSummary& summary, DistanceUnit unit, Single previous_odometer,
-                           std::string comments);
+// The ride of a recording's figures, its numbers as a rider types them:
+// the local date of its start (MM-DD-YYYY), trip distance to 0.01 of
+// `unit`, total time to 0.01 h, average and maximum speed to 0.1 `unit`
+// per hour; the odometer is left 0 (see chain_odometer), the comment is
+// `comment`. Nothing, with the reason in `why` ("distance out of range"),
+// when a number is not finite or beyond what the data file's numbers hold.
+std::optional<RideRecord> ride_record_of(const RecordedRide& figures, DistanceUnit unit,
+                                         const LocalZone& zone, std::string comment,
+                                         std::string& why);
 
-// Whether two rides are the same recording: equal date text and equal
-// trip distance and total time as the data file writes them.
-bool same_recording(const RideRecord& a, const RideRecord& b);
+// Sets the odometer of `ride` to `previous` plus its trip, to 0.01; false
+// when the sum is beyond what the data file's numbers hold.
+bool chain_odometer(RideRecord& ride, Single previous);
+
+// What makes two rides the same recording, as one text: the date, the trip
+// distance and total time to 0.01 and the maximum speed to 0.1, as a rider
+// types them and the data file writes them, so that a ride stored with more
+// digits (by hand, or by an earlier import) still matches. The maximum
+// speed keeps apart two rides of one day that are alike in distance and
+// time (a commute there and back).
+std::string recording_key(const RideRecord& ride);
 
 // The report line of a ride without its line end:
 // "06-12-2026  42.31 km  1.52 h  Morning ride", the comment in UTF-8.

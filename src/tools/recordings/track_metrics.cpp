@@ -50,8 +50,8 @@ TrackSummary TrackMetrics::summary() const {
                            ? std::max(0.0, last_device_distance_ - first_device_distance_)
                            : path_distance_;
   summary.moving_s = moving_s_;
-  summary.average_speed = moving_s_ > 0.0 ? summary.distance_m / moving_s_ : 0.0;
-  summary.max_speed = fastest_.found() ? fastest_.best() : summary.average_speed;
+  summary.has_fastest_stretch = fastest_.found();
+  summary.fastest_stretch = fastest_.found() ? fastest_.best() : 0.0;
   return summary;
 }
 

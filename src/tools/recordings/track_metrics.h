@@ -7,8 +7,8 @@
 namespace velotrak {
 
 // One timed point of a recording. A point has a position, a device
-// distance (TCX DistanceMeters: metres from the start of the activity), or
-// both.
+// distance (TCX DistanceMeters, FIT record distance: metres from the start
+// of the activity), or both.
 struct TrackPoint {
   double time = 0.0;  // seconds since 1970-01-01 UTC
   bool has_position = false;
@@ -17,14 +17,14 @@ struct TrackPoint {
   double distance_m = 0.0;
 };
 
-// What a ride needs from a recording, in SI units.
+// What the points of a ride give, in SI units.
 struct TrackSummary {
   std::size_t points = 0;
   double start_time = 0.0;  // the first point's time
   double distance_m = 0.0;
   double moving_s = 0.0;
-  double average_speed = 0.0;  // m/s: distance over moving time, 0 without moving time
-  double max_speed = 0.0;      // m/s
+  bool has_fastest_stretch = false;  // a stretch of max_speed_min_duration was seen
+  double fastest_stretch = 0.0;      // its speed, m/s
 };
 
 // The slowest interval that still counts as moving: 1 km/h.
@@ -32,7 +32,7 @@ inline constexpr double moving_speed_threshold = 1000.0 / 3600.0;
 // The shortest stretch whose speed can be the maximum speed.
 inline constexpr double max_speed_min_duration = 10.0;
 
-// The figures of one track, taken point by point in constant memory.
+// The figures of a ride's points, taken point by point in constant memory.
 //
 // Between two consecutive points of a segment the distance is the
 // difference of their device distances when both have one, else the
@@ -41,14 +41,15 @@ inline constexpr double max_speed_min_duration = 10.0;
 // device distance, the last device distance minus the first. An interval
 // is moving time when it lasts longer than 0 s at 1 km/h or faster; one of
 // 0 s (or a time running backwards, taken as 0 s) adds its distance but no
-// time. The maximum speed is that of the fastest stretch of consecutive
-// points of one segment lasting at least 10 s; with no such stretch it is
-// the average speed.
+// time. The fastest stretch is that of consecutive points of one segment
+// lasting at least 10 s. No distance or time is counted across the gap
+// between two segments.
 class TrackMetrics {
  public:
   void start_segment();
   void add_point(const TrackPoint& point);
   TrackSummary summary() const;
+  std::size_t points() const { return points_; }
 
  private:
   FastestStretch fastest_{max_speed_min_duration};

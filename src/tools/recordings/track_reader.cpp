@@ -2,10 +2,11 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cmath>
-#include <stdexcept>
+#include <cstddef>
+#include <new>
 
 namespace velotrak {
 
@@ -16,6 +17,7 @@ enum class TrackReader::Role : unsigned char {
   document_name,
   trk,
   trk_name,
+  trk_type,
   trkseg,
   trkpt,
   trkpt_time,
@@ -25,6 +27,9 @@ enum class TrackReader::Role : unsigned char {
   activity_id,
   activity_notes,
   lap,
+  lap_time,
+  lap_distance,
+  lap_max_speed,
   track,
   trackpoint,
   trackpoint_time,
@@ -51,8 +56,9 @@ struct Step {
 constexpr Step gpx_steps[] = {
     {Role::root, "metadata", Role::metadata},      {Role::root, "name", Role::document_name},
     {Role::metadata, "name", Role::document_name}, {Role::root, "trk", Role::trk},
-    {Role::trk, "name", Role::trk_name},           {Role::trk, "trkseg", Role::trkseg},
-    {Role::trkseg, "trkpt", Role::trkpt},          {Role::trkpt, "time", Role::trkpt_time},
+    {Role::trk, "name", Role::trk_name},           {Role::trk, "type", Role::trk_type},
+    {Role::trk, "trkseg", Role::trkseg},           {Role::trkseg, "trkpt", Role::trkpt},
+    {Role::trkpt, "time", Role::trkpt_time},
 };
 
 constexpr Step tcx_steps[] = {
@@ -61,6 +67,9 @@ constexpr Step tcx_steps[] = {
     {Role::activity, "Id", Role::activity_id},
     {Role::activity, "Notes", Role::activity_notes},
     {Role::activity, "Lap", Role::lap},
+    {Role::lap, "TotalTimeSeconds", Role::lap_time},
+    {Role::lap, "DistanceMeters", Role::lap_distance},
+    {Role::lap, "MaximumSpeed", Role::lap_max_speed},
     {Role::lap, "Track", Role::track},
     {Role::track, "Trackpoint", Role::trackpoint},
     {Role::trackpoint, "Time", Role::trackpoint_time},
@@ -70,22 +79,29 @@ constexpr Step tcx_steps[] = {
     {Role::position, "LongitudeDegrees", Role::longitude},
 };
 
-bool collects_text(Role role) {
+bool collects_name(Role role) {
+  return role == Role::document_name || role == Role::trk_name || role == Role::activity_id ||
+         role == Role::activity_notes;
+}
+
+bool collects_value(Role role) {
   switch (role) {
-    case Role::document_name:
-    case Role::trk_name:
+    case Role::trk_type:
     case Role::trkpt_time:
-    case Role::activity_id:
-    case Role::activity_notes:
     case Role::trackpoint_time:
     case Role::latitude:
     case Role::longitude:
     case Role::distance:
+    case Role::lap_time:
+    case Role::lap_distance:
+    case Role::lap_max_speed:
       return true;
     default:
       return false;
   }
 }
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // An xsd:decimal or xsd:double text, white space around it allowed.
 bool read_number(std::string_view text, double& value) {
@@ -97,14 +113,57 @@ bool read_number(std::string_view text, double& value) {
   return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
+// The XML parser's memory, counted so that no document can make it hold
+// more than parser_memory_limit: an allocation beyond that fails, and expat
+// reports that as running out of memory. Each block carries its size in a
+// header in front of it. The count is per thread, as the parsers are.
+thread_local std::size_t parser_bytes = 0;
+constexpr std::size_t block_header = alignof(std::max_align_t);
+
+std::size_t& block_size(void* pointer) {
+  return *reinterpret_cast<std::size_t*>(static_cast<char*>(pointer) - block_header);
+}
+
+void* counted_malloc(std::size_t size) {
+  if (size > TrackReader::parser_memory_limit - parser_bytes) return nullptr;
+  char* block = static_cast<char*>(::operator new(size + block_header, std::nothrow));
+  if (block == nullptr) return nullptr;
+  new (block) std::size_t(size);
+  parser_bytes += size;
+  return block + block_header;
+}
+
+void counted_free(void* pointer) {
+  if (pointer == nullptr) return;
+  parser_bytes -= block_size(pointer);
+  ::operator delete(static_cast<char*>(pointer) - block_header);
+}
+
+void* counted_realloc(void* pointer, std::size_t size) {
+  if (pointer == nullptr) return counted_malloc(size);
+  const std::size_t old_size = block_size(pointer);
+  void* moved = counted_malloc(size);
+  if (moved == nullptr) return nullptr;
+  std::copy_n(static_cast<const char*>(pointer), old_size < size ? old_size : size,
+              static_cast<char*>(moved));
+  counted_free(pointer);
+  return moved;
+}
+
+const XML_Memory_Handling_Suite counted_memory = {&counted_malloc, &counted_realloc, &counted_free};
+
 }  // namespace
 
 void TrackReader::ParserDeleter::operator()(XML_ParserStruct* parser) const {
   XML_ParserFree(parser);
 }
 
-TrackReader::TrackReader() : parser_(XML_ParserCreateNS(nullptr, namespace_separator)) {
-  if (!parser_) throw std::runtime_error("expat: cannot create a parser");
+TrackReader::TrackReader(const LocalZone& zone, bool all_sports)
+    : parser_(XML_ParserCreate_MM(nullptr, &counted_memory, &namespace_separator)),
+      zone_(zone),
+      all_sports_(all_sports) {
+  // A parser made with a separator has namespace processing on.
+  if (!parser_) throw std::bad_alloc();
   XML_SetUserData(parser_.get(), this);
   XML_SetElementHandler(parser_.get(), &TrackReader::on_start, &TrackReader::on_end);
   XML_SetCharacterDataHandler(parser_.get(), &TrackReader::on_text);
@@ -112,16 +171,33 @@ TrackReader::TrackReader() : parser_(XML_ParserCreateNS(nullptr, namespace_separ
 
 TrackReader::~TrackReader() = default;
 
+// No exception may pass through the parser's C code: running out of memory
+// in a handler stops the parser instead, as its own shortage would.
 void TrackReader::on_start(void* reader, const char* name, const char** attributes) {
-  static_cast<TrackReader*>(reader)->start_element(name, attributes);
+  auto& self = *static_cast<TrackReader*>(reader);
+  try {
+    self.start_element(name, attributes);
+  } catch (const std::bad_alloc&) {
+    self.fail(0, "out of memory");
+  }
 }
 
 void TrackReader::on_end(void* reader, const char*) {
-  static_cast<TrackReader*>(reader)->end_element();
+  auto& self = *static_cast<TrackReader*>(reader);
+  try {
+    self.end_element();
+  } catch (const std::bad_alloc&) {
+    self.fail(0, "out of memory");
+  }
 }
 
 void TrackReader::on_text(void* reader, const char* data, int length) {
-  static_cast<TrackReader*>(reader)->text(data, length);
+  auto& self = *static_cast<TrackReader*>(reader);
+  try {
+    self.text(data, length);
+  } catch (const std::bad_alloc&) {
+    self.fail(0, "out of memory");
+  }
 }
 
 std::size_t TrackReader::line() const {
@@ -139,16 +215,19 @@ bool TrackReader::check_parse(int status) {
   if (failed_) return false;
   if (status == XML_STATUS_ERROR) {
     failed_ = true;
-    error_ = {line(), XML_ErrorString(XML_GetErrorCode(parser_.get()))};
+    const XML_Error code = XML_GetErrorCode(parser_.get());
+    error_ = {code == XML_ERROR_NO_MEMORY ? 0 : line(),
+              code == XML_ERROR_NO_MEMORY ? "out of memory" : XML_ErrorString(code)};
     return false;
   }
   return true;
 }
 
 bool TrackReader::feed(std::string_view chunk) {
+  // In pieces, so that the parser's buffer stays small.
+  constexpr std::size_t piece = std::size_t{64} << 10;
   while (!failed_ && !chunk.empty()) {
-    const std::size_t size =
-        chunk.size() < (std::size_t{1} << 30) ? chunk.size() : std::size_t{1} << 30;
+    const std::size_t size = chunk.size() < piece ? chunk.size() : piece;
     if (!check_parse(XML_Parse(parser_.get(), chunk.data(), static_cast<int>(size), XML_FALSE))) {
       return false;
     }
@@ -160,10 +239,21 @@ bool TrackReader::feed(std::string_view chunk) {
 bool TrackReader::finish() {
   if (failed_) return false;
   if (!check_parse(XML_Parse(parser_.get(), nullptr, 0, XML_TRUE))) return false;
-  for (TrackResult& track : tracks_) {
-    if (format_ == TrackFileFormat::gpx) track.second_name = document_name_;
+  if (format_ == TrackFileFormat::gpx) end_ride();
+  for (RecordedRide& ride : outcome_.rides) {
+    if (ride.comment.empty()) ride.comment = document_name_;
+  }
+  if (outcome_.rides.empty() && outcome_.skipped.empty()) {
+    error_ = {0, track_points_ == 0 ? no_recorded_ride : no_times};
+    failed_ = true;
+    return false;
   }
   return true;
+}
+
+RecordingOutcome TrackReader::take_outcome() {
+  if (failed_) return refused(error_.line, error_.reason);
+  return std::move(outcome_);
 }
 
 void TrackReader::start_root(std::string_view name) {
@@ -173,7 +263,7 @@ void TrackReader::start_root(std::string_view name) {
       separator == std::string_view::npos ? std::string_view() : name.substr(0, separator);
   const std::string_view local =
       separator == std::string_view::npos ? name : name.substr(separator + 1);
-  if (local == "gpx" && (space == "http://www.topografix.com/GPX/1/0" ||
+  if (local == "gpx" && (space.empty() || space == "http://www.topografix.com/GPX/1/0" ||
                          space == "http://www.topografix.com/GPX/1/1")) {
     format_ = TrackFileFormat::gpx;
   } else if (local == "TrainingCenterDatabase") {
@@ -188,6 +278,10 @@ void TrackReader::start_root(std::string_view name) {
 
 void TrackReader::start_element(const char* name, const char** attributes) {
   if (failed_) return;
+  if (++depth_ > max_depth) {
+    fail(line(), "elements nested more than " + std::to_string(max_depth) + " deep");
+    return;
+  }
   if (roles_.empty()) {
     start_root(name);
     return;
@@ -196,7 +290,7 @@ void TrackReader::start_element(const char* name, const char** attributes) {
     ++ignored_depth_;
     return;
   }
-  std::string_view full(name);
+  const std::string_view full(name);
   std::string_view local;
   if (namespace_prefix_.empty()) {
     if (full.find(namespace_separator) == std::string_view::npos) local = full;
@@ -204,45 +298,46 @@ void TrackReader::start_element(const char* name, const char** attributes) {
     local = full.substr(namespace_prefix_.size());
   }
   const Role parent = roles_.back();
-  bool known = false;
-  Role role{};
+  const Step* found = nullptr;
   if (!local.empty()) {
-    const auto try_steps = [&](const auto& steps) {
+    const auto find_in = [&](const auto& steps) {
       for (const Step& step : steps) {
-        if (step.parent == parent && step.name == local) {
-          role = step.child;
-          known = true;
-          return;
-        }
+        if (step.parent == parent && step.name == local) return &step;
       }
+      return static_cast<const Step*>(nullptr);
     };
-    if (format_ == TrackFileFormat::gpx) {
-      try_steps(gpx_steps);
-    } else {
-      try_steps(tcx_steps);
-    }
+    found = format_ == TrackFileFormat::gpx ? find_in(gpx_steps) : find_in(tcx_steps);
   }
-  if (!known) {
+  if (found == nullptr) {
     ignored_depth_ = 1;
     return;
   }
-  roles_.push_back(role);
+  roles_.push_back(found->child);
+  start_role(found->child, attributes);
+}
 
+void TrackReader::start_role(Role role, const char** attributes) {
   switch (role) {
     case Role::trk:
-    case Role::activity:
-      metrics_ = TrackMetrics();
-      track_ = TrackResult();
-      track_.line = line();
+      track_name_.clear();
+      track_sport_ = Sport();
+      track_has_points_ = false;
+      ride_.metrics.start_segment();
       break;
     case Role::trkseg:
-    case Role::track:
-      metrics_.start_segment();
+      ride_.metrics.start_segment();
       break;
     case Role::trkpt:
-      start_point(attributes);
+      start_gpx_point(attributes);
+      break;
+    case Role::activity:
+      start_activity(attributes);
+      break;
+    case Role::lap:
+      start_lap(attributes);
       break;
     case Role::trackpoint:
+      ++track_points_;
       point_ = TrackPoint();
       point_has_time_ = false;
       break;
@@ -252,14 +347,18 @@ void TrackReader::start_element(const char* name, const char** attributes) {
     default:
       break;
   }
-  if (collects_text(role)) {
-    text_.clear();
-    text_line_ = line();
-    collecting_ = true;
+  if (collects_value(role)) {
+    value_.clear();
+    value_too_long_ = false;
+    value_line_ = line();
+    collecting_value_ = true;
+  } else if (collects_name(role)) {
+    collecting_name_ = true;
   }
 }
 
-void TrackReader::start_point(const char** attributes) {
+void TrackReader::start_gpx_point(const char** attributes) {
+  ++track_points_;
   point_ = TrackPoint();
   point_has_time_ = false;
   bool have_latitude = false, have_longitude = false;
@@ -279,67 +378,135 @@ void TrackReader::start_point(const char** attributes) {
   point_.has_position = true;
 }
 
-void TrackReader::text(const char* data, int length) {
-  if (!collecting_ || ignored_depth_ > 0 || failed_) return;
-  const std::size_t room = max_text_size - text_.size();
-  text_.append(data,
-               static_cast<std::size_t>(length) < room ? static_cast<std::size_t>(length) : room);
+void TrackReader::start_activity(const char** attributes) {
+  bool has_sport = false;
+  std::string_view sport;
+  for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+    if (std::string_view(attribute[0]) == "Sport") {
+      has_sport = true;
+      sport = attribute[1];
+    }
+  }
+  activity_sport_ = tcx_activity_sport(sport, has_sport);
+  ride_ = Ride();
+  activity_first_time_.reset();
+  first_lap_start_.reset();
+  activity_notes_.clear();
+  activity_id_.clear();
+  laps_ = laps_with_time_ = laps_with_distance_ = 0;
+  lap_time_sum_ = lap_distance_sum_ = 0.0;
+  lap_max_speed_.reset();
 }
 
-void TrackReader::end_text_element(Role role) {
-  collecting_ = false;
-  switch (role) {
-    case Role::document_name:
-      if (document_name_.empty()) document_name_ = text_;
-      break;
-    case Role::trk_name:
-      track_.name = text_;
-      break;
-    case Role::activity_notes:
-      track_.name = text_;
-      break;
-    case Role::activity_id:
-      track_.second_name = text_;
-      break;
-    case Role::trkpt_time:
-    case Role::trackpoint_time: {
-      const auto time = times_.read(text_);
-      if (!time) {
-        fail(text_line_, "bad time");
-        return;
-      }
-      point_.time = *time;
-      point_has_time_ = true;
-      break;
+void TrackReader::start_lap(const char** attributes) {
+  ++laps_;
+  lap_has_time_ = lap_has_distance_ = false;
+  for (const char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+    if (std::string_view(attribute[0]) == "StartTime" && !first_lap_start_) {
+      first_lap_start_ = times_.read(attribute[1]);
     }
-    case Role::latitude:
-      have_latitude_ = read_number(text_, point_.latitude) && std::fabs(point_.latitude) <= 90.0;
-      if (!have_latitude_) fail(text_line_, "bad coordinate");
-      break;
-    case Role::longitude:
-      have_longitude_ =
-          read_number(text_, point_.longitude) && std::fabs(point_.longitude) <= 180.0;
-      if (!have_longitude_) fail(text_line_, "bad coordinate");
-      break;
-    case Role::distance:
-      point_.has_distance = read_number(text_, point_.distance_m) && point_.distance_m >= 0.0;
-      if (!point_.has_distance) fail(text_line_, "bad distance");
-      break;
-    default:
-      break;
+  }
+}
+
+void TrackReader::text(const char* data, int length) {
+  if (ignored_depth_ > 0 || failed_) return;
+  const std::string_view piece(data, static_cast<std::size_t>(length));
+  if (collecting_name_) {
+    name_.append(piece);
+    return;
+  }
+  if (!collecting_value_) return;
+  // Leading white space is not kept, and trailing white space beyond the
+  // limit is dropped; anything else beyond it makes the value unreadable.
+  for (const char c : piece) {
+    if (value_.empty() && is_blank(c)) continue;
+    if (value_.size() < max_value_size) {
+      value_ += c;
+    } else if (!is_blank(c)) {
+      value_too_long_ = true;
+    }
   }
 }
 
 void TrackReader::end_element() {
   if (failed_) return;
+  --depth_;
   if (ignored_depth_ > 0) {
     --ignored_depth_;
     return;
   }
   const Role role = roles_.back();
   roles_.pop_back();
-  if (collects_text(role)) {
-    end_text_element(role);
+  end_role(role);
+}
+
+void TrackReader::end_value(Role role) {
+  collecting_value_ = false;
+  if (value_too_long_) value_.clear();
+  switch (role) {
+    case Role::trk_type:
+      track_sport_ = gpx_track_sport(value_);
+      break;
+    case Role::trkpt_time:
+    case Role::trackpoint_time:
+      if (const auto time = times_.read(value_)) {
+        point_.time = *time;
+        point_has_time_ = true;
+      }
+      break;
+    case Role::latitude:
+      have_latitude_ = read_number(value_, point_.latitude) && std::fabs(point_.latitude) <= 90.0;
+      if (!have_latitude_) fail(value_line_, "bad coordinate");
+      break;
+    case Role::longitude:
+      have_longitude_ =
+          read_number(value_, point_.longitude) && std::fabs(point_.longitude) <= 180.0;
+      if (!have_longitude_) fail(value_line_, "bad coordinate");
+      break;
+    case Role::distance:
+      point_.has_distance = read_number(value_, point_.distance_m) && point_.distance_m >= 0.0;
+      if (!point_.has_distance) fail(value_line_, "bad distance");
+      break;
+    case Role::lap_time:
+    case Role::lap_distance:
+    case Role::lap_max_speed: {
+      // An unreadable or negative lap figure counts as missing: the points
+      // give that figure instead.
+      double value = 0.0;
+      if (!read_number(value_, value) || value < 0.0) break;
+      if (role == Role::lap_time && !lap_has_time_) {
+        lap_has_time_ = true;
+        lap_time_sum_ += value;
+      } else if (role == Role::lap_distance && !lap_has_distance_) {
+        lap_has_distance_ = true;
+        lap_distance_sum_ += value;
+      } else if (role == Role::lap_max_speed) {
+        if (!lap_max_speed_ || value > *lap_max_speed_) lap_max_speed_ = value;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TrackReader::end_role(Role role) {
+  if (collects_value(role)) {
+    end_value(role);
+    return;
+  }
+  if (collects_name(role)) {
+    collecting_name_ = false;
+    std::string name = name_.finish();
+    if (role == Role::document_name) {
+      if (document_name_.empty()) document_name_ = std::move(name);
+    } else if (role == Role::trk_name) {
+      track_name_ = std::move(name);
+    } else if (role == Role::activity_notes) {
+      activity_notes_ = std::move(name);
+    } else {
+      activity_id_ = std::move(name);
+    }
     return;
   }
   switch (role) {
@@ -347,29 +514,80 @@ void TrackReader::end_element() {
       point_.has_position = have_latitude_ && have_longitude_;
       break;
     case Role::trkpt:
-      if (point_has_time_) metrics_.add_point(point_);
-      break;
-    case Role::trackpoint:
-      if (point_has_time_ && (point_.has_position || point_.has_distance)) {
-        metrics_.add_point(point_);
-      }
+      if (point_has_time_) add_gpx_point();
       break;
     case Role::trk:
-    case Role::activity:
-      track_.summary = metrics_.summary();
-      if (track_.summary.points == 0) {
-        fail(track_.line,
-             role == Role::trk ? "track without timed points" : "activity without timed points");
-        return;
-      }
-      tracks_.push_back(std::move(track_));
+      if (track_has_points_ && ride_.comment.empty()) ride_.comment = track_name_;
       break;
-    case Role::root:
-      if (tracks_.empty()) fail(root_line_, "no track with timed points");
+    case Role::trackpoint:
+      if (!point_has_time_) break;
+      ++timed_points_;
+      if (!activity_first_time_) activity_first_time_ = point_.time;
+      // A point of neither position nor distance would break the stretch
+      // between its neighbours; only its time counts.
+      if (point_.has_position || point_.has_distance) ride_.metrics.add_point(point_);
+      break;
+    case Role::lap:
+      end_lap();
+      break;
+    case Role::activity:
+      end_activity();
       break;
     default:
       break;
   }
+}
+
+void TrackReader::add_gpx_point() {
+  ++timed_points_;
+  if (track_sport_.named && !track_sport_.cycling && !all_sports_) {
+    outcome_.skip({track_sport_.name});
+    return;
+  }
+  if (!track_has_points_) {
+    // The first timed point of a track: on another day than the ride's, it
+    // begins a ride of its own.
+    track_has_points_ = true;
+    const CalendarDate date = local_date(zone_, point_.time);
+    if (ride_.active && date != ride_.date) end_ride();
+    if (!ride_.active) {
+      ride_.active = true;
+      ride_.date = date;
+    }
+  }
+  ride_.metrics.add_point(point_);
+}
+
+void TrackReader::end_lap() {
+  if (lap_has_time_) ++laps_with_time_;
+  if (lap_has_distance_) ++laps_with_distance_;
+}
+
+void TrackReader::end_activity() {
+  const std::optional<double> start =
+      activity_first_time_ ? activity_first_time_ : first_lap_start_;
+  if (activity_sport_.named && !activity_sport_.cycling && !all_sports_) {
+    outcome_.skip({activity_sport_.name});
+  } else if (start) {
+    TrackSummary points = ride_.metrics.summary();
+    points.start_time = *start;
+    DeviceFigures device;
+    if (laps_ > 0 && laps_with_time_ == laps_) device.time_s = lap_time_sum_;
+    if (laps_ > 0 && laps_with_distance_ == laps_) device.distance_m = lap_distance_sum_;
+    device.max_speed = lap_max_speed_;
+    RecordedRide ride = recorded_ride(points, device);
+    ride.comment = !activity_notes_.empty() ? activity_notes_ : activity_id_;
+    outcome_.rides.push_back(std::move(ride));
+  }
+  ride_ = Ride();
+}
+
+void TrackReader::end_ride() {
+  if (!ride_.active) return;
+  RecordedRide ride = recorded_ride(ride_.metrics.summary(), {});
+  ride.comment = std::move(ride_.comment);
+  outcome_.rides.push_back(std::move(ride));
+  ride_ = Ride();
 }
 
 }  // namespace velotrak

@@ -2,11 +2,16 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tools/recordings/comment_text.h"
 #include "tools/recordings/date_time_text.h"
+#include "tools/recordings/local_zone.h"
+#include "tools/recordings/recording_outcome.h"
+#include "tools/recordings/sport.h"
 #include "tools/recordings/track_metrics.h"
 
 struct XML_ParserStruct;
@@ -15,40 +20,40 @@ namespace velotrak {
 
 enum class TrackFileFormat { unknown, gpx, tcx };
 
-// One track of a GPX file or one activity of a TCX file.
-struct TrackResult {
-  std::size_t line = 0;  // of its trk or Activity element
-  // Its names, the better first: GPX trk/name, then metadata/name (gpx/name
-  // in GPX 1.0); TCX Notes, then Id. As read: UTF-8, white space kept.
-  std::string name, second_name;
-  TrackSummary summary;
-};
-
-// What went wrong, and where: line 0 when no line applies.
-struct ReadError {
-  std::size_t line = 0;
-  std::string reason;
-};
-
-// Reads a GPX (1.0 or 1.1) or TCX document fed in chunks, with expat, into
-// the figures of each of its tracks. Points are taken as they stream past
-// and never kept, so memory stays flat however many there are.
+// Reads a GPX (1.0, 1.1 or without a namespace) or TCX document fed in
+// chunks, with expat, into the rides it holds. Points are taken as they
+// stream past and never kept, names are cut to a comment's length as they
+// are read, and the parser's own memory and the depth of elements are
+// limited, so memory stays bounded whatever the document.
 //
-// The root element decides the format: gpx in the GPX 1.0 or 1.1 namespace,
-// or TrainingCenterDatabase; anything else is an unknown format. Only
-// elements of the root's namespace count, so extensions of other
-// namespaces are passed over. GPX: trk/trkseg/trkpt with lat and lon and a
-// time; a trkpt without time is ignored. TCX: Activities/Activity/Lap/
-// Track/Trackpoint with a Time and a Position or DistanceMeters; others are
-// ignored, and so are Courses. Each trkseg or TCX Track is a segment.
+// The root element decides the format: gpx in the GPX 1.0 or 1.1 namespace
+// or in none, or TrainingCenterDatabase; anything else is an unknown format.
+// Only elements of the root's namespace count, so extensions of other
+// namespaces are passed over.
 //
-// Errors: expat's for malformed XML, at its line; a bad time, coordinate or
-// distance at the line of its element; a track without timed points at the
-// line of its trk or Activity; a document without any track at the line of
-// its root element.
+// GPX: one ride of all the tracks and segments (trk/trkseg/trkpt with lat,
+// lon and a time), no distance or time counted across the gap between two
+// segments or tracks; a track whose first timed point falls on another local
+// day than the ride's begins a ride of its own. A point without a readable
+// time is left out. The comment is the first track name (of the ride) that
+// gives one, else metadata/name (gpx/name in 1.0). A track whose type names
+// another sport than cycling is left out, unless every sport is asked for.
+//
+// TCX: one ride per Activity (Courses are routes). The trackpoints of all
+// its laps are one sequence, so only the moving-time rule decides what is a
+// pause. Distance and time are the sums of the laps' DistanceMeters and
+// TotalTimeSeconds when every lap has them, else the points'; the laps'
+// MaximumSpeed serves when the points give no fastest stretch. The comment
+// is Notes, else Id. An activity of another Sport than Biking is left out,
+// unless every sport is asked for.
+//
+// Errors: expat's for malformed XML, at its line; a bad coordinate or
+// distance at the line of its element; too deep a nesting; the parser's
+// memory limit ("out of memory"). A document without a ride is refused with
+// no_recorded_ride (no track point at all) or no_times (no timed one).
 class TrackReader {
  public:
-  TrackReader();
+  TrackReader(const LocalZone& zone, bool all_sports);
   ~TrackReader();
   TrackReader(const TrackReader&) = delete;
   TrackReader& operator=(const TrackReader&) = delete;
@@ -60,11 +65,18 @@ class TrackReader {
 
   bool failed() const { return failed_; }
   TrackFileFormat format() const { return format_; }
-  const std::vector<TrackResult>& tracks() const { return tracks_; }
   const ReadError& error() const { return error_; }
+  // What the document gave, after finish: its rides and the reasons for
+  // what was left out, or the error.
+  RecordingOutcome take_outcome();
 
-  // The longest text kept of one element; longer texts are cut.
-  static constexpr std::size_t max_text_size = std::size_t{64} << 10;
+  // The deepest nesting of elements read.
+  static constexpr std::size_t max_depth = 100;
+  // The longest value text (a time, a number, a type) read; a longer one
+  // is no readable value.
+  static constexpr std::size_t max_value_size = 256;
+  // The most memory the XML parser may hold at once.
+  static constexpr std::size_t parser_memory_limit = std::size_t{8} << 20;
 
   // The element roles that matter, named by their place in the document.
   enum class Role : unsigned char;
@@ -81,32 +93,72 @@ class TrackReader {
   bool check_parse(int status);
   std::size_t line() const;
   void start_root(std::string_view name);
-  void start_point(const char** attributes);
-  void end_text_element(Role role);
+  void start_role(Role role, const char** attributes);
+  void end_role(Role role);
+  void end_value(Role role);
+  void start_gpx_point(const char** attributes);
+  void add_gpx_point();
+  void start_activity(const char** attributes);
+  void start_lap(const char** attributes);
+  void end_lap();
+  void end_activity();
+  void end_ride();
 
   struct ParserDeleter {
     void operator()(XML_ParserStruct* parser) const;
   };
   std::unique_ptr<XML_ParserStruct, ParserDeleter> parser_;
+  const LocalZone& zone_;
+  bool all_sports_;
 
   TrackFileFormat format_ = TrackFileFormat::unknown;
   std::string namespace_prefix_;   // the root's namespace and separator
   std::vector<Role> roles_;        // the open elements that matter
+  std::size_t depth_ = 0;          // all open elements
   std::size_t ignored_depth_ = 0;  // open elements inside one that does not
   std::size_t root_line_ = 0;
-  std::size_t text_line_ = 0;
-  std::string text_;
-  bool collecting_ = false;
+  std::size_t value_line_ = 0;
 
-  std::string document_name_;
-  TrackMetrics metrics_;
-  TrackResult track_;
+  // The text of the open element: a value, or a name cut to a comment.
+  std::string value_;
+  bool value_too_long_ = false;
+  bool collecting_value_ = false;
+  CommentBuilder name_;
+  bool collecting_name_ = false;
+
+  DateTimeReader times_;
   TrackPoint point_;
   bool point_has_time_ = false;
   bool have_latitude_ = false, have_longitude_ = false;
-  DateTimeReader times_;
+  std::size_t track_points_ = 0;  // every trkpt or Trackpoint of a track
+  std::size_t timed_points_ = 0;  // those with a readable time
 
-  std::vector<TrackResult> tracks_;
+  // The ride being gathered: GPX tracks of one day, or one TCX activity.
+  struct Ride {
+    bool active = false;
+    CalendarDate date;
+    TrackMetrics metrics;
+    std::string comment;
+  };
+  Ride ride_;
+
+  // GPX: the document's name and the open track.
+  std::string document_name_;
+  std::string track_name_;
+  Sport track_sport_;
+  bool track_has_points_ = false;
+
+  // TCX: the open activity and its laps.
+  Sport activity_sport_;
+  std::optional<double> activity_first_time_;
+  std::optional<double> first_lap_start_;
+  std::string activity_notes_, activity_id_;
+  std::size_t laps_ = 0, laps_with_time_ = 0, laps_with_distance_ = 0;
+  double lap_time_sum_ = 0.0, lap_distance_sum_ = 0.0;
+  std::optional<double> lap_max_speed_;
+  bool lap_has_time_ = false, lap_has_distance_ = false;
+
+  RecordingOutcome outcome_;
   ReadError error_;
   bool failed_ = false;
 };

@@ -14,28 +14,30 @@ namespace velotrak {
 namespace {
 
 using testing::MemoryFiles;
-using testing::MemoryRideFile;
-using testing::NoGpsbabel;
 using testing::Route;
+using testing::TcxOptions;
 
 // Runs one import over `files`, the data file in `data`, the dates in UTC.
 struct Import {
-  testing::TimeZone utc{"UTC0"};
   MemoryFiles files;
-  MemoryRideFile data;
-  NoGpsbabel gpsbabel;
+  testing::FixedZone zone;
+  testing::MemoryDataFile data;
+  testing::MemoryConsole console;
   ImportOptions options;
-  ImportReport report;
 
-  int run(const std::vector<std::string>& paths) {
-    report = {};
-    data.rewind();
-    return run_import(paths, options, data, data, files, gpsbabel, report);
+  int run(const std::vector<std::string>& arguments) {
+    console.out.clear();
+    console.err.clear();
+    data.events.clear();
+    ImportHosts hosts{files, files, zone, data, console};
+    return run_import(arguments, options, hosts);
   }
 };
 
-void expect_near_relative(double actual, double expected, const char* what) {
-  EXPECT_NEAR(actual, expected, std::fabs(expected) * 0.005) << what;
+// Within half a percent, or within the rounding of a value as a rider
+// types it (half of `step`), whichever is more.
+void expect_near_typed(double actual, double expected, double step, const char* what) {
+  EXPECT_NEAR(actual, expected, std::max(std::fabs(expected) * 0.005, step / 2 + 1e-6)) << what;
 }
 
 // Recordings with known figures: distance in km, moving time in h, speeds
@@ -86,15 +88,15 @@ TEST(ImportRunTest, KnownRidesWithinHalfAPercent) {
     Import import;
     import.files.files["ride.gpx"] = known.make();
     import.data.rides.push_back({"06-01-2026", 30.0f, 1000.0f, 20.0f, 15.0f, 1.25f, "Earlier"});
-    ASSERT_EQ(import.run({"ride.gpx"}), 0) << import.report.errors;
+    ASSERT_EQ(import.run({"ride.gpx"}), 0) << import.console.err;
     ASSERT_EQ(import.data.appended, 1u);
     const RideRecord& ride = import.data.rides.back();
     EXPECT_EQ(ride.date, "06-12-2026");
-    expect_near_relative(ride.trip_distance, known.km, "trip distance");
-    expect_near_relative(ride.odometer, 1000.0 + known.km, "odometer");
-    expect_near_relative(ride.total_time, known.hours, "total time");
-    expect_near_relative(ride.average_speed, known.average, "average speed");
-    expect_near_relative(ride.max_speed, known.max, "maximum speed");
+    expect_near_typed(ride.trip_distance, known.km, 0.01, "trip distance");
+    expect_near_typed(ride.odometer, 1000.0 + known.km, 0.01, "odometer");
+    expect_near_typed(ride.total_time, known.hours, 0.01, "total time");
+    expect_near_typed(ride.average_speed, known.average, 0.1, "average speed");
+    expect_near_typed(ride.max_speed, known.max, 0.1, "maximum speed");
     EXPECT_EQ(ride.comments, known.comment);
   }
 }
@@ -105,20 +107,14 @@ TEST(ImportRunTest, MilesAndMilesPerHour) {
   import.files.files["ride.gpx"] = gpx_of(Route().ride(600, 5.0).pause(300).ride(600, 8.0));
   ASSERT_EQ(import.run({"ride.gpx"}), 0);
   const RideRecord& ride = import.data.rides.at(0);
-  expect_near_relative(ride.trip_distance, 7.8 / 1.609344, "trip distance");
-  expect_near_relative(ride.odometer, 7.8 / 1.609344, "odometer of an empty file");
-  expect_near_relative(ride.total_time, 1200 / 3600.0, "total time");
-  expect_near_relative(ride.average_speed, 23.4 / 1.609344, "average speed");
-  expect_near_relative(ride.max_speed, 28.8 / 1.609344, "maximum speed");
-  EXPECT_EQ(import.report.output, "added 06-12-2026  4.85 mi  0.33 h  Morning ride\n");
-}
-
-TEST(ImportRunTest, ReportLineOfEachTrack) {
-  Import import;
-  import.files.files["a.gpx"] = gpx_of(Route().ride(5472, 7.731725146));
-  ASSERT_EQ(import.run({"a.gpx"}), 0);
-  EXPECT_EQ(import.report.output, "added 06-12-2026  42.31 km  1.52 h  Morning ride\n");
-  EXPECT_EQ(import.report.errors, "");
+  EXPECT_EQ(file_form(ride.trip_distance), "4.85");
+  EXPECT_EQ(file_form(ride.odometer), "4.85");
+  EXPECT_EQ(file_form(ride.total_time), ".33");
+  EXPECT_EQ(file_form(ride.average_speed), "14.5");
+  EXPECT_EQ(file_form(ride.max_speed), "17.9");
+  EXPECT_EQ(import.console.out,
+            "ride.gpx: added 06-12-2026  4.85 mi  0.33 h  Morning ride\n"
+            "1 added, 0 skipped, 0 failed\n");
 }
 
 TEST(ImportRunTest, SecondImportAddsNothing) {
@@ -128,18 +124,18 @@ TEST(ImportRunTest, SecondImportAddsNothing) {
   ASSERT_EQ(import.run({"a.gpx", "b.tcx"}), 0);
   ASSERT_EQ(import.data.rides.size(), 2u);
   const std::vector<RideRecord> after_first = import.data.rides;
-  EXPECT_FLOAT_EQ(after_first[1].odometer,
-                  after_first[0].trip_distance + after_first[1].trip_distance);
+  EXPECT_EQ(file_form(after_first[1].odometer), "14.4");
 
   import.options.data_file_name = "Rides.dat";
   ASSERT_EQ(import.run({"b.tcx", "a.gpx"}), 0);
   EXPECT_EQ(import.data.rides, after_first);
-  EXPECT_EQ(import.report.output,
-            "skipped (already in Rides.dat) 06-13-2026  5.40 km  0.25 h  Second\n"
-            "skipped (already in Rides.dat) 06-12-2026  9.00 km  0.50 h  First\n");
+  EXPECT_EQ(import.console.out,
+            "a.gpx: skipped (already in Rides.dat) 06-12-2026  9.00 km  0.50 h  First\n"
+            "b.tcx: skipped (already in Rides.dat) 06-13-2026  5.40 km  0.25 h  Second\n"
+            "0 added, 2 skipped, 0 failed\n");
 }
 
-TEST(ImportRunTest, DuplicateMeansDateTripAndTimeAsTheFileWritesThem) {
+TEST(ImportRunTest, DuplicateMeansDateTripTimeAndMaximumAsTyped) {
   Import import;
   import.files.files["a.gpx"] = gpx_of(Route().ride(1800, 5.0));
   ASSERT_EQ(import.run({"a.gpx"}), 0);
@@ -152,15 +148,14 @@ TEST(ImportRunTest, DuplicateMeansDateTripAndTimeAsTheFileWritesThem) {
   };
   const Row rows[] = {
       {"the same", [](RideRecord&) {}, true},
-      {"other speeds, odometer and comment count for nothing",
-       [](RideRecord& r) {
-         r.max_speed += 1, r.average_speed += 1, r.odometer += 100, r.comments = "x";
-       },
-       true},
+      {"average speed, odometer and comment count for nothing",
+       [](RideRecord& r) { r.average_speed += 1, r.odometer += 100, r.comments = "x"; }, true},
+      {"more digits, as an earlier import stored them",
+       [](RideRecord& r) { r.trip_distance = 9.00321f, r.total_time = 0.4961234f; }, true},
       {"another date", [](RideRecord& r) { r.date = "06-13-2026"; }, false},
-      {"another trip",
-       [](RideRecord& r) { r.trip_distance = std::nextafter(r.trip_distance, 100.0f); }, false},
+      {"another trip", [](RideRecord& r) { r.trip_distance += 0.01f; }, false},
       {"another time", [](RideRecord& r) { r.total_time += 0.01f; }, false},
+      {"another maximum speed", [](RideRecord& r) { r.max_speed += 0.1f; }, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -171,37 +166,106 @@ TEST(ImportRunTest, DuplicateMeansDateTripAndTimeAsTheFileWritesThem) {
   }
 }
 
+TEST(ImportRunTest, RidesAreAddedInTheOrderOfTheirStartTimes) {
+  Import import;
+  import.data.rides.push_back({"05-01-2026", 30.0f, 1000.1f, 20.0f, 15.0f, 1.25f, "Before"});
+  auto& files = import.files.files;
+  files["late.gpx"] = gpx_of(Route(testing::ride_start + 2 * 86400).ride(1200, 5.0), "Third");
+  // A logger's dump of two days: two rides of one file.
+  files["dump.gpx"] = testing::gpx_document(
+      {{Route(testing::ride_start + 86400).ride(600, 5.0), "Second", ""},
+       {Route(testing::ride_start + 3 * 86400).ride(600, 10.0), "Fourth", ""}});
+  files["early.tcx"] = tcx_of(Route().ride(600, 5.0), "First");
+  ASSERT_EQ(import.run({"late.gpx", "dump.gpx", "early.tcx"}), 0) << import.console.err;
+  ASSERT_EQ(import.data.rides.size(), 5u);
+  const char* comments[] = {"Before", "First", "Second", "Third", "Fourth"};
+  const char* odometers[] = {"1000.1", "1003.1", "1006.1", "1012.1", "1018.1"};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(import.data.rides[i].comments, comments[i]);
+    EXPECT_EQ(file_form(import.data.rides[i].odometer), odometers[i]);
+  }
+  EXPECT_EQ(import.console.out,
+            "early.tcx: added 06-12-2026  3.00 km  0.17 h  First\n"
+            "dump.gpx: added 06-13-2026  3.00 km  0.17 h  Second\n"
+            "late.gpx: added 06-14-2026  6.00 km  0.33 h  Third\n"
+            "dump.gpx: added 06-15-2026  6.00 km  0.17 h  Fourth\n"
+            "4 added, 0 skipped, 0 failed\n");
+}
+
+// The rides of the file are read and the new ones appended within one
+// open of the data file, which holds its lock; no recording to add, no
+// open at all.
+TEST(ImportRunTest, TheDataFileIsReadAndAppendedInOneHold) {
+  Import import;
+  import.data.rides.push_back({"05-01-2026", 30.0f, 1000.0f, 20.0f, 15.0f, 1.25f, "Before"});
+  import.files.files["a.gpx"] = gpx_of(Route().ride(600, 5.0));
+  import.files.files["b.gpx"] = gpx_of(Route(testing::ride_start + 86400).ride(600, 5.0));
+  import.files.files["route.gpx"] = "<gpx><rte/></gpx>";
+  ASSERT_EQ(import.run({"a.gpx", "b.gpx"}), 0);
+  EXPECT_EQ(import.data.events,
+            (std::vector<std::string>{"open append", "read 1", "append", "append", "close"}));
+  import.options.dry_run = true;
+  ASSERT_EQ(import.run({"a.gpx"}), 0);
+  EXPECT_EQ(import.data.events, (std::vector<std::string>{"open read", "read 3", "close"}));
+  import.options.dry_run = false;
+  EXPECT_EQ(import.run({"route.gpx"}), 1);
+  EXPECT_TRUE(import.data.events.empty());
+}
+
 TEST(ImportRunTest, TheSameRecordingTwiceInOneRunIsAddedOnce) {
   Import import;
   import.files.files["a.gpx"] = gpx_of(Route().ride(1800, 5.0));
   import.files.files["copy.gpx.gz"] = testing::gzip_of(import.files.files["a.gpx"]);
   ASSERT_EQ(import.run({"a.gpx", "copy.gpx.gz"}), 0);
   EXPECT_EQ(import.data.rides.size(), 1u);
-  EXPECT_EQ(import.report.output,
-            "added 06-12-2026  9.00 km  0.50 h  Morning ride\n"
-            "skipped (already in RideInfo.dat) 06-12-2026  9.00 km  0.50 h  Morning ride\n");
+  EXPECT_EQ(
+      import.console.out,
+      "a.gpx: added 06-12-2026  9.00 km  0.50 h  Morning ride\n"
+      "copy.gpx.gz: skipped (twice in this import) 06-12-2026  9.00 km  0.50 h  Morning ride\n"
+      "1 added, 1 skipped, 0 failed\n");
 }
 
-TEST(ImportRunTest, DryRunReportsTheSameAndAppendsNothing) {
+TEST(ImportRunTest, DryRunSaysWhatWouldBeDoneAndAppendsNothing) {
   Import import;
-  import.files.files["a.gpx"] = gpx_of(Route().ride(1800, 5.0));
-  import.files.files["b.gpx"] = gpx_of(Route().ride(1800, 5.0));
+  import.data.rides.push_back({"06-12-2026", 18.0f, 0.0f, 9.0f, 0.0f, 0.5f, "Known"});
+  auto& files = import.files.files;
+  files["known.gpx"] = gpx_of(Route().ride(1800, 5.0));
+  files["new.gpx"] = gpx_of(Route(testing::ride_start + 86400).ride(1800, 5.0));
+  files["copy.gpx"] = files["new.gpx"];
+  TcxOptions run;
+  run.sport = "Running";
+  files["run.tcx"] = testing::tcx_document(Route().ride(600, 3.0), run);
   import.options.dry_run = true;
-  ASSERT_EQ(import.run({"a.gpx", "b.gpx"}), 0);
+  ASSERT_EQ(import.run({"known.gpx", "new.gpx", "copy.gpx", "run.tcx"}), 0);
   EXPECT_EQ(import.data.appended, 0u);
-  EXPECT_EQ(import.report.output,
-            "added 06-12-2026  9.00 km  0.50 h  Morning ride\n"
-            "skipped (already in RideInfo.dat) 06-12-2026  9.00 km  0.50 h  Morning ride\n");
+  EXPECT_EQ(import.console.out,
+            "run.tcx: would skip (running)\n"
+            "known.gpx: would skip (already in RideInfo.dat) 06-12-2026  9.00 km  0.50 h  "
+            "Morning ride\n"
+            "new.gpx: would add 06-13-2026  9.00 km  0.50 h  Morning ride\n"
+            "copy.gpx: would skip (twice in this import) 06-13-2026  9.00 km  0.50 h  "
+            "Morning ride\n"
+            "1 would be added, 3 would be skipped, 0 failed\n");
 }
 
-TEST(ImportRunTest, BadFilesAreReportedAndTheOthersStillImported) {
+TEST(ImportRunTest, OtherSportsOnlyWhenAskedFor) {
+  Import import;
+  TcxOptions run;
+  run.sport = "Running";
+  import.files.files["run.tcx"] = testing::tcx_document(Route().ride(600, 3.0), run);
+  EXPECT_EQ(import.run({"run.tcx"}), 0);
+  EXPECT_EQ(import.console.out, "run.tcx: skipped (running)\n0 added, 1 skipped, 0 failed\n");
+  import.options.all_sports = true;
+  EXPECT_EQ(import.run({"run.tcx"}), 0);
+  EXPECT_EQ(import.console.out,
+            "run.tcx: added 06-12-2026  1.80 km  0.17 h  2026-06-12T07:00:00Z\n"
+            "1 added, 0 skipped, 0 failed\n");
+}
+
+TEST(ImportRunTest, BadFilesAreNamedAtOnceAndTheOthersStillImported) {
   Import import;
   const std::string good = gpx_of(Route().ride(600, 5.0), "Good");
-  // A good track, then a second one cut short: neither counts.
-  const std::string second = gpx_of(Route(testing::ride_start + 7200).ride(60, 5.0));
-  const std::size_t second_start = second.find("<trk>");
   std::string cut = good;
-  cut.insert(cut.find("</gpx>"), second.substr(second_start, second.find("</trk>") - second_start));
   cut.resize(cut.size() - 30);
   auto& files = import.files.files;
   files["good.gpx"] = good;
@@ -210,20 +274,24 @@ TEST(ImportRunTest, BadFilesAreReportedAndTheOthersStillImported) {
   files["notes.txt"] = "Rode to the lake.\n";
   files["empty.gpx"] = "";
   files["kml.kml"] = "<?xml version=\"1.0\"?>\n\n<kml xmlns=\"http://www.opengis.net/kml/2.2\"/>";
-  files["ride.fit"] = std::string("\x0e\x10\x11\x08\x1b\x01\x00\x00.FIT\x04\x6a", 14) + "data";
+  files["route.gpx"] = "<gpx><rte><rtept lat=\"1\" lon=\"2\"/></rte></gpx>";
+  files["untimed.gpx"] = "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>";
   files["bad.gz"] = testing::gzip_of(good).substr(0, 100);
+  files["huge.tcx"] = testing::tcx_document(Route().ride(600, 5.0), {"", 0, "", 0, {{600, 1e308}}});
   files["later.gpx"] = gpx_of(Route(testing::ride_start + 86400).ride(600, 5.0), "Later");
+  import.files.special.insert("fifo.gpx");
 
-  const std::vector<std::string> paths = {"good.gpx",  "cut.gpx",   "mismatched.gpx", "missing.gpx",
-                                          "notes.txt", "empty.gpx", "kml.kml",        "ride.fit",
-                                          "bad.gz",    "later.gpx"};
+  const std::vector<std::string> paths = {
+      "good.gpx",  "cut.gpx",  "mismatched.gpx", "missing.gpx", "notes.txt",
+      "empty.gpx", "kml.kml",  "route.gpx",      "untimed.gpx", "bad.gz",
+      "huge.tcx",  "fifo.gpx", "later.gpx"};
   EXPECT_EQ(import.run(paths), 1);
   ASSERT_EQ(import.data.rides.size(), 2u);
   EXPECT_EQ(import.data.rides[0].comments, "Good");
   EXPECT_EQ(import.data.rides[1].comments, "Later");
   const std::size_t cut_line =
       static_cast<std::size_t>(std::count(cut.begin(), cut.end(), '\n')) + 1;
-  EXPECT_EQ(import.report.errors,
+  EXPECT_EQ(import.console.err,
             "velotrak: cut.gpx: line " + std::to_string(cut_line) +
                 ": unclosed token\n"
                 "velotrak: mismatched.gpx: line 3: mismatched tag\n"
@@ -231,11 +299,57 @@ TEST(ImportRunTest, BadFilesAreReportedAndTheOthersStillImported) {
                 "velotrak: notes.txt: line 1: unknown format\n"
                 "velotrak: empty.gpx: empty file\n"
                 "velotrak: kml.kml: line 3: unknown format (root element kml)\n"
-                "velotrak: ride.fit: reading FIT files needs gpsbabel\n"
-                "velotrak: bad.gz: gzip data cut short\n");
-  EXPECT_EQ(import.report.output,
-            "added 06-12-2026  3.00 km  0.17 h  Good\n"
-            "added 06-13-2026  3.00 km  0.17 h  Later\n");
+                "velotrak: route.gpx: no recorded ride: a route or waypoints only\n"
+                "velotrak: untimed.gpx: no times in the track\n"
+                "velotrak: bad.gz: gzip data cut short\n"
+                "velotrak: huge.tcx: distance out of range\n"
+                "velotrak: fifo.gpx: not a regular file\n");
+  EXPECT_EQ(import.console.out,
+            "good.gpx: added 06-12-2026  3.00 km  0.17 h  Good\n"
+            "later.gpx: added 06-13-2026  3.00 km  0.17 h  Later\n"
+            "2 added, 0 skipped, 11 failed\n");
+}
+
+TEST(ImportRunTest, AnOdometerBeyondTheFilesNumbersRefusesThatRide) {
+  Import import;
+  import.data.rides.push_back({"05-01-2026", 0.0f, 3.4e38f, 0.0f, 0.0f, 0.0f, "Far"});
+  // A trip the file holds (3e38 km in 1e30 h), but not added to that.
+  import.files.files["a.gpx"] = testing::tcx_document(Route().ride(600, 5.0), {"", 0, "", 0, {
+                                                                                 { 3.6e33,
+                                                                                   3e41 }
+                                                                               }});
+  EXPECT_EQ(import.run({"a.gpx"}), 1);
+  EXPECT_EQ(import.data.appended, 0u);
+  EXPECT_EQ(import.console.err, "velotrak: a.gpx: odometer out of range\n");
+  EXPECT_EQ(import.console.out, "0 added, 0 skipped, 1 failed\n");
+}
+
+TEST(ImportRunTest, DamagedLinesOfTheDataFileAreNamedAndPassedOver) {
+  Import import;
+  import.data.rides = {{"05-01-2026", 0.0f, 100.0f, 0.0f, 0.0f, 0.0f, "Good"},
+                       {"05-02-2026", 0.0f, 9999.0f, 0.0f, 0.0f, 0.0f, "Damaged"},
+                       {"06-12-2026", 18.0f, 0.0f, 3.0f, 0.0f, 0.17f, "Damaged, alike"}};
+  import.data.damaged = {2, 3};
+  import.files.files["a.gpx"] = gpx_of(Route().ride(600, 5.0), "A");
+  EXPECT_EQ(import.run({"a.gpx"}), 1);
+  EXPECT_EQ(import.console.err,
+            "velotrak: RideInfo.dat: line 2: damaged\n"
+            "velotrak: RideInfo.dat: line 3: damaged\n");
+  ASSERT_EQ(import.data.rides.size(), 4u);
+  EXPECT_EQ(file_form(import.data.rides[3].odometer), "103");
+  EXPECT_EQ(import.console.out,
+            "a.gpx: added 06-12-2026  3.00 km  0.17 h  A\n1 added, 0 skipped, 0 failed\n");
+}
+
+TEST(ImportRunTest, AFailingDataFileIsTheLastWord) {
+  Import import;
+  import.files.files["a.gpx"] = gpx_of(Route().ride(600, 5.0), "A");
+  import.files.files["b.gpx"] = gpx_of(Route(testing::ride_start + 86400).ride(600, 5.0), "B");
+  import.data.fail_append = 2;
+  EXPECT_EQ(import.run({"a.gpx", "b.gpx"}), 1);
+  EXPECT_EQ(import.data.rides.size(), 1u);
+  EXPECT_EQ(import.console.out, "a.gpx: added 06-12-2026  3.00 km  0.17 h  A\n");
+  EXPECT_EQ(import.console.err, "velotrak: RideInfo.dat: Disk full\n");
 }
 
 TEST(ImportRunTest, CommentFromTheNamesInTurnThenTheFileName) {
@@ -267,7 +381,7 @@ TEST(ImportRunTest, CommentFromTheNamesInTurnThenTheFileName) {
     SCOPED_TRACE(row.what);
     Import import;
     import.files.files["dir/Café ride.gpx"] = row.document;
-    ASSERT_EQ(import.run({"dir/Café ride.gpx"}), 0) << import.report.errors;
+    ASSERT_EQ(import.run({"dir/Café ride.gpx"}), 0) << import.console.err;
     EXPECT_EQ(import.data.rides.at(0).comments, row.comment);
   }
 }
@@ -277,10 +391,50 @@ TEST(ImportRunTest, ChunksOfOneByteReadTheSame) {
   Import whole, bytes;
   bytes.files = MemoryFiles(1);
   whole.files.files["a.tcx.gz"] = bytes.files.files["a.tcx.gz"] = testing::gzip_of(tcx);
-  ASSERT_EQ(whole.run({"a.tcx.gz"}), 0) << whole.report.errors;
-  ASSERT_EQ(bytes.run({"a.tcx.gz"}), 0) << bytes.report.errors;
+  ASSERT_EQ(whole.run({"a.tcx.gz"}), 0) << whole.console.err;
+  ASSERT_EQ(bytes.run({"a.tcx.gz"}), 0) << bytes.console.err;
   EXPECT_EQ(bytes.data.rides, whole.data.rides);
-  expect_near_relative(whole.data.rides.at(0).trip_distance, 5.1, "trip distance");
+  EXPECT_EQ(file_form(whole.data.rides.at(0).trip_distance), "5.1");
+}
+
+TEST(ImportRunTest, FoldersAreWalked) {
+  Import import;
+  using Kind = FolderEntry::Kind;
+  import.files.folders["GARMIN"] = {{"Activity", Kind::folder}, { "Locked", Kind::folder }};
+  import.files.folders["GARMIN/Activity"] = {{"b.gpx", Kind::file}, { "a.gpx", Kind::file }};
+  import.files.folders["GARMIN/Locked"] = {};
+  import.files.unreadable.insert("GARMIN/Locked");
+  import.files.files["GARMIN/Activity/a.gpx"] = gpx_of(Route().ride(600, 5.0), "A");
+  import.files.files["GARMIN/Activity/b.gpx"] =
+      gpx_of(Route(testing::ride_start + 86400).ride(600, 5.0), "B");
+  EXPECT_EQ(import.run({"GARMIN"}), 1);
+  EXPECT_EQ(import.files.opened,
+            (std::vector<std::string>{"GARMIN/Activity/a.gpx", "GARMIN/Activity/b.gpx"}));
+  EXPECT_EQ(import.data.rides.size(), 2u);
+  EXPECT_EQ(import.console.err, "velotrak: GARMIN/Locked: Permission denied\n");
+  EXPECT_TRUE(import.console.out.ends_with("2 added, 0 skipped, 1 failed\n"));
+}
+
+TEST(ImportRunTest, ProgressOnlyOnATerminal) {
+  Import import;
+  import.files.files["a.gpx"] = gpx_of(Route().ride(600, 5.0), "A");
+  const std::string long_name = "dir/" + std::string(100, 'x') + ".gpx";
+  import.files.files[long_name] = "";
+  ASSERT_EQ(import.run({"a.gpx", long_name}), 1);
+  EXPECT_EQ(import.console.err.find("reading"), std::string::npos);
+
+  import.console.terminal = true;
+  import.data.rides.clear();
+  ASSERT_EQ(import.run({"a.gpx", long_name}), 1);
+  const std::string cut_line = "reading 2 of 2: " + std::string(79 - 16, 'x');
+  EXPECT_EQ(import.console.err,
+            "\rreading 1 of 2: a.gpx\x1b[K"
+            "\r" +
+                cut_line +
+                "\x1b[K"
+                "\r\x1b[K"
+                "velotrak: " +
+                long_name + ": empty file\n");
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <numbers>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/recordings/great_circle.h"
@@ -115,53 +117,118 @@ inline std::string time_text(double time) {
 }
 
 inline std::string number_text(double value) {
-  char text[40];
+  char text[400];
   std::snprintf(text, sizeof text, "%.9f", value);
   return text;
+}
+
+inline std::string point_text(const Fix& fix) {
+  return "<trkpt lat=\"" + number_text(fix.latitude) + "\" lon=\"" + number_text(fix.longitude) +
+         "\"><ele>12.5</ele><time>" + time_text(fix.time) + "</time></trkpt>\n";
+}
+
+// One track of a GPX document: the route's segments, its name and type.
+struct GpxTrack {
+  Route route;
+  std::string name = "Morning ride";
+  std::string type;  // none when empty
+};
+
+struct GpxOptions {
+  std::string version = "1.1";  // "1.1", "1.0", or "" for a gpx without a namespace
+  bool byte_order_mark = false;
+  std::string metadata_name;  // metadata/name (gpx/name in 1.0); none when empty
+};
+
+inline std::string gpx_document(const std::vector<GpxTrack>& tracks,
+                                const GpxOptions& options = {}) {
+  std::string gpx = options.byte_order_mark ? "\xEF\xBB\xBF" : "";
+  gpx += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx creator=\"test\"";
+  if (!options.version.empty()) {
+    gpx += " version=\"" + options.version + "\" xmlns=\"http://www.topografix.com/GPX/" +
+           (options.version == "1.0" ? "1/0" : "1/1") + "\"";
+  }
+  gpx += ">\n";
+  if (!options.metadata_name.empty()) {
+    gpx += options.version == "1.0"
+               ? "<name>" + options.metadata_name + "</name>\n"
+               : "<metadata><name>" + options.metadata_name + "</name></metadata>\n";
+  }
+  for (const GpxTrack& track : tracks) {
+    gpx += "<trk>\n";
+    if (!track.name.empty()) gpx += "<name>" + track.name + "</name>\n";
+    if (!track.type.empty()) gpx += "<type>" + track.type + "</type>\n";
+    for (const auto& segment : track.route.segments()) {
+      gpx += "<trkseg>\n";
+      for (const Fix& fix : segment) gpx += point_text(fix);
+      gpx += "</trkseg>\n";
+    }
+    gpx += "</trk>\n";
+  }
+  return gpx + "</gpx>\n";
 }
 
 // A GPX 1.1 (or 1.0) document of one track of the route.
 inline std::string gpx_of(const Route& route, const std::string& track_name = "Morning ride",
                           const char* version = "1.1") {
-  std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  gpx += std::string("<gpx version=\"") + version +
-         "\" creator=\"test\" "
-         "xmlns=\"http://www.topografix.com/GPX/" +
-         (version[2] == '0' ? "1/0" : "1/1") + "\">\n";
-  gpx += "<trk>\n";
-  if (!track_name.empty()) gpx += "<name>" + track_name + "</name>\n";
-  for (const auto& segment : route.segments()) {
-    gpx += "<trkseg>\n";
-    for (const Fix& fix : segment) {
-      gpx += "<trkpt lat=\"" + number_text(fix.latitude) + "\" lon=\"" +
-             number_text(fix.longitude) + "\"><ele>12.5</ele><time>" + time_text(fix.time) +
-             "</time></trkpt>\n";
-    }
-    gpx += "</trkseg>\n";
-  }
-  gpx += "</trk>\n</gpx>\n";
-  return gpx;
+  GpxOptions options;
+  options.version = version;
+  return gpx_document({{route, track_name, ""}}, options);
 }
 
-// A TCX document of one activity, each route segment a Track of one Lap.
-// With `device_scale` the DistanceMeters of each point are its distance
-// along the route times that factor (a wheel sensor that reads long);
-// without, no DistanceMeters.
-inline std::string tcx_of(const Route& route, const std::string& notes, double device_scale = 0.0) {
+struct TcxOptions {
+  std::string notes;
+  // With a scale, the DistanceMeters of each point are its distance along
+  // the route times that factor (a wheel sensor that reads long); without,
+  // none.
+  double device_scale = 0.0;
+  std::string sport = "Biking";  // no Sport attribute when empty
+  // A new Lap every so many seconds of the route; 0: one lap.
+  double lap_seconds = 0.0;
+  // Each lap's TotalTimeSeconds and DistanceMeters (as many as there are
+  // laps); none when empty.
+  std::vector<std::pair<double, double>> lap_totals;
+};
+
+// A TCX document of one activity, each route segment a Track of its lap.
+inline std::string tcx_document(const Route& route, const TcxOptions& options) {
+  const double start = route.segments().front().front().time;
   std::string tcx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   tcx +=
       "<TrainingCenterDatabase "
       "xmlns=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\">\n"
-      "<Activities>\n<Activity Sport=\"Biking\">\n<Id>" +
-      time_text(route.segments().front().front().time) + "</Id>\n<Lap>\n";
+      "<Activities>\n<Activity";
+  if (!options.sport.empty()) tcx += " Sport=\"" + options.sport + "\"";
+  tcx += ">\n<Id>" + time_text(start) + "</Id>\n";
+  std::size_t lap = 0;
+  const auto open_lap = [&](double lap_start) {
+    tcx += "<Lap StartTime=\"" + time_text(lap_start) + "\">\n";
+    if (lap < options.lap_totals.size()) {
+      char totals[160];
+      std::snprintf(totals, sizeof totals,
+                    "<TotalTimeSeconds>%.17g</TotalTimeSeconds>\n"
+                    "<DistanceMeters>%.17g</DistanceMeters>\n",
+                    options.lap_totals[lap].first, options.lap_totals[lap].second);
+      tcx += totals;
+    }
+    ++lap;
+  };
+  open_lap(start);
+  double lap_end = options.lap_seconds > 0.0 ? start + options.lap_seconds : 1e300;
   for (const auto& segment : route.segments()) {
     tcx += "<Track>\n";
     for (const Fix& fix : segment) {
+      if (fix.time > lap_end) {
+        tcx += "</Track>\n</Lap>\n";
+        open_lap(fix.time);
+        lap_end += options.lap_seconds;
+        tcx += "<Track>\n";
+      }
       tcx += "<Trackpoint><Time>" + time_text(fix.time) + "</Time><Position><LatitudeDegrees>" +
              number_text(fix.latitude) + "</LatitudeDegrees><LongitudeDegrees>" +
              number_text(fix.longitude) + "</LongitudeDegrees></Position>";
-      if (device_scale > 0.0) {
-        tcx += "<DistanceMeters>" + number_text(fix.device_distance * device_scale) +
+      if (options.device_scale > 0.0) {
+        tcx += "<DistanceMeters>" + number_text(fix.device_distance * options.device_scale) +
                "</DistanceMeters>";
       }
       tcx += "</Trackpoint>\n";
@@ -169,9 +236,16 @@ inline std::string tcx_of(const Route& route, const std::string& notes, double d
     tcx += "</Track>\n";
   }
   tcx += "</Lap>\n";
-  if (!notes.empty()) tcx += "<Notes>" + notes + "</Notes>\n";
+  if (!options.notes.empty()) tcx += "<Notes>" + options.notes + "</Notes>\n";
   tcx += "</Activity>\n</Activities>\n</TrainingCenterDatabase>\n";
   return tcx;
+}
+
+inline std::string tcx_of(const Route& route, const std::string& notes, double device_scale = 0.0) {
+  TcxOptions options;
+  options.notes = notes;
+  options.device_scale = device_scale;
+  return tcx_document(route, options);
 }
 
 // `bytes` compressed as one gzip member, by zlib.

@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+
+#include "tools/recordings/import_fakes.h"
+#include "tools/recordings/track_files.h"
 
 namespace velotrak {
 namespace {
+
+using testing::FixedZone;
+using testing::GpxOptions;
+using testing::GpxTrack;
+using testing::Route;
+using testing::TcxOptions;
 
 const std::string gpx11 = "<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
 const std::string tcx2 =
@@ -17,14 +27,28 @@ std::string point(const char* lat, const char* lon, const char* time) {
          "</time></trkpt>\n";
 }
 
-TEST(TrackReaderTest, ErrorsAndTheirLines) {
+// Reads a whole document in one chunk, in the zone given.
+RecordingOutcome read(const std::string& document, bool all_sports = false,
+                      const LocalZone& zone = FixedZone()) {
+  TrackReader reader(zone, all_sports);
+  if (reader.feed(document)) reader.finish();
+  return reader.take_outcome();
+}
+
+void expect_near_relative(double actual, double expected, const char* what) {
+  EXPECT_NEAR(actual, expected, std::fabs(expected) * 0.005 + 1e-9) << what;
+}
+
+TEST(TrackReaderTest, RefusalsAndTheirLines) {
   struct Row {
     const char* what;
     std::string document;
     std::size_t line;
-    const char* reason;
+    std::string reason;
   };
   const std::string good_point = point("0", "0", "2026-06-12T07:00:00Z");
+  std::string deep = gpx11;
+  for (int i = 0; i < 200; ++i) deep += "<extensions>\n";
   const Row rows[] = {
       {"malformed", gpx11 + "<trk>\n<trkseg>\n</trk>\n", 4, "mismatched tag"},
       {"cut short", gpx11 + "<trk>\n<trkseg>\n" + good_point, 5, "no element found"},
@@ -34,62 +58,278 @@ TEST(TrackReaderTest, ErrorsAndTheirLines) {
        "unknown format (root element kml)"},
       {"gpx of another namespace", "<gpx xmlns=\"http://www.topografix.com/GPX/1/2\"/>", 1,
        "unknown format (root element gpx)"},
-      {"gpx of no namespace", "\n<gpx/>", 2, "unknown format (root element gpx)"},
-      {"bad time",
-       gpx11 + "<trk><trkseg>\n" + good_point + point("0", "0", "2026-06-12T07:00") +
-           "</trkseg></trk></gpx>",
-       4, "bad time"},
       {"latitude out of range",
        gpx11 + "<trk><trkseg>\n\n" + point("90.5", "0", "2026-06-12T07:00:00Z"), 4,
        "bad coordinate"},
       {"longitude not a number",
        gpx11 + "<trk><trkseg>\n" + point("1", "east", "2026-06-12T07:00:00Z"), 3, "bad coordinate"},
       {"no longitude", gpx11 + "<trk><trkseg>\n<trkpt lat=\"1\"/>", 3, "bad coordinate"},
-      {"track of untimed points",
-       gpx11 + "<trk><trkseg>" + good_point +
-           "</trkseg></trk>\n<trk>\n<trkseg><trkpt lat=\"1\" "
-           "lon=\"1\"/></trkseg></trk></gpx>",
-       4, "track without timed points"},
-      {"no track", gpx11 + "<wpt lat=\"1\" lon=\"1\"><time>2026-06-12T07:00:00Z</time></wpt></gpx>",
-       1, "no track with timed points"},
-      {"TCX activity of no points", tcx2 + "<Activities>\n<Activity><Id>x</Id></Activity>", 3,
-       "activity without timed points"},
       {"TCX bad distance",
        tcx2 + "<Activities><Activity><Lap><Track><Trackpoint><Time>2026-06-12T07:00:00Z</Time>\n"
               "<DistanceMeters>-3</DistanceMeters>",
        3, "bad distance"},
+      {"nested too deeply", deep, 101, "elements nested more than 100 deep"},
+      {"a start tag beyond the parser's memory",
+       gpx11 + "<trk><trkseg><trkpt lat=\"0\" lon=\"0\" x=\"" +
+           std::string(TrackReader::parser_memory_limit, 'x') + "\"/>",
+       0, "out of memory"},
+      {"a route only",
+       "<gpx xmlns=\"http://www.topografix.com/GPX/1/0\"><rte><rtept lat=\"1\" lon=\"1\">"
+       "<time>2026-06-12T07:00:00Z</time></rtept></rte></gpx>",
+       0, no_recorded_ride},
+      {"waypoints and an empty track",
+       gpx11 + "<wpt lat=\"1\" lon=\"1\"><time>2026-06-12T07:00:00Z</time></wpt>"
+               "<trk><trkseg></trkseg></trk></gpx>",
+       0, no_recorded_ride},
+      {"points without readable times",
+       gpx11 + "<trk><trkseg><trkpt lat=\"1\" lon=\"1\"/>" + point("1", "1", "yesterday") +
+           point("1", "1", "2026-02-30T07:00:00Z") + "</trkseg></trk></gpx>",
+       0, no_times},
+      {"a TCX course",
+       tcx2 + "<Courses><Course><Track>...</Track></Course></Courses>" +
+           "</TrainingCenterDatabase>",
+       0, no_recorded_ride},
+      {"a TCX activity of untimed points",
+       tcx2 + "<Activities><Activity><Lap><Track><Trackpoint><DistanceMeters>5</DistanceMeters>"
+              "</Trackpoint></Track></Lap></Activity></Activities></TrainingCenterDatabase>",
+       0, no_times},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    TrackReader reader;
-    const bool ok = reader.feed(row.document) && reader.finish();
-    ASSERT_FALSE(ok);
-    EXPECT_EQ(reader.error().line, row.line);
-    EXPECT_EQ(reader.error().reason, row.reason);
+    const RecordingOutcome outcome = read(row.document);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->line, row.line);
+    EXPECT_EQ(outcome.error->reason, row.reason);
+    EXPECT_TRUE(outcome.rides.empty());
   }
 }
 
+// The same ride in each form that devices and programs write.
+TEST(TrackReaderTest, GpxVersionsNamespacesAndByteOrderMark) {
+  const GpxTrack track{Route().ride(600, 5.0), "Loop", ""};
+  struct Row {
+    const char* what;
+    GpxOptions options;
+  };
+  const Row rows[] = {
+      {"1.1", {"1.1", false, ""}},
+      {"1.0", {"1.0", false, ""}},
+      {"no namespace", {"", false, ""}},
+      {"a byte order mark", {"1.1", true, ""}},
+      {"no namespace and a byte order mark", {"", true, ""}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const RecordingOutcome outcome = read(testing::gpx_document({track}, row.options));
+    ASSERT_FALSE(outcome.error) << outcome.error->reason;
+    ASSERT_EQ(outcome.rides.size(), 1u);
+    expect_near_relative(outcome.rides[0].distance_m, 3000.0, "distance");
+    expect_near_relative(outcome.rides[0].time_s, 600.0, "time");
+    EXPECT_EQ(outcome.rides[0].comment, "Loop");
+  }
+}
+
+TEST(TrackReaderTest, AllTracksAndSegmentsOfADayAreOneRide) {
+  // An empty track, an untimed one, then two timed tracks, the second of
+  // two segments. Neither the 5 km jump between the segments nor the hour
+  // between the tracks counts.
+  std::string document = gpx11 + "<trk><name>Empty</name></trk>\n";
+  document += "<trk><name>Untimed</name><trkseg><trkpt lat=\"9\" lon=\"9\"/></trkseg></trk>\n";
+  GpxOptions options;
+  options.metadata_name = "Tour";
+  const std::string tracks = testing::gpx_document(
+      {{Route().ride(600, 5.0), "", ""},
+       {Route(testing::ride_start + 3600).ride(300, 8.0).new_segment(120, 5000).ride(300, 8.0),
+        "Second part", ""}},
+      options);
+  document += tracks.substr(tracks.find("<metadata>"));
+  const RecordingOutcome outcome = read(document);
+  ASSERT_FALSE(outcome.error) << outcome.error->reason;
+  ASSERT_EQ(outcome.rides.size(), 1u);
+  const RecordedRide& ride = outcome.rides[0];
+  EXPECT_DOUBLE_EQ(ride.start_time, testing::ride_start);
+  expect_near_relative(ride.distance_m, 3000.0 + 4800.0, "distance");
+  expect_near_relative(ride.time_s, 1200.0, "time");
+  expect_near_relative(ride.max_speed, 8.0, "maximum speed");
+  // The first track name of the ride that gives a comment.
+  EXPECT_EQ(ride.comment, "Second part");
+}
+
+TEST(TrackReaderTest, ATrackOnAnotherLocalDayBeginsARide) {
+  // Tracks at 07:00 and 21:00 UTC of one day and 07:00 of the next.
+  const std::string document = testing::gpx_document({
+      {Route().ride(600, 5.0), "Monday", ""},
+      {Route(testing::ride_start + 14 * 3600).ride(600, 5.0), "Monday evening", ""},
+      {Route(testing::ride_start + 24 * 3600).ride(1200, 5.0), "Tuesday", ""},
+  });
+  struct Row {
+    double zone_hours;
+    std::vector<double> distances;
+    std::vector<const char*> comments;
+  };
+  const Row rows[] = {
+      {0.0, {6000.0, 6000.0}, {"Monday", "Tuesday"}},
+      // 21:00 UTC is already Tuesday at UTC+4.
+      {4.0, {3000.0, 9000.0}, {"Monday", "Monday evening"}},
+      // At UTC-8 07:00 UTC is the evening before: Monday's first ride is
+      // Sunday's, and the evening's and Tuesday's morning ride are Monday's.
+      {-8.0, {3000.0, 9000.0}, {"Monday", "Monday evening"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.zone_hours);
+    const FixedZone zone(row.zone_hours);
+    const RecordingOutcome outcome = read(document, false, zone);
+    ASSERT_EQ(outcome.rides.size(), row.distances.size());
+    for (std::size_t i = 0; i < row.distances.size(); ++i) {
+      expect_near_relative(outcome.rides[i].distance_m, row.distances[i], "distance");
+      EXPECT_EQ(outcome.rides[i].comment, row.comments[i]);
+    }
+  }
+  // A track that runs over midnight stays one ride.
+  const RecordingOutcome late = read(
+      testing::gpx_document({{Route(testing::ride_start + 16 * 3600).ride(3600, 5.0), "", ""}}));
+  ASSERT_EQ(late.rides.size(), 1u);
+  expect_near_relative(late.rides[0].time_s, 3600.0, "time over midnight");
+}
+
+TEST(TrackReaderTest, PointsWithoutReadableTimesAreLeftOut) {
+  const std::string document = gpx11 + "<trk><trkseg>" + point("0", "0", "2026-06-12T07:00:00Z") +
+                               "<trkpt lat=\"0\" lon=\"0.5\"/>\n" + point("0", "1", "not a time") +
+                               point("0", "0.001", "2026-06-12T07:00:10Z") +
+                               "</trkseg></trk></gpx>";
+  const RecordingOutcome outcome = read(document);
+  ASSERT_EQ(outcome.rides.size(), 1u);
+  EXPECT_NEAR(outcome.rides[0].distance_m, 111.195, 0.01);
+  EXPECT_DOUBLE_EQ(outcome.rides[0].time_s, 10.0);
+}
+
 TEST(TrackReaderTest, OnlyTheFormatsOwnElementsCount) {
-  // Extensions may hold elements named like GPX ones; untimed points and
-  // routes are passed over; a name with markup inside keeps its text.
+  // Extensions may hold elements named like GPX ones; routes are passed
+  // over; a name with markup inside keeps its text.
   const std::string document =
       gpx11 +
       "<rte><rtept lat=\"5\" lon=\"5\"><time>2026-06-12T05:00:00Z</time></rtept></rte>\n"
       "<trk><name>Lake <![CDATA[&]]> back</name><extensions><x:trkseg "
-      "xmlns:x=\"urn:other\"><x:trkpt lat=\"9\" lon=\"9\"><time>bad</time></x:trkpt>"
-      "</x:trkseg></extensions>\n<trkseg>\n" +
-      "<trkpt lat=\"3\" lon=\"3\"/>\n" + point("0", "0", "2026-06-12T07:00:00Z") +
+      "xmlns:x=\"urn:other\"><x:trkpt lat=\"9\" lon=\"9\"><time>2026-06-12T06:00:00Z</time>"
+      "</x:trkpt></x:trkseg><x:type xmlns:x=\"urn:other\">running</x:type></extensions>\n"
+      "<link href=\"x\"><type>running</type></link><trkseg>\n" +
+      point("0", "0", "2026-06-12T07:00:00Z") +
       "<trkpt lat=\"0\" lon=\"0.001\"><extensions><time xmlns=\"urn:other\">x</time>"
       "</extensions><time>2026-06-12T07:00:10Z</time></trkpt>\n"
       "</trkseg></trk></gpx>";
-  TrackReader reader;
-  ASSERT_TRUE(reader.feed(document) && reader.finish()) << reader.error().reason;
-  ASSERT_EQ(reader.tracks().size(), 1u);
-  const TrackResult& track = reader.tracks()[0];
-  EXPECT_EQ(track.name, "Lake & back");
-  EXPECT_EQ(track.summary.points, 2u);
-  EXPECT_NEAR(track.summary.distance_m, 111.195, 0.01);
-  EXPECT_DOUBLE_EQ(track.summary.start_time, 1781247600.0);
+  const RecordingOutcome outcome = read(document);
+  ASSERT_FALSE(outcome.error) << outcome.error->reason;
+  ASSERT_EQ(outcome.rides.size(), 1u);
+  EXPECT_EQ(outcome.rides[0].comment, "Lake & back");
+  EXPECT_NEAR(outcome.rides[0].distance_m, 111.195, 0.01);
+  EXPECT_DOUBLE_EQ(outcome.rides[0].start_time, 1781247600.0);
+}
+
+TEST(TrackReaderTest, GpxTrackTypes) {
+  struct Row {
+    const char* type;
+    bool taken;
+  };
+  const Row rows[] = {
+      {"cycling", true},     {"Biking", true},          {"ride", true},
+      {"road_biking", true}, {"MOUNTAIN_BIKING", true}, {"indoor_cycling", true},
+      {"e-bike ride", true}, {"  Cycling \n", true},    {"running", false},
+      {"walking", false},    {"motorcycling", false},   {"t", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.type);
+    const std::string document =
+        testing::gpx_document({{Route().ride(600, 5.0), "Trip", row.type}});
+    const RecordingOutcome outcome = read(document);
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.rides.size(), row.taken ? 1u : 0u);
+    EXPECT_EQ(outcome.skipped.size(), row.taken ? 0u : 1u);
+    EXPECT_EQ(read(document, true).rides.size(), 1u) << "every sport asked for";
+  }
+  // The sport as the message names it; a cycling track beside a run is
+  // still a ride.
+  const RecordingOutcome mixed = read(testing::gpx_document(
+      {{Route().ride(600, 3.0), "Jog", "Running"},
+       {Route(testing::ride_start + 3600).ride(600, 5.0), "Back", "cycling"}}));
+  ASSERT_EQ(mixed.rides.size(), 1u);
+  EXPECT_EQ(mixed.rides[0].comment, "Back");
+  expect_near_relative(mixed.rides[0].distance_m, 3000.0, "only the ride's distance");
+  EXPECT_EQ(mixed.skipped, (std::vector<SkipReason>{{"running", true}}));
+}
+
+// Laps split one recording: auto-laps every 5 minutes of a one-hour ride
+// lose no time between them.
+TEST(TrackReaderTest, TcxLapsAreSplitsOfOneSequence) {
+  TcxOptions options;
+  options.lap_seconds = 300;
+  const RecordingOutcome outcome = read(testing::tcx_document(Route().ride(3600, 5.0), options));
+  ASSERT_EQ(outcome.rides.size(), 1u);
+  EXPECT_DOUBLE_EQ(outcome.rides[0].time_s, 3600.0);
+  expect_near_relative(outcome.rides[0].distance_m, 18000.0, "distance");
+  expect_near_relative(outcome.rides[0].max_speed, 5.0, "maximum speed");
+}
+
+TEST(TrackReaderTest, TcxTheLapsFiguresAreTheDevicesOwn) {
+  // The device counted 620 s and 3100 m over the points' 600 s and 3000 m.
+  TcxOptions options;
+  options.lap_seconds = 300;
+  options.lap_totals = {{305.5, 1520.0}, {314.5, 1580.0}};
+  const Route route = Route().ride(600, 5.0);
+  RecordingOutcome outcome = read(testing::tcx_document(route, options));
+  ASSERT_EQ(outcome.rides.size(), 1u);
+  EXPECT_DOUBLE_EQ(outcome.rides[0].time_s, 620.0);
+  EXPECT_DOUBLE_EQ(outcome.rides[0].distance_m, 3100.0);
+  // A lap without its figures: the points decide both.
+  options.lap_totals.pop_back();
+  outcome = read(testing::tcx_document(route, options));
+  ASSERT_EQ(outcome.rides.size(), 1u);
+  EXPECT_DOUBLE_EQ(outcome.rides[0].time_s, 600.0);
+  expect_near_relative(outcome.rides[0].distance_m, 3000.0, "distance from the points");
+}
+
+TEST(TrackReaderTest, TcxMaximumSpeedFromTheLapsOnlyWithoutAStretch) {
+  const std::string lap =
+      "<Lap StartTime=\"2026-06-12T07:00:00Z\"><TotalTimeSeconds>3000</TotalTimeSeconds>"
+      "<DistanceMeters>30000</DistanceMeters><MaximumSpeed>15.5</MaximumSpeed>";
+  // No trackpoints at all: a ride from its lap, dated by the lap's start.
+  RecordingOutcome outcome = read(tcx2 + "<Activities><Activity Sport=\"Biking\"><Id>x</Id>" + lap +
+                                  "</Lap></Activity></Activities></TrainingCenterDatabase>");
+  ASSERT_EQ(outcome.rides.size(), 1u);
+  EXPECT_DOUBLE_EQ(outcome.rides[0].start_time, testing::ride_start);
+  EXPECT_DOUBLE_EQ(outcome.rides[0].distance_m, 30000.0);
+  EXPECT_DOUBLE_EQ(outcome.rides[0].max_speed, 15.5);
+  EXPECT_EQ(outcome.rides[0].comment, "x");
+  // Points of a 10 s stretch: their speed, not the lap's.
+  std::string tcx = testing::tcx_document(Route().ride(60, 4.0), {});
+  tcx.insert(tcx.find("<Track>"), "<MaximumSpeed>15.5</MaximumSpeed>\n");
+  outcome = read(tcx);
+  ASSERT_EQ(outcome.rides.size(), 1u);
+  expect_near_relative(outcome.rides[0].max_speed, 4.0, "the stretch");
+}
+
+TEST(TrackReaderTest, TcxSports) {
+  struct Row {
+    const char* sport;
+    bool taken;
+    const char* named;
+  };
+  const Row rows[] = {{"Biking", true, ""},
+                      {"", true, ""},
+                      {"Running", false, "running"},
+                      {"Other", false, "other"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.sport);
+    TcxOptions options;
+    options.sport = row.sport;
+    const std::string tcx = testing::tcx_document(Route().ride(600, 5.0), options);
+    const RecordingOutcome outcome = read(tcx);
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.rides.size(), row.taken ? 1u : 0u);
+    if (!row.taken) {
+      EXPECT_EQ(outcome.skipped, (std::vector<SkipReason>{{row.named, true}}));
+    }
+    EXPECT_EQ(read(tcx, true).rides.size(), 1u);
+  }
 }
 
 TEST(TrackReaderTest, TcxActivitiesNotCourses) {
@@ -105,16 +345,36 @@ TEST(TrackReaderTest, TcxActivitiesNotCourses) {
       trackpoint + "</Track></Lap><Notes>Commute</Notes></Activity>\n" +
       "<Activity><Id>Second</Id><Lap><Track>" + trackpoint + "</Track></Lap></Activity>" +
       "</Activities></TrainingCenterDatabase>";
-  TrackReader reader;
+  TrackReader reader(FixedZone(), false);
   ASSERT_TRUE(reader.feed(document) && reader.finish()) << reader.error().reason;
-  ASSERT_EQ(reader.tracks().size(), 2u);
   EXPECT_EQ(reader.format(), TrackFileFormat::tcx);
-  EXPECT_EQ(reader.tracks()[0].name, "Commute");
-  EXPECT_EQ(reader.tracks()[0].second_name, "2026-06-12T07:00:00Z");
-  EXPECT_EQ(reader.tracks()[0].line, 3u);
-  EXPECT_EQ(reader.tracks()[1].name, "");
-  EXPECT_EQ(reader.tracks()[1].second_name, "Second");
-  EXPECT_EQ(reader.tracks()[1].summary.points, 2u);
+  const RecordingOutcome outcome = reader.take_outcome();
+  ASSERT_EQ(outcome.rides.size(), 2u);
+  EXPECT_EQ(outcome.rides[0].comment, "Commute");
+  EXPECT_EQ(outcome.rides[1].comment, "Second");
+  EXPECT_NEAR(outcome.rides[1].distance_m, 111.195, 0.01);
+}
+
+TEST(TrackReaderTest, NamesAreCutAsTheyAreRead) {
+  std::string document = gpx11 + "<trk><name>";
+  for (int i = 0; i < 1000; ++i) document += std::string(1000, 'n') + "<!-- -->";
+  document += "</name><trkseg>" + point("0", "0", "2026-06-12T07:00:00Z") + "</trkseg></trk></gpx>";
+  const RecordingOutcome outcome = read(document);
+  ASSERT_EQ(outcome.rides.size(), 1u);
+  EXPECT_EQ(outcome.rides[0].comment, std::string(max_comment_size, 'n'));
+}
+
+TEST(TrackReaderTest, AValueBeyondItsLimitIsUnreadable) {
+  const std::string padded_time =
+      std::string(10000, ' ') + "2026-06-12T07:00:00Z" + std::string(10000, '\n');
+  const std::string long_time = "2026-06-12T07:00:00." + std::string(300, '0') + "Z";
+  const std::string document = gpx11 + "<trk><trkseg><trkpt lat=\"0\" lon=\"0\"><time>" +
+                               padded_time + "</time></trkpt><trkpt lat=\"0\" lon=\"1\"><time>" +
+                               long_time + "</time></trkpt></trkseg></trk></gpx>";
+  const RecordingOutcome outcome = read(document);
+  ASSERT_EQ(outcome.rides.size(), 1u);
+  EXPECT_DOUBLE_EQ(outcome.rides[0].start_time, testing::ride_start);
+  EXPECT_DOUBLE_EQ(outcome.rides[0].distance_m, 0.0) << "the second point was left out";
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tools/recordings/track_metrics.h"
+
+namespace velotrak {
+
+// One ride as a recording gives it, in SI units.
+struct RecordedRide {
+  double start_time = 0.0;  // seconds since 1970-01-01 UTC
+  double distance_m = 0.0;
+  double time_s = 0.0;     // the device's timer time, else the moving time
+  double max_speed = 0.0;  // m/s
+  // Code page 437, at most max_comment_size bytes; empty when the
+  // recording names the ride nowhere (the file's name is taken then).
+  std::string comment;
+};
+
+// The figures a device recorded for the whole ride, where the file has them
+// (FIT sessions, TCX laps).
+struct DeviceFigures {
+  std::optional<double> distance_m;
+  std::optional<double> time_s;
+  std::optional<double> max_speed;  // m/s
+};
+
+// A ride's figures from its points and the device's own: the device's
+// distance and time where it has them, else the points'. The maximum speed
+// is the points' fastest stretch (of the device's running distance where
+// the points carry one, else of their positions), else the device's
+// maximum, else the average; never below the average, which a maximum
+// cannot be.
+RecordedRide recorded_ride(const TrackSummary& points, const DeviceFigures& device);
+
+}  // namespace velotrak

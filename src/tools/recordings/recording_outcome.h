@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/recordings/recorded_ride.h"
+
+namespace velotrak {
+
+// What went wrong, and where: line 0 when no line applies.
+struct ReadError {
+  std::size_t line = 0;
+  std::string reason;
+  friend bool operator==(const ReadError&, const ReadError&) = default;
+};
+
+// Why a part of a recording (or all of it) was left out: its sport
+// ("running"), or another reason ("not an activity (settings)").
+struct SkipReason {
+  std::string text;
+  bool is_sport = true;
+  friend bool operator==(const SkipReason&, const SkipReason&) = default;
+};
+
+// What one recording gives the import: its rides, why parts of it were
+// left out, or why it was refused as a whole (then nothing of it is
+// imported).
+struct RecordingOutcome {
+  std::deque<RecordedRide> rides;  // grown without copying: a dump of years is many
+  std::vector<SkipReason> skipped;  // each reason once, in the order met
+  std::optional<ReadError> error;
+
+  void skip(const SkipReason& reason);
+};
+
+inline RecordingOutcome refused(std::size_t line, std::string reason) {
+  RecordingOutcome outcome;
+  outcome.error = ReadError{line, std::move(reason)};
+  return outcome;
+}
+
+inline void RecordingOutcome::skip(const SkipReason& reason) {
+  for (const SkipReason& known : skipped) {
+    if (known == reason) return;
+  }
+  skipped.push_back(reason);
+}
+
+// The two refusals of a recording without a ride in it.
+inline constexpr const char* no_recorded_ride = "no recorded ride: a route or waypoints only";
+inline constexpr const char* no_times = "no times in the track";
+
+}  // namespace velotrak

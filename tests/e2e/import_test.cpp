@@ -1,0 +1,490 @@
+// velotrak import through the real program: recordings made here and the
+// ones real devices wrote, folders, what cannot be opened or held, the
+// progress line on a terminal, and memory under a limit.
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "harness/velotrak_screens.h"
+#include "tools/recordings/track_files.h"
+
+namespace velotrak::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using velotrak::testing::gpx_of;
+using velotrak::testing::gzip_of;
+using velotrak::testing::Route;
+using velotrak::testing::tcx_document;
+using velotrak::testing::TcxOptions;
+
+constexpr double kDay = 86400.0;
+
+HeadlessResult velotrak(const ScratchDir& dir, std::vector<std::string> args,
+                        Environment env = Environment()) {
+  args.insert(args.begin(), velotrak_binary());
+  return run_headless(dir, "", env, std::move(args));
+}
+
+Environment utc() {
+  Environment env;
+  env.set("TZ", "UTC");
+  return env;
+}
+
+// The numbers of a data file line: max speed, odometer, trip, average,
+// time.
+struct LineNumbers {
+  double max_speed, odometer, trip, average, time;
+};
+
+std::map<std::string, LineNumbers> lines_by_comment(const std::string& data) {
+  std::map<std::string, LineNumbers> lines;
+  const std::regex line("\"[^\"]*\",([^,]*),([^,]*),([^,]*),([^,]*),([^,]*),\"([^\"]*)\"\r\n");
+  for (auto it = std::sregex_iterator(data.begin(), data.end(), line); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& m = *it;
+    lines[m[6]] = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]),
+                   std::stod(m[5])};
+  }
+  return lines;
+}
+
+// Writes a file, making the folders on its way.
+void write_into(const ScratchDir& dir, const std::string& name, const std::string& bytes) {
+  fs::create_directories((dir / name).parent_path());
+  dir.write_file(name, bytes);
+}
+
+// An hour at 10 m/s: 36 km, 1 h, 36 km/h.
+std::string hour_at_36(const std::string& name, double start = velotrak::testing::ride_start) {
+  return gpx_of(Route(start).ride(3600, 10.0), name);
+}
+
+TEST(Import, AddsARideAsARiderTypesItAndSkipsItTheSecondTime) {
+  ScratchDir dir;
+  const std::string old = "\"6-11-26\",30,1000.1,20,15,1.5,\"Old\"\r\n";
+  dir.write_file("RideInfo.dat", old);
+  dir.write_file("morning.gpx", hour_at_36("Morning ride"));
+  HeadlessResult first = velotrak(dir, {"import", "morning.gpx"}, utc());
+  ASSERT_TRUE(first.status);
+  EXPECT_EQ(*first.status, ExitStatus::exit_code(0)) << first.err;
+  EXPECT_EQ(first.out,
+            "morning.gpx: added 06-12-2026  36.00 km  1.00 h  Morning ride\n"
+            "1 added, 0 skipped, 0 failed\n");
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(dir.read_file("RideInfo.dat"),
+            old + "\"06-12-2026\",36,1036.1,36,36,1,\"Morning ride\"\r\n");
+
+  const auto after_first = dir.read_file("RideInfo.dat");
+  HeadlessResult second = velotrak(dir, {"import", "morning.gpx"}, utc());
+  ASSERT_TRUE(second.status);
+  EXPECT_EQ(*second.status, ExitStatus::exit_code(0));
+  EXPECT_EQ(second.out,
+            "morning.gpx: skipped (already in RideInfo.dat) 06-12-2026  36.00 km  1.00 h  "
+            "Morning ride\n"
+            "0 added, 1 skipped, 0 failed\n");
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), after_first);
+}
+
+// Given late first, the rides still go into the file in the order they
+// were ridden, each odometer the one before plus its trip.
+TEST(Import, RidesInTheOrderOfTheirStartAndTheOdometerChained) {
+  ScratchDir dir;
+  dir.write_file("RideInfo.dat", "\"6-1-26\",30,100,20,15,1.5,\"Old\"\r\n");
+  dir.write_file("c.gpx", hour_at_36("Third", velotrak::testing::ride_start + 2 * kDay));
+  dir.write_file("a.tcx.gz", gzip_of(tcx_document(Route().ride(1800, 5.0), {})));
+  dir.write_file("b.gpx", hour_at_36("Second", velotrak::testing::ride_start + kDay));
+  const HeadlessResult result = velotrak(dir, {"import", "c.gpx", "b.gpx", "a.tcx.gz"}, utc());
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+  EXPECT_EQ(dir.read_file("RideInfo.dat"),
+            "\"6-1-26\",30,100,20,15,1.5,\"Old\"\r\n"
+            "\"06-12-2026\",18,109,9,18,.5,\"2026-06-12T07:00:00Z\"\r\n"
+            "\"06-13-2026\",36,145,36,36,1,\"Second\"\r\n"
+            "\"06-14-2026\",36,181,36,36,1,\"Third\"\r\n");
+}
+
+TEST(Import, MilesDryRunAndTheLocalDate) {
+  ScratchDir dir;
+  dir.write_file("ride.gpx", hour_at_36("Late"));
+  Environment env;
+  env.set("VELOTRAK_UNITS", "mi");
+  env.set("TZ", "Pacific/Kiritimati");  // UTC+14: 07:00 UTC is 21:00 that day
+  HeadlessResult result = velotrak(dir, {"import", "--dry-run", "ride.gpx"}, env);
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+  EXPECT_EQ(result.out,
+            "ride.gpx: would add 06-12-2026  22.37 mi  1.00 h  Late\n"
+            "1 would be added, 0 would be skipped, 0 failed\n");
+  EXPECT_FALSE(dir.exists("RideInfo.dat")) << "a dry run wrote the data file";
+  env.set("TZ", "Pacific/Pitcairn");  // UTC-8: 07:00 UTC is 23:00 the day before
+  result = velotrak(dir, {"import", "--dry-run", "--units", "km", "ride.gpx"}, env);
+  EXPECT_EQ(result.out,
+            "ride.gpx: would add 06-11-2026  36.00 km  1.00 h  Late\n"
+            "1 would be added, 0 would be skipped, 0 failed\n");
+}
+
+// A broken recording adds nothing; the good one beside it is still
+// imported, and the status says that one failed.
+TEST(Import, BrokenFilesAreNamedAndTheOthersStillAdded) {
+  ScratchDir dir;
+  const std::string old = "\"6-11-26\",30,1000,20,15,1.5,\"Old\"\r\n";
+  dir.write_file("RideInfo.dat", old);
+  const std::string good = gpx_of(Route().ride(600, 10.0), "Good");
+  dir.write_file("cut.gpx", good.substr(0, good.size() / 2));
+  dir.write_file("good.gpx", good);
+  dir.write_file("notes.txt", "just some text\n");
+  dir.write_file("route.gpx", "<gpx version=\"1.1\"><rte><rtept lat=\"1\" lon=\"2\"/></rte></gpx>");
+  HeadlessResult result =
+      velotrak(dir, {"import", "cut.gpx", "notes.txt", "missing.gpx", "route.gpx"}, utc());
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+  EXPECT_EQ(result.out, "0 added, 0 skipped, 4 failed\n");
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), old);
+  EXPECT_TRUE(std::regex_match(
+      result.err,
+      std::regex("velotrak: cut\\.gpx: line \\d+: [a-z ]+\n"
+                 "velotrak: notes\\.txt: line 1: unknown format\n"
+                 "velotrak: missing\\.gpx: No such file or directory\n"
+                 "velotrak: route\\.gpx: no recorded ride: a route or waypoints only\n")))
+      << result.err;
+  result = velotrak(dir, {"import", "cut.gpx", "good.gpx"}, utc());
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+  EXPECT_EQ(result.out,
+            "good.gpx: added 06-12-2026  6.00 km  0.17 h  Good\n"
+            "1 added, 0 skipped, 1 failed\n");
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), old + "\"06-12-2026\",36,1006,6,36,.17,\"Good\"\r\n");
+}
+
+TEST(Import, NumbersTheDataFileCannotHoldRefuseTheRecording) {
+  ScratchDir dir;
+  TcxOptions options;
+  options.lap_totals = {{600, 1e308}};
+  dir.write_file("huge.tcx", tcx_document(Route().ride(600, 5.0), options));
+  const HeadlessResult result = velotrak(dir, {"import", "huge.tcx"}, utc());
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+  EXPECT_EQ(result.err, "velotrak: huge.tcx: distance out of range\n");
+  EXPECT_FALSE(dir.exists("RideInfo.dat"));
+}
+
+// A device's folder: recordings in it and below, any letter case, gzipped
+// or not; other files ignored, a link to a folder not followed, a FIFO an
+// error of its own at once, without waiting for a writer.
+TEST(Import, AFolderOfADevice) {
+  ScratchDir dir;
+  write_into(dir, "GARMIN/Activity/a.gpx", hour_at_36("A"));
+  write_into(dir, "GARMIN/Activity/Old/B.GPX.GZ",
+             gzip_of(hour_at_36("B", velotrak::testing::ride_start - kDay)));
+  write_into(dir, "GARMIN/Activity/notes.txt", "not a recording");
+  write_into(dir, "GARMIN/Activity/._a.gpx", "resource fork of another system");
+  write_into(dir, "Elsewhere/c.gpx", hour_at_36("C", velotrak::testing::ride_start + kDay));
+  fs::create_directory_symlink(dir / "Elsewhere", dir / "GARMIN/Activity/Linked");
+  ASSERT_EQ(::mkfifo((dir / "GARMIN/Activity/pipe.fit").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "named.gpx").c_str(), 0600), 0);
+
+  const HeadlessResult result = velotrak(dir, {"import", "GARMIN/", "named.gpx"}, utc());
+  ASSERT_TRUE(result.status) << "the import waited for a FIFO";
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+  EXPECT_EQ(result.err,
+            "velotrak: GARMIN/Activity/pipe.fit: not a regular file\n"
+            "velotrak: named.gpx: not a regular file\n");
+  EXPECT_EQ(result.out,
+            "GARMIN/Activity/Old/B.GPX.GZ: added 06-11-2026  36.00 km  1.00 h  B\n"
+            "GARMIN/Activity/a.gpx: added 06-12-2026  36.00 km  1.00 h  A\n"
+            "2 added, 0 skipped, 2 failed\n");
+}
+
+// On a terminal, standard error shows which recording is being read, one
+// line rewritten in place and cleared at the end; in a pipe, nothing.
+TEST(Import, TheProgressLineOnlyOnATerminal) {
+  TerminalSession s;
+  s.dir().write_file("a.gpx", hour_at_36("A"));
+  s.dir().write_file("b.gpx", hour_at_36("B", velotrak::testing::ride_start + kDay));
+  s.set_env("TZ", "UTC");
+  s.set_argv({velotrak_binary(), "import", "--dry-run", "a.gpx", "b.gpx"});
+  s.start();
+  const std::optional<ExitStatus> status = s.wait_exit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, ExitStatus::exit_code(0));
+  const std::string& raw = s.raw_output();
+  EXPECT_NE(raw.find("\rreading 1 of 2: a.gpx\x1b[K\rreading 2 of 2: b.gpx\x1b[K\r\x1b[K"),
+            std::string::npos)
+      << raw;
+  EXPECT_EQ(s.row_text(1).substr(0, 43), "a.gpx: would add 06-12-2026  36.00 km  1.00");
+  EXPECT_TRUE(s.row_text(3).starts_with("2 would be added, 0 would be skipped, 0 failed"));
+
+  ScratchDir dir;
+  dir.write_file("a.gpx", hour_at_36("A"));
+  const HeadlessResult piped = velotrak(dir, {"import", "--dry-run", "a.gpx"}, utc());
+  EXPECT_EQ(piped.err, "");
+}
+
+// Recordings that would take unbounded memory (names of 64 KiB in every
+// track, 128 MiB of them; elements nested ten million deep) read within an
+// address-space limit of 32 MiB: a ride or a clean refusal, never an abort.
+TEST(Import, MemoryStaysBoundedUnderALimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+#endif
+  ScratchDir dir;
+  std::string tracks = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+  const std::string name(64 << 10, 'n');
+  for (int i = 0; i < 2000; ++i) {
+    tracks += "<trk><name>" + name + "</name><trkseg><trkpt lat=\"0\" lon=\"" +
+              std::to_string(i / 1000.0) +
+              "\"><time>2026-06-12T07:" + (i / 60 % 60 < 10 ? "0" : "") +
+              std::to_string(i / 60 % 60) + ":" + (i % 60 < 10 ? "0" : "") +
+              std::to_string(i % 60) + "Z</time></trkpt></trkseg></trk>\n";
+  }
+  tracks += "</gpx>\n";
+  dir.write_file("names.gpx.gz", gzip_of(tracks));
+  std::string nested = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\">";
+  nested.reserve(nested.size() + 3 * 10'000'000);
+  for (int i = 0; i < 10'000'000; ++i) nested += "<a>";
+  dir.write_file("nested.gpx.gz", gzip_of(nested));
+  tracks.clear();
+  nested.clear();
+
+  const HeadlessResult result =
+      run_headless(dir, "", utc(),
+                   {"/usr/bin/prlimit", "--as=" + std::to_string(32 << 20), "--", velotrak_binary(),
+                    "import", "--dry-run", "names.gpx.gz", "nested.gpx.gz"});
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1)) << result.err;
+  EXPECT_EQ(result.out, std::string("names.gpx.gz: would add 06-12-2026  0.00 km  0.00 h  ") +
+                            std::string(69, 'n') +
+                            "\n1 would be added, 0 would be skipped, 1 failed\n");
+  EXPECT_EQ(result.err, "velotrak: nested.gpx.gz: line 1: elements nested more than 100 deep\n");
+}
+
+// Two imports at once into one file, of recordings that partly overlap:
+// each holds the data file's lock from reading the rides there to its last
+// append, so every ride is in the file once and each odometer is the one
+// of the line before plus its trip.
+TEST(Import, TwoImportsAtOnceAddEveryRideOnce) {
+  ScratchDir dir;
+  dir.write_file("RideInfo.dat", "\"6-1-26\",20,100,10,15,.67,\"Typed\"\r\n");
+  const int per_folder = 120;
+  for (int i = 0; i < 3 * per_folder; ++i) {
+    const std::string folder = i < per_folder ? "first" : i < 2 * per_folder ? "both" : "second";
+    write_into(dir, folder + "/ride" + std::to_string(i) + ".gpx",
+               gpx_of(Route(velotrak::testing::ride_start + i * kDay).ride(60 + i % 7, 5.0),
+                      "Ride " + std::to_string(i)));
+  }
+  const std::string run = "'" + velotrak_binary() + "' import";
+  dir.write_file("both.sh", "cd '" + dir.path().string() + "' || exit 1\n" + "TZ=UTC " + run +
+                                " first both > a.out 2>&1 &\n" + "TZ=UTC " + run +
+                                " both second > b.out 2>&1 &\n" + "wait\n");
+  ASSERT_EQ(std::system(("sh '" + (dir / "both.sh").string() + "'").c_str()), 0);
+
+  const std::map<std::string, LineNumbers> lines =
+      lines_by_comment(dir.read_file("RideInfo.dat").value_or(""));
+  EXPECT_EQ(lines.size(), 1u + 3 * per_folder) << "a ride twice, or one missing";
+  // In file order: each odometer the one before plus the trip.
+  const std::string data = dir.read_file("RideInfo.dat").value_or("");
+  const std::regex line("\"[^\"]*\",[^,]*,([^,]*),([^,]*),[^,]*,[^,]*,\"[^\"]*\"\r\n");
+  double odometer = 0.0;
+  std::size_t count = 0;
+  for (auto it = std::sregex_iterator(data.begin(), data.end(), line); it != std::sregex_iterator();
+       ++it, ++count) {
+    const double this_odometer = std::stod((*it)[1]), trip = std::stod((*it)[2]);
+    if (count > 0) {
+      EXPECT_NEAR(this_odometer, odometer + trip, 0.006) << "line " << count + 1;
+    }
+    odometer = this_odometer;
+  }
+  EXPECT_EQ(count, 1u + 3 * per_folder);
+  // Between them they added every ride once and skipped the others.
+  std::size_t added = 0, skipped = 0;
+  for (const char* out : {"a.out", "b.out"}) {
+    const std::string said = dir.read_file(out).value_or("");
+    std::smatch summary;
+    ASSERT_TRUE(
+        std::regex_search(said, summary, std::regex("(\\d+) added, (\\d+) skipped, 0 failed\n$")))
+        << said;
+    added += std::stoul(summary[1]);
+    skipped += std::stoul(summary[2]);
+  }
+  EXPECT_EQ(added, 3u * per_folder);
+  EXPECT_EQ(skipped, 1u * per_folder);
+}
+
+// ------------------------------------------------------ the GPX quirks
+
+// A gpx element without a namespace, and a byte order mark before <?xml,
+// as programs write them.
+TEST(Import, GpxWithoutANamespaceOrWithAByteOrderMark) {
+  ScratchDir dir;
+  velotrak::testing::GpxOptions no_namespace;
+  no_namespace.version = "";
+  velotrak::testing::GpxOptions byte_order_mark;
+  byte_order_mark.byte_order_mark = true;
+  dir.write_file("plain.gpx", velotrak::testing::gpx_document(
+                                  {{Route().ride(3600, 10.0), "Plain", ""}}, no_namespace));
+  dir.write_file("bom.gpx",
+                 velotrak::testing::gpx_document(
+                     {{Route(velotrak::testing::ride_start + kDay).ride(3600, 10.0), "Marked", ""}},
+                     byte_order_mark));
+  const HeadlessResult result = velotrak(dir, {"import", "plain.gpx", "bom.gpx"}, utc());
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+  EXPECT_EQ(result.out,
+            "plain.gpx: added 06-12-2026  36.00 km  1.00 h  Plain\n"
+            "bom.gpx: added 06-13-2026  36.00 km  1.00 h  Marked\n"
+            "2 added, 0 skipped, 0 failed\n");
+}
+
+// --------------------------------------------- FIT courses from gpsbabel
+
+// A course file as gpsbabel writes it from a GPX (-o garmin_fit), its
+// records timed: a ride from its records, as the GPX gives it.
+TEST(Import, ACourseFileThatGpsbabelWrote) {
+  if (std::system("command -v gpsbabel > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "gpsbabel is not installed";
+  }
+  ScratchDir dir;
+  dir.write_file("ride.gpx",
+                 gpx_of(Route().ride(600, 5.0).pause(300).ride(600, 8.0), "Course ride"));
+  const std::string make =
+      "cd '" + dir.path().string() + "' && gpsbabel -i gpx -f ride.gpx -o garmin_fit -F ride.fit";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const HeadlessResult result = velotrak(dir, {"import", "ride.fit"}, utc());
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+  EXPECT_TRUE(result.out.starts_with("ride.fit: added 06-12-2026  7.8")) << result.out;
+  // 7.8 km in 1200 s of moving, at 8 m/s at most (gpsbabel writes its own
+  // distances, which differ from these in the last metres).
+  const std::map<std::string, LineNumbers> lines =
+      lines_by_comment(dir.read_file("RideInfo.dat").value_or(""));
+  ASSERT_EQ(lines.count("ride.fit"), 1u);
+  const LineNumbers& ride = lines.at("ride.fit");
+  EXPECT_NEAR(ride.trip, 7.8, 7.8 * 0.005);
+  EXPECT_DOUBLE_EQ(ride.time, 0.33);
+  EXPECT_NEAR(ride.max_speed, 28.8, 28.8 * 0.005);
+}
+
+// ------------------------------------------- what real devices recorded
+
+// The folder of recordings from real bicycle computers, watches and apps,
+// imported as a rider would: every file's outcome; the rides of the cycling
+// FIT files with the device's own distance (within 0.5%) and time (within
+// 1%), or within the rounding to 0.01 where that is more.
+TEST(Import, TheRecordingsOfRealDevices) {
+  const fs::path recordings = VELOTRAK_RECORDINGS_DIR;
+  if (!fs::exists(recordings / "garmin-edge-820-bike.fit")) {
+    GTEST_SKIP() << "no recordings in " << recordings;
+  }
+  ScratchDir dir;
+  fs::create_directory_symlink(recordings, dir / "DEVICE");
+  const HeadlessResult result = velotrak(dir, {"import", "DEVICE"}, utc());
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+
+  enum Kind { added, skipped, refused };
+  struct Row {
+    const char* file;
+    Kind kind;
+    const char* says;  // after "FILE: " on its line
+  };
+  const Row rows[] = {
+      {"2013-02-06-12-11-14.fit", skipped, "skipped (running)"},
+      {"2015-10-13-08-43-15.fit", added, "added 10-13-2015  11.54 km  0.43 h"},
+      {"Activity.fit", skipped, "skipped (running)"},
+      {"MonitoringFile.fit", skipped, "skipped, not an activity (monitoring)"},
+      {"Settings.fit", skipped, "skipped, not an activity (settings)"},
+      {"WorkoutIndividualSteps.fit", skipped, "skipped, not an activity (workout)"},
+      {"activity-filecrc.fit", refused, "damaged FIT file: wrong checksum"},
+      {"activity-settings-corruptheader.fit", refused, "damaged FIT file: bad header"},
+      {"activity-unexpected-eof.fit", refused, "FIT file cut short"},
+      {"compressed-speed-distance.fit", skipped, "skipped (running)"},
+      {"developer-types-sample.fit", skipped, "skipped (running)"},
+      {"elemnt-bolt-no-application-id-inside-developer-data-id.fit", added,
+       "added 08-21-2017  0.96 km  0.04 h"},
+      {"event_timestamp.fit", skipped, "skipped (swimming)"},
+      {"garmin-edge-820-bike.fit", added, "added 06-12-2017  0.46 km  0.02 h"},
+      {"garmin-fenix-5-bike.fit", added, "added 06-12-2017  0.46 km  0.02 h"},
+      {"garmin-fenix-5-run.fit", skipped, "skipped (running)"},
+      {"garmin-fenix-5-walk.fit", skipped, "skipped (walking)"},
+      {"sample-activity-indoor-trainer.fit", added, "added 11-02-2011  0.00 km  0.63 h"},
+      {"around-visnjan-with-car.gpx", added, "added 12-18-2020  2.73 km  0.09 h"},
+      // Seven tracks without times and one with five timed points of 21.
+      {"cerknicko-without-times.gpx", added, "added 08-05-2010  0.05 km  0.02 h  ACTIVE LOG #8"},
+      {"gpx1.0_with_all_fields.gpx", added, "added 01-01-2013  0.00 km  0.00 h  example name t"},
+      // Its track's type is "t": a sport, and not cycling.
+      {"gpx1.1_with_all_fields.gpx", skipped, "skipped (t)"},
+      {"gpx_with_garmin_extension.gpx", refused, "no recorded ride: a route or waypoints only"},
+      {"route.gpx", refused, "no recorded ride: a route or waypoints only"},
+      {"track-with-empty-segment.gpx", added, "added 07-06-2013  0.09 km  0.01 h"},
+      {"unicode.gpx", refused, "no recorded ride: a route or waypoints only"},
+      // Its byte order mark read, its waypoints are no ride.
+      {"unicode_with_bom_noencoding.gpx", refused, "no recorded ride: a route or waypoints only"},
+      {"sup_activity_1.tcx", skipped, "skipped (other)"},
+      {"test.tcx", skipped, "skipped (running)"},
+  };
+  std::size_t counts[3] = {0, 0, 0};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const std::string line = (row.kind == refused ? "velotrak: DEVICE/" : "DEVICE/") +
+                             std::string(row.file) + ": " + row.says;
+    const std::string& stream = row.kind == refused ? result.err : result.out;
+    const std::size_t at = stream.find(line);
+    EXPECT_NE(at, std::string::npos) << line << "\n" << stream;
+    if (at != std::string::npos) {
+      EXPECT_TRUE(at == 0 || stream[at - 1] == '\n') << line;
+    }
+    ++counts[row.kind];
+  }
+  EXPECT_TRUE(result.out.ends_with(std::to_string(counts[added]) + " added, " +
+                                   std::to_string(counts[skipped]) + " skipped, " +
+                                   std::to_string(counts[refused]) + " failed\n"))
+      << result.out;
+
+  struct Device {
+    const char* file;
+    double metres, seconds;
+  };
+  const Device devices[] = {
+      {"2015-10-13-08-43-15.fit", 11536.43, 1558.198},
+      {"elemnt-bolt-no-application-id-inside-developer-data-id.fit", 963.65, 132.0},
+      {"garmin-edge-820-bike.fit", 457.12, 64.524},
+      {"garmin-fenix-5-bike.fit", 459.52, 60.363},
+      {"sample-activity-indoor-trainer.fit", 0.0, 2261.85},
+  };
+  const std::map<std::string, LineNumbers> lines =
+      lines_by_comment(dir.read_file("RideInfo.dat").value_or(""));
+  for (const Device& device : devices) {
+    SCOPED_TRACE(device.file);
+    const auto it = lines.find(device.file);
+    ASSERT_NE(it, lines.end());
+    EXPECT_NEAR(it->second.trip * 1000, device.metres, std::max(device.metres * 0.005, 5.0));
+    EXPECT_NEAR(it->second.time * 3600, device.seconds, std::max(device.seconds * 0.01, 18.0));
+  }
+  // The odometer runs on in the order the rides were ridden.
+  double odometer = 0.0;
+  for (const char* comment :
+       {"ACTIVE LOG #8", "sample-activity-indoor-trainer.fit", "example name t",
+        "2013-07-06T14:59:00Z", "2015-10-13-08-43-15.fit", "garmin-fenix-5-bike.fit",
+        "garmin-edge-820-bike.fit", "elemnt-bolt-no-application-id-inside-developer-data-id.fit",
+        "2020-12-18 07:24:29"}) {
+    SCOPED_TRACE(comment);
+    const auto it = lines.find(comment);
+    ASSERT_NE(it, lines.end());
+    odometer += it->second.trip;
+    EXPECT_NEAR(it->second.odometer, odometer, 0.006);
+  }
+}
+
+}  // namespace
+}  // namespace velotrak::e2e

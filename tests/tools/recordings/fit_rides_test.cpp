@@ -1,0 +1,292 @@
+// The rides of FIT files built in the test, read as the import reads a
+// recording (read_recording), in every layout a device may write.
+#include "tools/recordings/fit_rides.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+// GCC 12 takes a moved-from std::optional<std::string> inside the builder
+// for uninitialized where this file inlines it (a false alarm, like GCC bug
+// 105329 for -Wrestrict).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include "tools/recordings/fit_builder.h"
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#include "tools/recordings/import_fakes.h"
+#include "tools/recordings/recording_reader.h"
+#include "tools/recordings/track_files.h"
+
+namespace velotrak {
+namespace {
+
+using testing::FitBuilder;
+using testing::FitLayout;
+using testing::FitRecordSpec;
+using testing::FitSessionSpec;
+
+constexpr std::int64_t t0 = 1781247600;  // 2026-06-12T07:00:00Z
+
+// Metres per degree of longitude on the equator.
+const double metres_per_degree = earth_radius_m * std::acos(-1.0) / 180.0;
+
+// Records once a second from `start` for `seconds` at `speed` m/s along the
+// equator, from `from` metres on; with positions, distances or both.
+void ride(FitBuilder& fit, std::int64_t start, int seconds, double speed, double from = 0.0,
+          bool positions = true, bool distances = true) {
+  for (int i = 0; i <= seconds; ++i) {
+    const double metres = from + speed * i;
+    const std::optional<double> distance = distances ? std::optional(metres) : std::nullopt;
+    if (positions) {
+      fit.record(
+          FitRecordSpec(start + i).position(0.0, metres / metres_per_degree).distance(distance));
+    } else {
+      fit.record(FitRecordSpec(start + i).distance(distance));
+    }
+  }
+}
+
+FitSessionSpec session(std::int64_t start, double seconds, double metres,
+                       std::optional<FitSport> sport = FitSport::cycling) {
+  return FitSessionSpec()
+      .timestamp(start + static_cast<std::int64_t>(seconds))
+      .start_time(start)
+      .sport(sport)
+      .total_elapsed_time(seconds)
+      .total_timer_time(seconds)
+      .total_distance(metres);
+}
+
+// A one-session activity: 600 s at 5 m/s in the records; the device
+// counted 620 s and 3100 m.
+std::string activity(FitLayout layout = {}) {
+  FitBuilder fit(layout);
+  fit.file_id(FitFileType::activity, t0);
+  ride(fit, t0, 600, 5.0);
+  fit.session(session(t0, 620, 3100).max_speed(9.0));
+  return fit.bytes();
+}
+
+RecordingOutcome read(const std::string& bytes, bool all_sports = false) {
+  testing::MemoryFiles files(1000);
+  files.files["ride.fit"] = bytes;
+  return read_recording("ride.fit", files, testing::FixedZone(), all_sports);
+}
+
+void expect_ride(const RecordingOutcome& outcome, double start, double metres, double seconds,
+                 double max_speed) {
+  ASSERT_FALSE(outcome.error) << outcome.error->reason;
+  ASSERT_EQ(outcome.rides.size(), 1u);
+  const RecordedRide& ride = outcome.rides[0];
+  EXPECT_DOUBLE_EQ(ride.start_time, start);
+  EXPECT_NEAR(ride.distance_m, metres, 0.01);
+  EXPECT_NEAR(ride.time_s, seconds, 0.001);
+  EXPECT_NEAR(ride.max_speed, max_speed, 0.001);
+  EXPECT_EQ(ride.comment, "");
+}
+
+// The session's distance and time; the maximum speed from the records'
+// running distance, not the device's max_speed.
+TEST(FitRidesTest, AnActivityGivesItsRideFromItsSession) {
+  expect_ride(read(activity()), t0, 3100, 620, 5.0);
+}
+
+TEST(FitRidesTest, EveryLayoutGivesTheSameRide) {
+  struct Row {
+    const char* what;
+    std::string bytes;
+  };
+  FitBuilder chained(FitLayout().big_endian());
+  chained.file_id(FitFileType::activity, t0);
+  ride(chained, t0, 300, 5.0);
+  chained.next_file(FitLayout().compressed_timestamps());
+  chained.file_id(FitFileType::activity, t0);
+  ride(chained, t0 + 301, 299, 5.0, 1505.0);
+  chained.session(session(t0, 620, 3100).max_speed(9.0));
+  const Row rows[] = {
+      {"big-endian definitions", activity(FitLayout().big_endian())},
+      {"compressed timestamps", activity(FitLayout().compressed_timestamps())},
+      {"developer fields", activity(FitLayout().developer_bytes(7))},
+      {"definitions that change", activity(FitLayout().fixed_definitions(false))},
+      {"a 12-byte header", activity(FitLayout().header_size(12))},
+      {"a header without its check", activity(FitLayout().header_check(FitLayout::Check::zero))},
+      {"a chain of two files", chained.bytes()},
+      {"gzipped", testing::gzip_of(activity())},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    expect_ride(read(row.bytes), t0, 3100, 620, 5.0);
+  }
+}
+
+TEST(FitRidesTest, DamagedFilesAreRefused) {
+  const std::string whole = activity();
+  struct Row {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"cut short", whole.substr(0, whole.size() - 100), "FIT file cut short"},
+      {"a wrong check", activity(FitLayout().file_check(FitLayout::Check::wrong)),
+       "damaged FIT file: wrong checksum"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const RecordingOutcome outcome = read(row.bytes);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->reason, row.reason);
+    EXPECT_TRUE(outcome.rides.empty());
+  }
+}
+
+// An indoor ride: a wheel sensor's distance and no positions; a trainer
+// without even that, whose only maximum is the device's.
+TEST(FitRidesTest, IndoorRides) {
+  FitBuilder wheel;
+  wheel.file_id(FitFileType::activity, t0);
+  ride(wheel, t0, 600, 6.0, 0.0, false, true);
+  wheel.session(session(t0, 600, 3600));
+  expect_ride(read(wheel.bytes()), t0, 3600, 600, 6.0);
+
+  FitBuilder trainer;
+  trainer.file_id(FitFileType::activity, t0);
+  ride(trainer, t0, 600, 0.0, 0.0, false, false);
+  trainer.session(session(t0, 2261.85, 0).max_speed(11.5));
+  expect_ride(read(trainer.bytes()), t0, 0, 2261.85, 11.5);
+}
+
+TEST(FitRidesTest, OtherSportsAreSkippedUnlessAskedFor) {
+  FitBuilder run;
+  run.file_id(FitFileType::activity, t0);
+  ride(run, t0, 600, 3.0);
+  run.session(session(t0, 600, 1800, FitSport::running));
+  RecordingOutcome outcome = read(run.bytes());
+  EXPECT_FALSE(outcome.error);
+  EXPECT_TRUE(outcome.rides.empty());
+  EXPECT_EQ(outcome.skipped, (std::vector<SkipReason>{{"running", true}}));
+  expect_ride(read(run.bytes(), true), t0, 1800, 600, 3.0);
+
+  // A session of no sport, and e-biking, are taken.
+  for (const std::optional<FitSport> sport :
+       {std::optional<FitSport>(), std::optional<FitSport>(FitSport::generic),
+        std::optional<FitSport>(FitSport::e_biking)}) {
+    FitBuilder fit;
+    fit.file_id(FitFileType::activity, t0);
+    ride(fit, t0, 600, 3.0);
+    fit.session(session(t0, 600, 1800, sport));
+    expect_ride(read(fit.bytes()), t0, 1800, 600, 3.0);
+  }
+}
+
+// A triathlon: swim, transition, bike, run. Only the bike counts, and its
+// maximum speed comes from its own records, not from the faster finish of
+// the run (a stretch at 12 m/s).
+TEST(FitRidesTest, OfAMultisportFileOnlyTheCyclingSessions) {
+  FitBuilder fit;
+  fit.file_id(FitFileType::activity, t0);
+  ride(fit, t0, 1200, 1.0);                  // swim
+  ride(fit, t0 + 1201, 120, 2.0, 1200.0);    // transition
+  ride(fit, t0 + 1322, 3600, 8.0, 1442.0);   // bike
+  ride(fit, t0 + 4923, 1800, 3.0, 30242.0);  // run
+  ride(fit, t0 + 6724, 30, 12.0, 35642.0);   // and its sprint
+  fit.session(session(t0, 1200, 1200, FitSport::swimming));
+  fit.session(session(t0 + 1201, 120, 240, FitSport::transition));
+  fit.session(session(t0 + 1322, 3600, 28800));
+  fit.session(session(t0 + 4923, 1831, 5760, FitSport::running));
+  RecordingOutcome outcome = read(fit.bytes());
+  expect_ride(outcome, t0 + 1322, 28800, 3600, 8.0);
+  EXPECT_EQ(outcome.skipped,
+            (std::vector<SkipReason>{{"swimming", true}, {"transition", true}, {"running", true}}));
+
+  // Every sport: all four summed, and the sprint is the fastest stretch.
+  outcome = read(fit.bytes(), true);
+  expect_ride(outcome, t0, 1200 + 240 + 28800 + 5760, 1200 + 120 + 3600 + 1831, 12.0);
+  EXPECT_TRUE(outcome.skipped.empty());
+
+  // Two rides of one multisport file are summed.
+  FitBuilder duathlon;
+  duathlon.file_id(FitFileType::activity, t0);
+  ride(duathlon, t0, 600, 7.0);
+  ride(duathlon, t0 + 601, 600, 3.0, 4200.0);
+  ride(duathlon, t0 + 1202, 600, 6.0, 6000.0);
+  duathlon.session(session(t0, 600, 4200));
+  duathlon.session(session(t0 + 601, 600, 1800, FitSport::running));
+  duathlon.session(session(t0 + 1202, 600, 3600));
+  expect_ride(read(duathlon.bytes()), t0, 7800, 1200, 7.0);
+}
+
+// A course file (what gpsbabel writes) whose records carry times is a ride
+// from its records, as a GPX track would be.
+TEST(FitRidesTest, ACourseWithTimesIsARideFromItsRecords) {
+  FitBuilder course;
+  course.file_id(FitFileType::course, t0);
+  ride(course, t0, 600, 5.0, 0.0, true, false);
+  ride(course, t0 + 900, 600, 5.0, 3000.0, true, false);  // after a pause of 300 s
+  const RecordingOutcome outcome = read(course.bytes());
+  ASSERT_EQ(outcome.rides.size(), 1u);
+  EXPECT_DOUBLE_EQ(outcome.rides[0].start_time, t0);
+  EXPECT_NEAR(outcome.rides[0].distance_m, 6000.0, 0.01);
+  EXPECT_NEAR(outcome.rides[0].time_s, 1200.0, 0.001);
+}
+
+TEST(FitRidesTest, FilesWithoutARide) {
+  struct Row {
+    const char* what;
+    std::string bytes;
+    std::optional<std::string> reason;  // refused; else skipped, not an activity
+    const char* type;
+  };
+  FitBuilder settings;
+  settings.file_id(FitFileType::settings, t0);
+  FitBuilder monitoring;
+  monitoring.file_id(FitFileType::monitoring_b, t0);
+  FitBuilder empty;
+  empty.file_id(FitFileType::activity, t0);
+  FitBuilder untimed;
+  untimed.file_id(FitFileType::course, t0);
+  untimed.definition(0, 20, {{0, 4, testing::fit_type::sint32}, {1, 4, testing::fit_type::sint32}});
+  untimed.message(0, {testing::FitValue(0), testing::FitValue(1000)});
+  FitBuilder no_clock;
+  no_clock.file_id(FitFileType::activity);
+  ride(no_clock, fit_epoch + 17217864, 60, 4.0);
+  no_clock.session(session(fit_epoch + 17217864, 60, 240));
+  const Row rows[] = {
+      {"settings", settings.bytes(), std::nullopt, "not an activity (settings)"},
+      {"monitoring", monitoring.bytes(), std::nullopt, "not an activity (monitoring)"},
+      {"an empty activity", empty.bytes(), no_recorded_ride, ""},
+      {"a course of untimed records", untimed.bytes(), no_times, ""},
+      {"a device without a clock", no_clock.bytes(),
+       "no date in the recording (the device had no clock)", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const RecordingOutcome outcome = read(row.bytes, true);
+    EXPECT_TRUE(outcome.rides.empty());
+    if (row.reason) {
+      ASSERT_TRUE(outcome.error);
+      EXPECT_EQ(outcome.error->reason, *row.reason);
+    } else {
+      EXPECT_FALSE(outcome.error);
+      EXPECT_EQ(outcome.skipped, (std::vector<SkipReason>{{row.type, false}}));
+    }
+  }
+  // A settings file chained before an activity takes nothing from it.
+  FitBuilder chain;
+  chain.file_id(FitFileType::settings, t0);
+  chain.session(session(t0, 5, 5, FitSport::running));
+  chain.next_file();
+  chain.file_id(FitFileType::activity, t0);
+  ride(chain, t0, 600, 5.0);
+  chain.session(session(t0, 620, 3100).max_speed(9.0));
+  expect_ride(read(chain.bytes()), t0, 3100, 620, 5.0);
+}
+
+}  // namespace
+}  // namespace velotrak
