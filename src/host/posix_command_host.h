@@ -11,13 +11,20 @@ class PosixCommandHost final : public CommandHost {
  public:
   FileHost& files() override { return files_; }
   void write_output(std::string_view text) override;
+  void finish_output() override;
   void write_error(std::string_view text) override;
+  // Standard output was a pipe whose reader has gone (`velotrak export |
+  // head`): the failure that ended the subcommand is not worth a message.
+  bool output_broken() const { return output_broken_; }
   std::optional<std::string> environment(std::string_view name) const override;
   int output_columns() const override;
   bool locale_is_utf8() const override;
 
  private:
+  [[noreturn]] void output_failed(int err);
+
   PosixFileHost files_;
+  bool output_broken_ = false;
 };
 
 }  // namespace velotrak

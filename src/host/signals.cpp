@@ -67,6 +67,10 @@ void install() {
   set_handler(SIGHUP, on_signal);
   set_handler(SIGWINCH, on_signal);
   set_handler(SIGTSTP, on_signal);
+  ignore_write_signals();
+}
+
+void ignore_write_signals() {
   // A closed terminal or spooler pipe shows up as EPIPE from write().
   set_handler(SIGPIPE, SIG_IGN);
   // A file size limit shows up as EFBIG from write(), reported as a full

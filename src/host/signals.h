@@ -13,6 +13,12 @@ namespace velotrak::signals {
 // up as errors of write().
 void install();
 
+// What the subcommands take of it: SIGPIPE and SIGXFSZ ignored, so that a
+// closed pipe and a file size limit are failures of write() (a limit is
+// "Disk full", the file cut back to where the record began) instead of
+// killing the program in the middle of a ride.
+void ignore_write_signals();
+
 // The read end of the wake-up pipe, to be polled beside what a wait waits
 // for, or -1 before install(). drain_wake() empties it.
 int wake_fd();

@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +18,24 @@
 #include "host/write_fully.h"
 
 namespace velotrak {
+
+namespace {
+
+bool g_output_was_closed = false;
+
+}  // namespace
+
+void reserve_standard_streams() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // open() takes the lowest free number: this one.
+    const int null = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    if (null >= 0 && null != fd) ::close(null);  // not the lowest: leave it
+    if (fd == STDOUT_FILENO) g_output_was_closed = true;
+  }
+}
+
+bool standard_output_was_closed() { return g_output_was_closed; }
 
 bool standard_input_is_terminal() { return ::isatty(STDIN_FILENO) != 0; }
 

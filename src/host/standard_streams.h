@@ -8,6 +8,13 @@ namespace velotrak {
 // sequence use them (the screen goes through host/terminal_display.h).
 inline constexpr int kStandardInput = 0;
 bool standard_input_is_terminal();
+
+// Opens /dev/null on each of standard input, output and error that the
+// program was started with closed, so that no file the program opens takes
+// its number (output meant for standard output would go into a data file).
+// Afterwards standard_output_was_closed() tells whether it had been closed.
+void reserve_standard_streams();
+bool standard_output_was_closed();
 bool standard_output_is_terminal();
 
 // Writes all of `text` to standard output. A stream that fails is given up

@@ -16,7 +16,15 @@ class CommandHost {
   virtual ~CommandHost() = default;
 
   virtual FileHost& files() = 0;
+  // Writes to standard output. A failure (a full disk, a closed stream)
+  // raises a FatalError with the host's words ("standard output: No space
+  // left on device"): output that did not arrive is never success.
   virtual void write_output(std::string_view text) = 0;
+  // Closes standard output after the last write: a failure of writes that
+  // the system had taken shows here, and raises as above.
+  virtual void finish_output() = 0;
+  // Writes to standard error (what failed; nothing is left to report a
+  // failure of its own).
   virtual void write_error(std::string_view text) = 0;
 
   // An environment variable's value; nothing when it is not set.

@@ -164,4 +164,17 @@ std::string usage_text(CommandTable commands) {
   return text;
 }
 
+std::string command_usage_text(const CommandEntry& command) {
+  std::string synopsis;
+  append_synopsis(synopsis, command);
+  std::string text = "Usage: " + synopsis.substr(synopsis.find("velotrak")) + '\n';
+  text += command.name;
+  text += ": ";
+  text += command.help;
+  text += '\n';
+  append_option_lines(text, command);
+  text += "\nSee velotrak(1) for more.\n";
+  return text;
+}
+
 }  // namespace velotrak

@@ -68,6 +68,10 @@ std::variant<CommandLine, UsageError> parse_command_line(CommandTable commands,
 // The text of --help for the whole table.
 std::string usage_text(CommandTable commands);
 
+// The text of `velotrak COMMAND --help` (and `velotrak help COMMAND`): the
+// command's synopsis, what it does and its options.
+std::string command_usage_text(const CommandEntry& command);
+
 // A value among a command's fixed choices, with what it stands for.
 template <typename T>
 struct Choice {

@@ -1,6 +1,53 @@
 #include "tools/ride_reading.h"
 
+#include <memory>
+
+#include "data/file_names.h"
+
 namespace velotrak {
+
+std::optional<ReadFailure> read_data_lines(FileHost& files, const std::string& name,
+                                           const std::function<void(const FileLine&)>& each) {
+  std::unique_ptr<OpenFile> file;
+  try {
+    if (name.empty()) fatal_error(ErrorCode::BadFileNameOrNumber);
+    if (!is_valid_file_name(name)) fatal_error(ErrorCode::BadFileName);
+    file = files.open(name, OpenMode::read);
+  } catch (const FatalError& error) {
+    return ReadFailure{failure_line(name, error, std::nullopt), true};
+  }
+  RideLines lines(*file);
+  FileLine line;
+  for (;;) {
+    // Only the reading is the file's failure.
+    try {
+      if (!lines.next(line)) break;
+    } catch (const FatalError& error) {
+      return ReadFailure{failure_line(name, error, std::nullopt), false};
+    }
+    each(line);
+  }
+  return std::nullopt;
+}
+
+RideReading read_rides(FileHost& files, const std::string& name,
+                       const std::function<void(const RideRecord&)>& each,
+                       const std::function<void(std::string_view line)>& damaged) {
+  RideReading reading;
+  std::string message;
+  reading.failure = read_data_lines(files, name, [&](const FileLine& line) {
+    if (line.is_ride()) {
+      each(line.ride);
+      return;
+    }
+    ++reading.damaged;
+    message = "velotrak: " + name + ": line " + std::to_string(line.number) + ": ";
+    message += line.damage;
+    message += '\n';
+    damaged(message);
+  });
+  return reading;
+}
 
 std::string failure_line(const std::string& name, const FatalError& error,
                          std::optional<std::uint64_t> line) {
@@ -20,29 +67,6 @@ std::optional<std::uint64_t> line_of_failure(RideFile& file, const FatalError& e
   } catch (const FatalError&) {
     return std::nullopt;  // no line to name: the message alone
   }
-}
-
-std::optional<ReadFailure> read_rides(FileHost& files, const std::string& name,
-                                      const std::function<void(const RideRecord&)>& each) {
-  RideFile ride_file(files);
-  try {
-    ride_file.open_file(name, OpenMode::read);
-  } catch (const FatalError& error) {
-    return ReadFailure{failure_line(name, error, std::nullopt), true};
-  }
-  RideRecord ride;
-  std::uint64_t start = 0;
-  try {
-    while (!ride_file.at_end()) {
-      start = ride_file.read_offset();
-      ride_file.read_record(ride);
-      each(ride);
-    }
-    ride_file.close_file();
-  } catch (const FatalError& error) {
-    return ReadFailure{failure_line(name, error, line_of_failure(ride_file, error, start)), false};
-  }
-  return std::nullopt;
 }
 
 }  // namespace velotrak

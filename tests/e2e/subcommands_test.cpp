@@ -3,9 +3,11 @@
 // failures name the file, the line and the reason on standard error. (The
 // import has tests of its own, import_test.cpp.)
 
+#include <algorithm>
 #include <filesystem>
 
 #include "harness/velotrak_screens.h"
+#include "tools/recordings/track_files.h"
 
 namespace velotrak::e2e {
 namespace {
@@ -88,16 +90,27 @@ TEST(Stats, TextChartFitsTheWidthOfColumns) {
   }
 }
 
-// What was read before the damage is still reported, then the file, the line
-// where the damaged ride began and the report's message; status 1.
-TEST(Stats, DamagedFileReportsWhatWasReadThenTheLine) {
+// A ride per line: a line cut in half in the middle of the file costs that
+// line only; every damaged line is named, the other rides still counted,
+// and the status is 1.
+TEST(Stats, ACutLineInTheMiddleIsNamedAndTheOtherRidesCounted) {
   ScratchDir dir;
-  dir.write_file("RideInfo.dat", kRides + "\"7-4-91\",1,2\r\n");
+  std::string rides = kRides;
+  // The second ride cut in two lines.
+  rides.replace(rides.find("40.5,15"), 7, "40.5\r\n15");
+  dir.write_file("RideInfo.dat", rides + "\"7-4-91\",1,2\r\n");
   const HeadlessResult result = velotrak(dir, {"stats", "--format", "csv"});
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
-  EXPECT_NE(result.out.find("total,4,75.00,5.70"), std::string::npos) << result.out;
-  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 5: Input past end of file\n");
+  EXPECT_EQ(result.out,
+            "period,rides,distance,time,average_speed,max_speed\r\n"
+            "1991-06,1,20.25,1.50,13.50,25.5\r\n"
+            "1991-07,1,10.00,1.00,10.00,20\r\n"
+            "total,3,34.50,3.00,11.50,25.5\r\n");
+  EXPECT_EQ(result.err,
+            "velotrak: RideInfo.dat: line 2: Input past end of file\n"
+            "velotrak: RideInfo.dat: line 3: Input past end of file\n"
+            "velotrak: RideInfo.dat: line 6: Input past end of file\n");
 }
 
 TEST(Subcommands, MissingFileIsNamed) {
@@ -119,24 +132,159 @@ TEST(Export, CsvTextsInUtf8AndQuotedWhereNeeded) {
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
   EXPECT_EQ(result.out,
-            "date,max_speed,odometer,trip_distance,average_speed,total_time,comments\r\n"
-            "6-12-91,25.5,1234.5,20.25,12.5,1.5,Sunny\r\n"
-            "06/30/1991,30,1300,40.5,15,2.7,\"Windy, cold\"\r\n"
-            "1991-07-02,20,1310,10,10,1,Caf\u00e9\r\n"
-            "someday,10,1320,4.25,8.5,0.5,\r\n");
+            "date,max_speed,odometer,trip_distance,average_speed,total_time,comments,iso_date\r\n"
+            "6-12-91,25.5,1234.5,20.25,12.5,1.5,Sunny,1991-06-12\r\n"
+            "06/30/1991,30,1300,40.5,15,2.7,\"Windy, cold\",1991-06-30\r\n"
+            "1991-07-02,20,1310,10,10,1,Caf\u00e9,1991-07-02\r\n"
+            "someday,10,1320,4.25,8.5,0.5,,\r\n");
 }
 
+// A ride added after a cut last line is exported with the others.
 TEST(Export, JsonOfADamagedFileIsStillADocument) {
   ScratchDir dir;
-  dir.write_file("RideInfo.dat", "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n\"x\",1\r\n");
+  dir.write_file("RideInfo.dat",
+                 "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n\"x\",1\r\n"
+                 "\"6-13-91\",20,1254.5,20,15,1.333333,\"After\"\r\n");
   const HeadlessResult result = velotrak(dir, {"export", "--format", "json"});
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
   EXPECT_EQ(result.out,
             "[\n  {\"date\": \"6-12-91\", \"max_speed\": 25.5, \"odometer\": 1234.5, "
             "\"trip_distance\": 20.25, \"average_speed\": 12.5, \"total_time\": 1.5, "
-            "\"comments\": \"Sunny\"}\n]\n");
+            "\"comments\": \"Sunny\", \"iso_date\": \"1991-06-12\"},\n"
+            "  {\"date\": \"6-13-91\", \"max_speed\": 20, \"odometer\": 1254.5, "
+            "\"trip_distance\": 20, \"average_speed\": 15, \"total_time\": 1.333333, "
+            "\"comments\": \"After\", \"iso_date\": \"1991-06-13\"}\n]\n");
   EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 2: Input past end of file\n");
+}
+
+// A recording of ten minutes at 10 m/s, for the subcommands that import.
+std::string ride_gpx(const std::string& name) {
+  return velotrak::testing::gpx_of(velotrak::testing::Route().ride(600, 10.0), name);
+}
+
+Environment utc() {
+  Environment env;
+  env.set("TZ", "UTC");
+  return env;
+}
+
+// ------------------------------------------------- stats over a range of dates
+
+TEST(Stats, AYearOrARangeOfDatesWithItsEmptyPeriods) {
+  ScratchDir dir;
+  dir.write_file("RideInfo.dat", kRides + "\"1-3-93\",12,1400,30,15,2,\"\"\r\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string csv;
+  } cases[] = {
+      // The undated ride and 1993 are outside; every month of 1991 is there.
+      {{"--year", "1991", "--by", "month"},
+       "period,rides,distance,time,average_speed,max_speed\r\n"
+       "1991-01,0,0.00,0.00,,\r\n1991-02,0,0.00,0.00,,\r\n1991-03,0,0.00,0.00,,\r\n"
+       "1991-04,0,0.00,0.00,,\r\n1991-05,0,0.00,0.00,,\r\n"
+       "1991-06,2,60.75,4.20,14.46,30\r\n1991-07,1,10.00,1.00,10.00,20\r\n"
+       "1991-08,0,0.00,0.00,,\r\n1991-09,0,0.00,0.00,,\r\n1991-10,0,0.00,0.00,,\r\n"
+       "1991-11,0,0.00,0.00,,\r\n1991-12,0,0.00,0.00,,\r\n"
+       "total,3,70.75,5.20,13.61,30\r\n"},
+      // Without a range the years between the rides are there with 0.
+      {{"--by", "year"},
+       "period,rides,distance,time,average_speed,max_speed\r\n"
+       "1991,3,70.75,5.20,13.61,30\r\n1992,0,0.00,0.00,,\r\n1993,1,30.00,2.00,15.00,12\r\n"
+       "total,5,105.00,7.70,13.64,30\r\n"},
+      {{"--from", "6/30/1991", "--to", "1993-01-02", "--by", "year"},
+       "period,rides,distance,time,average_speed,max_speed\r\n"
+       "1991,2,50.50,3.70,13.65,30\r\n1992,0,0.00,0.00,,\r\n1993,0,0.00,0.00,,\r\n"
+       "total,2,50.50,3.70,13.65,30\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"stats", "--format", "csv"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const HeadlessResult result = velotrak(dir, args);
+    ASSERT_TRUE(result.status);
+    EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+    EXPECT_EQ(result.out, c.csv) << c.args[1];
+  }
+  // The text names the dates, in the one form, and leaves out the undated.
+  const HeadlessResult text = velotrak(dir, {"stats", "--year", "1991"});
+  EXPECT_NE(text.out.find("Dates:          1991-01-01 to 1991-12-31\n"), std::string::npos)
+      << text.out;
+  EXPECT_EQ(text.out.find("Undated"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("First date:     1991-06-12\nLast date:      1991-07-02\n"),
+            std::string::npos)
+      << text.out;
+  const HeadlessResult refused = velotrak(dir, {"stats", "--from", "1991-13-01"});
+  EXPECT_EQ(refused.status, ExitStatus::exit_code(2));
+  EXPECT_EQ(refused.err,
+            "velotrak: invalid value '1991-13-01' for '--from'\n"
+            "Try 'velotrak --help' for more information.\n");
+}
+
+// ------------------------------------------- standard output that fails
+
+// Each subcommand, its standard output a full device or closed: the
+// failure named and status 1, never a truncated output taken for success.
+TEST(Subcommands, AFullOrClosedStandardOutputIsAFailure) {
+  const struct {
+    const char* redirect;
+    const char* reason;
+  } outputs[] = {
+      {"> /dev/full", "No space left on device"},
+      {">&-", "Bad file descriptor"},
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"stats"}, {"stats", "--format", "json"}, {"export"}, {"export", "--format", "json"},
+      {"check"}, {"import", "--dry-run", "ride.gpx"}, {"import", "ride.gpx"}, {"edit"},
+      {"help"}, {"help", "edit"}, {"--help"}, {"--version"}, {"stats", "--help"},
+  };
+  for (const auto& output : outputs) {
+    for (const std::vector<std::string>& command : commands) {
+      ScratchDir dir;
+      dir.write_file("RideInfo.dat", kRides);
+      dir.write_file("ride.gpx", ride_gpx("Morning"));
+      dir.write_file("editor.sh", "#!/bin/sh\nsed -i 's/Sunny/Windy/' \"$1\"\n");
+      std::filesystem::permissions(dir / "editor.sh", std::filesystem::perms::owner_all);
+      Environment env = utc();
+      env.set("EDITOR", (dir / "editor.sh").string());
+      env.set("TMPDIR", dir.path().string());
+      std::vector<std::string> args = {"/bin/sh", "-c",
+                                       std::string("exec \"$0\" \"$@\" ") + output.redirect,
+                                       velotrak_binary()};
+      args.insert(args.end(), command.begin(), command.end());
+      const HeadlessResult result = run_headless(dir, "", env, args);
+      ASSERT_TRUE(result.status);
+      EXPECT_EQ(*result.status, ExitStatus::exit_code(1)) << command[0] << " " << output.redirect;
+      EXPECT_EQ(result.err, std::string("velotrak: standard output: ") + output.reason + "\n")
+          << command[0] << " " << output.redirect;
+      // No data file took the closed output's place: what the import adds
+      // is the ride's line and nothing of its report.
+      const std::string data = dir.read_file("RideInfo.dat").value_or("");
+      if (command[0] == "import" && command[1] == "ride.gpx") {
+        EXPECT_EQ(data.substr(0, kRides.size()), kRides);
+        EXPECT_EQ(data.find("added"), std::string::npos) << data;
+        EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 5) << data;
+      } else if (command[0] != "edit") {
+        EXPECT_EQ(data, kRides) << command[0] << " " << output.redirect;
+      }
+    }
+  }
+}
+
+// A file size limit during an import is a full disk: the record that did
+// not fit is cut back, the reason named, status 1.
+TEST(Import, AFileSizeLimitIsDiskFullAndLeavesNoHalfRide) {
+  ScratchDir dir;
+  const std::string old = "\"6-11-26\",30,1000,20,15,1.5,\"Old\"\r\n";
+  dir.write_file("RideInfo.dat", old);
+  dir.write_file("ride.gpx", ride_gpx("Morning ride"));
+  const HeadlessResult result =
+      run_headless(dir, "", utc(),
+                   {"/usr/bin/prlimit", "--fsize=" + std::to_string(old.size() + 20),
+                    velotrak_binary(), "import", "ride.gpx"});
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1)) << result.err;
+  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: File too large\n");
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), old);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/command_table.h"
+#include "tools/reports/stats_command.h"
 
 namespace velotrak {
 namespace {
@@ -82,10 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UsageText, SaysHowEveryCommandIsCalled) {
   EXPECT_EQ(usage_text(command_table()),
             "Usage: velotrak [--help | --version]\n"
-            "       velotrak stats [--by week|month|year] [--format text|csv|json] [FILE]\n"
+            "       velotrak stats [--by week|month|year] [--format text|csv|json] [--year YYYY] "
+            "[--from DATE] [--to DATE] [FILE]\n"
             "       velotrak export [--format csv|json] [FILE]\n"
             "       velotrak import [--file NAME] [--units km|mi] [--dry-run] [--all-sports] "
             "RECORDING...\n"
+            "       velotrak check [FILE]\n"
+            "       velotrak edit [FILE]\n"
+            "       velotrak help [COMMAND]\n"
             "\n"
             "velotrak: the ride log on an 80x25 screen, in the current directory\n"
             "  -h, --help           show this help and exit\n"
@@ -93,6 +98,9 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "stats: totals of the rides of FILE (default RideInfo.dat), per period, with a chart\n"
             "  --by PERIOD          totals per week, month (the default) or year\n"
             "  --format FORMAT      text (the default), csv or json\n"
+            "  --year YYYY          only the rides of that year\n"
+            "  --from DATE          only the rides on DATE or after (YYYY-MM-DD or 6-12-91)\n"
+            "  --to DATE            only the rides on DATE or before\n"
             "  -h, --help           show this help and exit\n"
             "export: the rides of FILE (default RideInfo.dat) as CSV or JSON on standard output\n"
             "  --format FORMAT      csv (the default) or json\n"
@@ -104,9 +112,40 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "  --dry-run            show what would be added, add nothing\n"
             "  --all-sports         take every sport, not only bicycle rides\n"
             "  -h, --help           show this help and exit\n"
+            "check: check every line of FILE (default RideInfo.dat) and name what is wrong\n"
+            "  -h, --help           show this help and exit\n"
+            "edit: edit the rides of FILE (default RideInfo.dat) in $VISUAL or $EDITOR\n"
+            "  -h, --help           show this help and exit\n"
+            "help: the usage of velotrak, or of COMMAND, as --help shows it\n"
+            "  -h, --help           show this help and exit\n"
             "\n"
             "Without arguments velotrak starts the ride log on the terminal.\n"
             "See velotrak(1) for the keys, the data file and the environment.\n");
+}
+
+TEST(UsageText, OneCommandsUsageAndHelpAboutIt) {
+  const std::string stats =
+      "Usage: velotrak stats [--by week|month|year] [--format text|csv|json] [--year YYYY] "
+      "[--from DATE] [--to DATE] [FILE]\n"
+      "\n"
+      "stats: totals of the rides of FILE (default RideInfo.dat), per period, with a chart\n"
+      "  --by PERIOD          totals per week, month (the default) or year\n"
+      "  --format FORMAT      text (the default), csv or json\n"
+      "  --year YYYY          only the rides of that year\n"
+      "  --from DATE          only the rides on DATE or after (YYYY-MM-DD or 6-12-91)\n"
+      "  --to DATE            only the rides on DATE or before\n"
+      "  -h, --help           show this help and exit\n"
+      "\n"
+      "See velotrak(1) for more.\n";
+  EXPECT_EQ(command_usage_text(kStatsCommand), stats);
+  const auto parsed = [](std::vector<std::string_view> args) {
+    return std::get<CommandLine>(parse_command_line(command_table(), args));
+  };
+  EXPECT_EQ(std::get<std::string>(help_text(parsed({"help", "stats"}))), stats);
+  EXPECT_EQ(std::get<std::string>(help_text(parsed({"help"}))), usage_text(command_table()));
+  const auto unknown = help_text(parsed({"help", "statistics"}));
+  ASSERT_TRUE(std::holds_alternative<UsageError>(unknown));
+  EXPECT_EQ(std::get<UsageError>(unknown).message, "velotrak: help: no command 'statistics'");
 }
 
 }  // namespace

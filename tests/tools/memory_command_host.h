@@ -71,9 +71,18 @@ class MemoryCommandHost final : public CommandHost {
   std::map<std::string, std::string, std::less<>> settings;
   int columns = 0;
   bool utf8 = true;
+  // Standard output on a full disk: every write fails.
+  bool output_full = false;
+  bool output_finished = false;
 
   FileHost& files() override { return memory; }
-  void write_output(std::string_view text) override { output += text; }
+  void write_output(std::string_view text) override {
+    if (output_full && !text.empty()) {
+      fatal_error(ErrorCode::DiskFull, "standard output: No space left on device");
+    }
+    output += text;
+  }
+  void finish_output() override { output_finished = true; }
   void write_error(std::string_view text) override { errors += text; }
   std::optional<std::string> environment(std::string_view name) const override {
     const auto it = settings.find(name);

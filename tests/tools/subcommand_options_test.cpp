@@ -45,6 +45,21 @@ TEST(StatsOptions, AnUnknownPeriodIsRefusedNotTakenAsMonth) {
   EXPECT_EQ(std::get<UsageError>(options).message, "velotrak: invalid value 'day' for '--by'");
 }
 
+TEST(StatsOptions, ARangeFromTheYearOrTheDates) {
+  const auto year = std::get<StatsOptions>(stats_options(parsed({"stats", "--year", "2026"})));
+  EXPECT_EQ(year.range.from, (CalendarDate{2026, 1, 1}));
+  EXPECT_EQ(year.range.to, (CalendarDate{2026, 12, 31}));
+  const auto dates =
+      std::get<StatsOptions>(stats_options(parsed({"stats", "--from=6-1-26", "--to", "2026-06-30"})));
+  EXPECT_EQ(dates.range.from, (CalendarDate{2026, 6, 1}));
+  EXPECT_EQ(dates.range.to, (CalendarDate{2026, 6, 30}));
+  EXPECT_FALSE(std::get<StatsOptions>(stats_options(parsed({"stats"}))).range.bounded());
+  const auto refused = stats_options(parsed({"stats", "--year", "2026", "--to", "2026-06-30"}));
+  ASSERT_TRUE(std::holds_alternative<UsageError>(refused));
+  EXPECT_EQ(std::get<UsageError>(refused).message,
+            "velotrak: '--year' cannot be combined with '--from' or '--to'");
+}
+
 TEST(ExportOptions, AnUnknownFormatIsRefused) {
   CommandLine line = parsed({"export"});
   line.options["--format"] = "text";

@@ -40,21 +40,25 @@ int run_export(const ExportOptions& options, CommandHost& host) {
   // The header goes out first, and is dropped with the rest when the file
   // cannot be opened.
   exporter.begin(out);
-  const std::optional<ReadFailure> failure =
-      read_rides(host.files(), options.file, [&](const RideRecord& ride) {
+  const RideReading reading = read_rides(
+      host.files(), options.file,
+      [&](const RideRecord& ride) {
         exporter.add(out, ride);
         if (out.size() >= kOutputPiece) {
           host.write_output(out);
           out.clear();
         }
-      });
-  if (!failure || !failure->at_open) {
-    exporter.finish(out);
-    host.write_output(out);
+      },
+      [&](std::string_view damaged) { host.write_error(damaged); });
+  if (reading.failure && reading.failure->at_open) {
+    host.write_error(reading.failure->message);
+    return 1;
   }
-  if (!failure) return 0;
-  host.write_error(failure->message);
-  return 1;
+  // Also after a failure: the rides exported form a complete document.
+  exporter.finish(out);
+  host.write_output(out);
+  if (reading.failure) host.write_error(reading.failure->message);
+  return reading.ok() ? 0 : 1;
 }
 
 }  // namespace velotrak

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "tools/reports/output_text.h"
+#include "tools/reports/ride_date.h"
 
 namespace velotrak {
 
@@ -34,7 +35,7 @@ void append_csv_text(std::string& out, std::string_view text) {
 
 void RideExport::begin(std::string& out) {
   if (format_ == ExportFormat::csv) {
-    out += "date,max_speed,odometer,trip_distance,average_speed,total_time,comments\r\n";
+    out += "date,max_speed,odometer,trip_distance,average_speed,total_time,comments,iso_date\r\n";
   } else {
     out += '[';
   }
@@ -66,6 +67,10 @@ void RideExport::add_csv(std::string& out, const RideRecord& ride) {
   text_.clear();
   append_ride_text_utf8(text_, ride.comments);
   append_csv_text(out, text_);
+  out += ',';
+  if (const std::optional<CalendarDate> date = read_ride_date(ride.date)) {
+    out += iso_date_text(*date);
+  }
   out += "\r\n";
 }
 
@@ -88,6 +93,12 @@ void RideExport::add_json(std::string& out, const RideRecord& ride) {
   text_.clear();
   append_ride_text_utf8(text_, ride.comments);
   append_json_string(out, text_);
+  out += ", \"iso_date\": ";
+  if (const std::optional<CalendarDate> date = read_ride_date(ride.date)) {
+    append_json_string(out, iso_date_text(*date));
+  } else {
+    out += "null";
+  }
   out += '}';
 }
 

@@ -18,13 +18,17 @@ enum class ExportFormat { csv, json };
 // characters, the bytes below 128 as they are. Numbers are the shortest
 // text that reads back as the same Single.
 //
+// Last comes iso_date, the ride's date as YYYY-MM-DD when it is one that the
+// reports read (6-12-91, 6/12/1991 and the like), so that other tools need
+// not know the forms riders type: empty in CSV, null in JSON otherwise.
+//
 // CSV (RFC 4180): the header
 // date,max_speed,odometer,trip_distance,average_speed,total_time,comments,
-// lines ending in CR LF. A text is quoted, with its quotes doubled, when it
+// iso_date, lines ending in CR LF. A text is quoted, with its quotes doubled, when it
 // holds a comma, quote, CR or LF, and also when it begins or ends with a
 // blank or tab, which many CSV readers would otherwise trim.
 //
-// JSON: an array of objects with those seven keys; texts with quote and
+// JSON: an array of objects with those eight keys; texts with quote and
 // backslash escaped and the bytes below 32 as \u00XX; numbers as JSON
 // numbers (negative zero as -0.0, an infinity or NaN, which no data file
 // holds, as null).

@@ -10,6 +10,43 @@ void append_padded(std::string& out, int value, std::size_t width) {
   out += digits;
 }
 
+// Day numbers of Mondays are 3 more than a multiple of 7 (1970-01-01 was a
+// Thursday), so the weeks counted from the Monday before it are
+// (day + 3) / 7, rounded down.
+constexpr std::int64_t kMondayOffset = 3;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// The place of the period that `date` falls in, in the row of all periods
+// of its kind.
+std::int64_t period_number(PeriodKind kind, CalendarDate date) {
+  switch (kind) {
+    case PeriodKind::week:
+      return floor_div(day_number(date) + kMondayOffset, 7);
+    case PeriodKind::month:
+      return std::int64_t{date.year} * 12 + (date.month - 1);
+    case PeriodKind::year:
+      break;
+  }
+  return date.year;
+}
+
+// A day of the period at place `number` (its first).
+CalendarDate period_start(PeriodKind kind, std::int64_t number) {
+  switch (kind) {
+    case PeriodKind::week:
+      return date_of_day_number(number * 7 - kMondayOffset);
+    case PeriodKind::month:
+      return CalendarDate{static_cast<int>(number / 12), static_cast<int>(number % 12) + 1, 1};
+    case PeriodKind::year:
+      break;
+  }
+  return CalendarDate{static_cast<int>(number), 1, 1};
+}
+
 }  // namespace
 
 void RideFigures::add(const RideRecord& ride) {
@@ -46,29 +83,16 @@ std::string period_key(PeriodKind kind, CalendarDate date) {
   return key;
 }
 
-RideTotals::RideTotals(PeriodKind by) : by_(by) {}
-
-int RideTotals::sort_number(PeriodKind kind, CalendarDate date) {
-  switch (kind) {
-    case PeriodKind::week: {
-      const IsoWeek week = iso_week(date);
-      return week.year * 100 + week.week;
-    }
-    case PeriodKind::month:
-      return date.year * 100 + date.month;
-    case PeriodKind::year:
-      break;
-  }
-  return date.year;
-}
+RideTotals::RideTotals(PeriodKind by, DateRange range) : by_(by), range_(range) {}
 
 void RideTotals::add(const RideRecord& ride) {
+  const std::optional<CalendarDate> date = read_ride_date(ride.date);
+  if (range_.bounded() && (!date || !range_.contains(*date))) return;
+
   totals_.add(ride);
   if (!longest_ || ride.trip_distance > longest_->distance) {
     longest_ = LongestRide{ride.trip_distance, ride.date};
   }
-
-  const std::optional<CalendarDate> date = read_ride_date(ride.date);
   if (!date) {
     ++undated_;
     return;
@@ -76,21 +100,32 @@ void RideTotals::add(const RideRecord& ride) {
   if (!first_date_ || *date < *first_date_) first_date_ = date;
   if (!last_date_ || *date > *last_date_) last_date_ = date;
 
-  const int number = sort_number(by_, *date);
+  const std::int64_t number = period_number(by_, *date);
   if (last_period_ == nullptr || number != last_number_) {
     // std::map never moves its entries, so the pointer stays valid.
-    const auto [entry, added] = periods_.try_emplace(number);
-    if (added) entry->second.key = period_key(by_, *date);
-    last_period_ = &entry->second;
+    last_period_ = &periods_[number];
     last_number_ = number;
   }
-  last_period_->figures.add(ride);
+  last_period_->add(ride);
 }
 
 std::vector<PeriodFigures> RideTotals::periods() const {
   std::vector<PeriodFigures> list;
-  list.reserve(periods_.size());
-  for (const auto& entry : periods_) list.push_back(entry.second);
+  const std::optional<CalendarDate> start = range_.from ? range_.from : first_date_;
+  const std::optional<CalendarDate> end = range_.to ? range_.to : last_date_;
+  if (!start || !end || *end < *start) return list;
+  const std::int64_t first = period_number(by_, *start);
+  const std::int64_t last = period_number(by_, *end);
+  list.reserve(static_cast<std::size_t>(last - first + 1));
+  auto entry = periods_.lower_bound(first);
+  for (std::int64_t number = first; number <= last; ++number) {
+    PeriodFigures& period = list.emplace_back();
+    period.key = period_key(by_, period_start(by_, number));
+    if (entry != periods_.end() && entry->first == number) {
+      period.figures = entry->second;
+      ++entry;
+    }
+  }
   return list;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/ride_record.h"
+#include "tools/reports/date_range.h"
 #include "tools/reports/ride_date.h"
 
 namespace velotrak {
@@ -45,15 +46,19 @@ struct LongestRide {
 std::string period_key(PeriodKind kind, CalendarDate date);
 
 // Accumulates the figures of a ride file fed one record at a time. Memory
-// stays constant apart from one entry per period. A ride whose date cannot
-// be read counts in the totals and in `undated()`, but in no period.
+// stays constant apart from one entry per period with a ride.
+//
+// Without a range every ride counts; one whose date cannot be read counts
+// in the totals and in `undated()`, but in no period. With a range only the
+// rides dated inside it count (an undated ride is in no range).
 class RideTotals {
  public:
-  explicit RideTotals(PeriodKind by = PeriodKind::month);
+  explicit RideTotals(PeriodKind by = PeriodKind::month, DateRange range = {});
 
   void add(const RideRecord& ride);
 
   PeriodKind by() const { return by_; }
+  const DateRange& range() const { return range_; }
   const RideFigures& totals() const { return totals_; }
   std::uint64_t undated() const { return undated_; }
   // Nothing before the first ride.
@@ -61,24 +66,26 @@ class RideTotals {
   // The earliest and latest readable dates; nothing when no date was read.
   std::optional<CalendarDate> first_date() const { return first_date_; }
   std::optional<CalendarDate> last_date() const { return last_date_; }
-  // Every period with at least one ride, earliest first.
+  // Every period from the range's start (else the first ride's) to its end
+  // (else the last ride's), earliest first, those without a ride with
+  // figures of 0; none when an open end has no ride to stand for it.
   std::vector<PeriodFigures> periods() const;
 
  private:
-  // Periods by a number that sorts them in date order.
-  static int sort_number(PeriodKind kind, CalendarDate date);
-
   PeriodKind by_;
+  DateRange range_;
   RideFigures totals_;
   std::uint64_t undated_ = 0;
   std::optional<LongestRide> longest_;
   std::optional<CalendarDate> first_date_;
   std::optional<CalendarDate> last_date_;
-  std::map<int, PeriodFigures> periods_;
+  // The periods with a ride, by their place in the row of all periods of
+  // their kind (consecutive periods have consecutive numbers).
+  std::map<std::int64_t, RideFigures> periods_;
   // The period of the last dated ride: files are mostly in date order, so
   // the next ride usually falls in it again.
-  int last_number_ = 0;
-  PeriodFigures* last_period_ = nullptr;
+  std::int64_t last_number_ = 0;
+  RideFigures* last_period_ = nullptr;
 };
 
 }  // namespace velotrak

@@ -1,6 +1,8 @@
 #include "tools/reports/stats_command.h"
 
 #include <charconv>
+#include <optional>
+#include <string_view>
 
 #include "data/file_names.h"
 #include "tools/reports/stats_report.h"
@@ -20,6 +22,9 @@ constexpr auto kFormatTexts = choice_texts(kFormats);
 constexpr OptionEntry kOptions[] = {
     {"--by", 0, "PERIOD", kPeriodTexts, "totals per week, month (the default) or year"},
     {"--format", 0, "FORMAT", kFormatTexts, "text (the default), csv or json"},
+    {"--year", 0, "YYYY", {}, "only the rides of that year"},
+    {"--from", 0, "DATE", {}, "only the rides on DATE or after (YYYY-MM-DD or 6-12-91)"},
+    {"--to", 0, "DATE", {}, "only the rides on DATE or before"},
     kHelpOption,
 };
 
@@ -49,32 +54,43 @@ std::variant<StatsOptions, UsageError> stats_options(const CommandLine& line) {
   const auto format = choose(kFormats, "--format", line.value("--format", "text"));
   if (const auto* error = std::get_if<UsageError>(&format)) return *error;
   options.format = std::get<StatsFormat>(format);
+  const auto given = [&](std::string_view option) -> std::optional<std::string_view> {
+    const auto it = line.options.find(option);
+    if (it == line.options.end()) return std::nullopt;
+    return it->second;
+  };
+  const auto range = date_range_of(given("--year"), given("--from"), given("--to"));
+  if (const auto* message = std::get_if<std::string>(&range)) return UsageError{*message};
+  options.range = std::get<DateRange>(range);
   options.file = line.operands.empty() ? std::string(kDefaultFileName) : line.operands.front();
   return options;
 }
 
 int run_stats(const StatsOptions& options, CommandHost& host) {
-  RideTotals totals(options.by);
-  const std::optional<ReadFailure> failure =
-      read_rides(host.files(), options.file, [&](const RideRecord& ride) { totals.add(ride); });
-  if (!failure || !failure->at_open) {
-    std::string out;
-    switch (options.format) {
-      case StatsFormat::csv:
-        append_stats_csv(out, totals);
-        break;
-      case StatsFormat::json:
-        append_stats_json(out, totals, options.file);
-        break;
-      case StatsFormat::text:
-        append_stats_text(out, totals, options.file, report_width(host), host.locale_is_utf8());
-        break;
-    }
-    host.write_output(out);
+  RideTotals totals(options.by, options.range);
+  // The damaged lines are named as they are met, the report follows.
+  const RideReading reading = read_rides(
+      host.files(), options.file, [&](const RideRecord& ride) { totals.add(ride); },
+      [&](std::string_view damaged) { host.write_error(damaged); });
+  if (reading.failure && reading.failure->at_open) {
+    host.write_error(reading.failure->message);
+    return 1;
   }
-  if (!failure) return 0;
-  host.write_error(failure->message);
-  return 1;
+  std::string out;
+  switch (options.format) {
+    case StatsFormat::csv:
+      append_stats_csv(out, totals);
+      break;
+    case StatsFormat::json:
+      append_stats_json(out, totals, options.file);
+      break;
+    case StatsFormat::text:
+      append_stats_text(out, totals, options.file, report_width(host), host.locale_is_utf8());
+      break;
+  }
+  host.write_output(out);
+  if (reading.failure) host.write_error(reading.failure->message);
+  return reading.ok() ? 0 : 1;
 }
 
 }  // namespace velotrak

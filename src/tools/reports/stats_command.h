@@ -5,11 +5,12 @@
 
 #include "tools/command_host.h"
 #include "tools/command_line.h"
+#include "tools/reports/date_range.h"
 #include "tools/reports/ride_totals.h"
 
 namespace velotrak {
 
-// velotrak stats [--by PERIOD] [--format FORMAT] [FILE]
+// velotrak stats [--by PERIOD] [--format FORMAT] [--year YYYY | --from DATE --to DATE] [FILE]
 extern const CommandEntry kStatsCommand;
 
 enum class StatsFormat { text, csv, json };
@@ -18,6 +19,7 @@ struct StatsOptions {
   PeriodKind by = PeriodKind::month;
   StatsFormat format = StatsFormat::text;
   std::string file;
+  DateRange range;  // all rides when unbounded
 };
 
 // The options of a command line parsed against kStatsCommand.

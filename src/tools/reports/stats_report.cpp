@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tools/reports/output_text.h"
+#include "tools/reports/ride_date.h"
 
 namespace velotrak {
 
@@ -89,28 +90,47 @@ std::string printable_name(std::string_view name, bool utf8) {
   return text;
 }
 
+// The dates of a bounded range: "2026-01-01 to 2026-12-31", "from
+// 2026-06-01", "to 2026-05-31".
+std::string range_text(const DateRange& range) {
+  if (range.from && range.to) return iso_date_text(*range.from) + " to " + iso_date_text(*range.to);
+  if (range.from) return "from " + iso_date_text(*range.from);
+  return "to " + iso_date_text(*range.to);
+}
+
+std::string optional_date_text(const std::optional<CalendarDate>& date) {
+  return date ? iso_date_text(*date) : "-";
+}
+
 void append_totals_block(std::string& out, const RideTotals& totals, std::string_view file_name,
                          bool utf8) {
   const RideFigures& all = totals.totals();
   append_labelled(out, "File:", printable_name(file_name, utf8));
+  if (totals.range().bounded()) append_labelled(out, "Dates:", range_text(totals.range()));
   append_labelled(out, "Rides:", std::to_string(all.rides));
-  append_labelled(out, "Undated rides:", std::to_string(totals.undated()));
+  if (!totals.range().bounded()) {
+    append_labelled(out, "Undated rides:", std::to_string(totals.undated()));
+  }
   append_labelled(out, "Distance:", two_decimals(all.distance));
   append_labelled(out, "Time:", two_decimals(all.time));
   append_labelled(out, "Average speed:", two_decimals_or_dash(all.average_speed()));
   append_labelled(out, "Max speed:", two_decimals_or_dash(max_speed_of(all)));
   std::string longest = "-";
   if (totals.longest()) {
-    // The date as stored, so that a search for it finds the ride.
     longest = two_decimals(totals.longest()->distance);
-    if (!totals.longest()->date.empty()) {
+    const std::string& date = totals.longest()->date;
+    if (const std::optional<CalendarDate> read = read_ride_date(date)) {
       longest += " on ";
-      longest += printable_ride_text(totals.longest()->date, utf8);
+      longest += iso_date_text(*read);
+    } else if (!date.empty()) {
+      // A date that cannot be read is shown as stored.
+      longest += " on ";
+      longest += printable_ride_text(date, utf8);
     }
   }
   append_labelled(out, "Longest ride:", longest);
-  append_labelled(out, "First date:", totals.first_date() ? date_text(*totals.first_date()) : "-");
-  append_labelled(out, "Last date:", totals.last_date() ? date_text(*totals.last_date()) : "-");
+  append_labelled(out, "First date:", optional_date_text(totals.first_date()));
+  append_labelled(out, "Last date:", optional_date_text(totals.last_date()));
 }
 
 void append_period_table(std::string& out, PeriodKind kind,
@@ -250,7 +270,7 @@ void append_stats_text(std::string& out, const RideTotals& totals, std::string_v
   const std::vector<PeriodFigures> periods = totals.periods();
   out += '\n';
   if (periods.empty()) {
-    out += "No dated rides.\n";
+    out += totals.range().bounded() ? "No rides in these dates.\n" : "No dated rides.\n";
     return;
   }
   append_period_table(out, totals.by(), periods);
@@ -272,9 +292,20 @@ void append_stats_json(std::string& out, const RideTotals& totals, std::string_v
   append_name_utf8(name, file_name);
   out += "{\n  \"file\": ";
   append_json_string(out, name);
+  const DateRange& range = totals.range();
+  if (range.from) {
+    out += ",\n  \"from\": ";
+    append_json_string(out, iso_date_text(*range.from));
+  }
+  if (range.to) {
+    out += ",\n  \"to\": ";
+    append_json_string(out, iso_date_text(*range.to));
+  }
   append_json_figures(out, totals.totals(), "\n  ");
-  out += ",\n  \"undated\": ";
-  out += std::to_string(totals.undated());
+  if (!range.bounded()) {
+    out += ",\n  \"undated\": ";
+    out += std::to_string(totals.undated());
+  }
   out += ",\n  \"periods\": [";
   const std::vector<PeriodFigures> periods = totals.periods();
   for (std::size_t i = 0; i < periods.size(); ++i) {

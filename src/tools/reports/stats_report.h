@@ -13,6 +13,10 @@ namespace velotrak {
 // the highest maximum speed, a stored Single and no sum, is written as the
 // shortest text that reads back as it.
 
+// Every date is written as YYYY-MM-DD; the date of the longest ride, when
+// it cannot be read, as stored. With a range, its dates are named and the
+// undated rides are not (none is in the range).
+
 // For a terminal or a pager: the totals, an aligned table of every period,
 // then a bar chart of the distance per period whose lines fit in `width`
 // columns (however narrow, a bar has room for 10 columns). With `utf8` the
@@ -35,8 +39,9 @@ void append_distance_chart(std::string& out, const std::vector<PeriodFigures>& p
 // CR LF.
 void append_stats_csv(std::string& out, const RideTotals& totals);
 
-// One JSON object: file, rides, distance, time, average_speed, max_speed,
-// undated and periods (objects with period, rides, distance, time,
+// One JSON object: file, from and to (of a range, those given), rides,
+// distance, time, average_speed, max_speed, undated (without a range) and
+// periods (objects with period, rides, distance, time,
 // average_speed and max_speed). A missing figure is null. The file name
 // is written in UTF-8 as append_name_utf8 gives it.
 void append_stats_json(std::string& out, const RideTotals& totals, std::string_view file_name);

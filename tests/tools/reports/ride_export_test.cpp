@@ -19,6 +19,7 @@
 #include "host/posix_file_host.h"
 #include "temp_directory.h"
 #include "tools/reports/output_text.h"
+#include "tools/reports/ride_date.h"
 
 namespace velotrak {
 namespace {
@@ -87,6 +88,12 @@ float single_of_text(const std::string& text) {
 
 std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
+// The iso_date of a ride's date: empty when the reports cannot read it.
+std::string iso_of(const std::string& date) {
+  const std::optional<CalendarDate> read = read_ride_date(date);
+  return read ? iso_date_text(*read) : "";
+}
+
 // Reads the data file with the program's reader, exports it both ways and
 // reads both exports back with the libraries: every field as the reader
 // gave it, texts in UTF-8, numbers bit for bit.
@@ -97,11 +104,12 @@ void check_round_trips(const std::string& name) {
       parse_csv(export_rides(ExportFormat::csv, rides));
   ASSERT_EQ(rows.size(), rides.size() + 1);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"date", "max_speed", "odometer", "trip_distance",
-                                               "average_speed", "total_time", "comments"}));
+                                               "average_speed", "total_time", "comments",
+                                               "iso_date"}));
   for (std::size_t i = 0; i < rides.size(); ++i) {
     const RideRecord& r = rides[i];
     const std::vector<std::string>& row = rows[i + 1];
-    ASSERT_EQ(row.size(), 7u) << "ride " << i;
+    ASSERT_EQ(row.size(), 8u) << "ride " << i;
     EXPECT_EQ(row[0], utf8_of(r.date)) << "ride " << i;
     EXPECT_EQ(bits(single_of_text(row[1])), bits(r.max_speed)) << "ride " << i;
     EXPECT_EQ(bits(single_of_text(row[2])), bits(r.odometer)) << "ride " << i;
@@ -109,6 +117,7 @@ void check_round_trips(const std::string& name) {
     EXPECT_EQ(bits(single_of_text(row[4])), bits(r.average_speed)) << "ride " << i;
     EXPECT_EQ(bits(single_of_text(row[5])), bits(r.total_time)) << "ride " << i;
     EXPECT_EQ(row[6], utf8_of(r.comments)) << "ride " << i;
+    EXPECT_EQ(row[7], iso_of(r.date)) << "ride " << i;
   }
 
   // nlohmann rejects text that is not valid UTF-8.
@@ -118,7 +127,7 @@ void check_round_trips(const std::string& name) {
   for (std::size_t i = 0; i < rides.size(); ++i) {
     const RideRecord& r = rides[i];
     const SingleJson& object = array[i];
-    ASSERT_EQ(object.size(), 7u) << "ride " << i;
+    ASSERT_EQ(object.size(), 8u) << "ride " << i;
     EXPECT_EQ(object.at("date").get<std::string>(), utf8_of(r.date)) << "ride " << i;
     EXPECT_EQ(bits(object.at("max_speed").get<float>()), bits(r.max_speed)) << "ride " << i;
     EXPECT_EQ(bits(object.at("odometer").get<float>()), bits(r.odometer)) << "ride " << i;
@@ -126,6 +135,11 @@ void check_round_trips(const std::string& name) {
     EXPECT_EQ(bits(object.at("average_speed").get<float>()), bits(r.average_speed)) << "ride " << i;
     EXPECT_EQ(bits(object.at("total_time").get<float>()), bits(r.total_time)) << "ride " << i;
     EXPECT_EQ(object.at("comments").get<std::string>(), utf8_of(r.comments)) << "ride " << i;
+    if (iso_of(r.date).empty()) {
+      EXPECT_TRUE(object.at("iso_date").is_null()) << "ride " << i;
+    } else {
+      EXPECT_EQ(object.at("iso_date").get<std::string>(), iso_of(r.date)) << "ride " << i;
+    }
   }
 }
 
@@ -216,22 +230,50 @@ TEST_F(RideExportTest, GeneratedFilesRoundTrip) {
 TEST(RideExport, CsvAndJsonTextOfOneRide) {
   const RideRecord ride{"6-12-91", 25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, " Caf\x82, \"ok\"\x01"};
   EXPECT_EQ(export_rides(ExportFormat::csv, {ride}),
-            "date,max_speed,odometer,trip_distance,average_speed,total_time,comments\r\n"
-            "6-12-91,25.5,1234.5,20.25,12.5,1.5,\" Caf\u00e9, \"\"ok\"\"\x01\"\r\n");
+            "date,max_speed,odometer,trip_distance,average_speed,total_time,comments,iso_date\r\n"
+            "6-12-91,25.5,1234.5,20.25,12.5,1.5,\" Caf\u00e9, \"\"ok\"\"\x01\",1991-06-12\r\n");
   EXPECT_EQ(export_rides(ExportFormat::json, {ride, ride}),
             "[\n"
             "  {\"date\": \"6-12-91\", \"max_speed\": 25.5, \"odometer\": 1234.5, "
             "\"trip_distance\": 20.25, \"average_speed\": 12.5, \"total_time\": 1.5, "
-            "\"comments\": \" Caf\u00e9, \\\"ok\\\"\\u0001\"},\n"
+            "\"comments\": \" Caf\u00e9, \\\"ok\\\"\\u0001\", \"iso_date\": \"1991-06-12\"},\n"
             "  {\"date\": \"6-12-91\", \"max_speed\": 25.5, \"odometer\": 1234.5, "
             "\"trip_distance\": 20.25, \"average_speed\": 12.5, \"total_time\": 1.5, "
-            "\"comments\": \" Caf\u00e9, \\\"ok\\\"\\u0001\"}\n"
+            "\"comments\": \" Caf\u00e9, \\\"ok\\\"\\u0001\", \"iso_date\": \"1991-06-12\"}\n"
             "]\n");
+}
+
+// The one column in the form of one calendar: every form a rider types
+// gives the same text, and a date the reports cannot read gives none.
+TEST(RideExport, IsoDateOfEveryFormAndNoneForTheUnread) {
+  const struct {
+    const char* date;
+    const char* csv_field;
+    const char* json_value;
+  } cases[] = {
+      {"6-2-91", "1991-06-02", "\"1991-06-02\""},
+      {"06/02/1991", "1991-06-02", "\"1991-06-02\""},
+      {"6.2.91", "1991-06-02", "\"1991-06-02\""},
+      {" 1991-6-2 ", "1991-06-02", "\"1991-06-02\""},
+      {"2-29-2000", "2000-02-29", "\"2000-02-29\""},
+      {"2-29-1900", "", "null"},
+      {"someday", "", "null"},
+      {"", "", "null"},
+  };
+  for (const auto& c : cases) {
+    const RideRecord ride{c.date, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, "c"};
+    const std::string csv = export_rides(ExportFormat::csv, {ride});
+    const std::string last_line = csv.substr(csv.rfind(",c,") + 3);
+    EXPECT_EQ(last_line, std::string(c.csv_field) + "\r\n") << c.date;
+    const std::string json = export_rides(ExportFormat::json, {ride});
+    EXPECT_NE(json.find(std::string("\"iso_date\": ") + c.json_value + "}"), std::string::npos)
+        << c.date << "\n" << json;
+  }
 }
 
 TEST(RideExport, NoRidesGiveTheHeaderOrAnEmptyArray) {
   EXPECT_EQ(export_rides(ExportFormat::csv, {}),
-            "date,max_speed,odometer,trip_distance,average_speed,total_time,comments\r\n");
+            "date,max_speed,odometer,trip_distance,average_speed,total_time,comments,iso_date\r\n");
   EXPECT_EQ(export_rides(ExportFormat::json, {}), "[]\n");
 }
 

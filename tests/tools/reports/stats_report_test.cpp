@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,18 +55,28 @@ TEST(StatsReport, TextHasTheTotalsTheTableAndTheChart) {
             "Time:           7.00\n"
             "Average speed:  16.11\n"
             "Max speed:      35.00\n"
-            "Longest ride:   40.00 on 6/20/1991\n"
-            "First date:     06-12-1991\n"
-            "Last date:      01-03-1992\n"
+            "Longest ride:   40.00 on 1991-06-20\n"
+            "First date:     1991-06-12\n"
+            "Last date:      1992-01-03\n"
             "\n"
             "Month    Rides  Distance  Time  Avg speed  Max speed\n"
             "1991-06      2     60.25  3.50      17.21      30.50\n"
             "1991-07      1     12.50  1.00      12.50      28.00\n"
+            "1991-08      0      0.00  0.00          -          -\n"
+            "1991-09      0      0.00  0.00          -          -\n"
+            "1991-10      0      0.00  0.00          -          -\n"
+            "1991-11      0      0.00  0.00          -          -\n"
+            "1991-12      0      0.00  0.00          -          -\n"
             "1992-01      1      0.00  0.00          -      20.00\n"
             "\n"
             "Distance per month\n"
             "1991-06 60.25 " + blocks(26) + "\n"
             "1991-07 12.50 " + blocks(5) + "\u258d\n"
+            "1991-08  0.00\n"
+            "1991-09  0.00\n"
+            "1991-10  0.00\n"
+            "1991-11  0.00\n"
+            "1991-12  0.00\n"
             "1992-01  0.00\n");
 }
 
@@ -76,6 +87,11 @@ TEST(StatsReport, CsvHasAPeriodLinePerPeriodThenTheTotal) {
             "period,rides,distance,time,average_speed,max_speed\r\n"
             "1991-06,2,60.25,3.50,17.21,30.5\r\n"
             "1991-07,1,12.50,1.00,12.50,28\r\n"
+            "1991-08,0,0.00,0.00,,\r\n"
+            "1991-09,0,0.00,0.00,,\r\n"
+            "1991-10,0,0.00,0.00,,\r\n"
+            "1991-11,0,0.00,0.00,,\r\n"
+            "1991-12,0,0.00,0.00,,\r\n"
             "1992-01,1,0.00,0.00,,20\r\n"
             "total,5,112.75,7.00,16.11,35\r\n");
 }
@@ -194,13 +210,73 @@ TEST(StatsReport, ChartScalesToTheWidthWithBlocksOrHashes) {
 TEST(StatsReport, WeekPeriodsAreKeyedByIsoWeek) {
   std::string out;
   append_stats_csv(out, fixture_totals(PeriodKind::week));
-  EXPECT_EQ(out,
+  // 1991 has 52 weeks: W24 to W52 and 1992-W01 are 30 lines.
+  EXPECT_EQ(out.substr(0, out.find("1991-W28")),
             "period,rides,distance,time,average_speed,max_speed\r\n"
             "1991-W24,1,20.25,1.50,13.50,30.5\r\n"
             "1991-W25,1,40.00,2.00,20.00,25\r\n"
-            "1991-W27,1,12.50,1.00,12.50,28\r\n"
+            "1991-W26,0,0.00,0.00,,\r\n"
+            "1991-W27,1,12.50,1.00,12.50,28\r\n");
+  EXPECT_EQ(out.substr(out.find("1991-W52")),
+            "1991-W52,0,0.00,0.00,,\r\n"
             "1992-W01,1,0.00,0.00,,20\r\n"
             "total,5,112.75,7.00,16.11,35\r\n");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1 + 30 + 1);
+}
+
+// A range names its dates and not the undated rides, which no range holds.
+TEST(StatsReport, ARangeIsNamedInEveryForm) {
+  RideTotals totals(PeriodKind::month, DateRange{CalendarDate{1991, 6, 15}, CalendarDate{1991, 7, 31}});
+  for (const RideRecord& r : {ride("6-12-91", 30.5f, 20.25f, 1.5f), ride("6/20/1991", 25.0f, 40.0f, 2.0f),
+                              ride("sometime", 35.0f, 40.0f, 2.5f)}) {
+    totals.add(r);
+  }
+  std::string text;
+  append_stats_text(text, totals, "RideInfo.dat", 40, false);
+  EXPECT_EQ(text.substr(0, text.find("\n\n")),
+            "File:           RideInfo.dat\n"
+            "Dates:          1991-06-15 to 1991-07-31\n"
+            "Rides:          1\n"
+            "Distance:       40.00\n"
+            "Time:           2.00\n"
+            "Average speed:  20.00\n"
+            "Max speed:      25.00\n"
+            "Longest ride:   40.00 on 1991-06-20\n"
+            "First date:     1991-06-20\n"
+            "Last date:      1991-06-20");
+  EXPECT_NE(text.find("1991-07      0      0.00  0.00          -          -\n"), std::string::npos)
+      << text;
+
+  std::string out;
+  append_stats_json(out, totals, "RideInfo.dat");
+  const json parsed = json::parse(out);
+  EXPECT_EQ(parsed["from"], "1991-06-15");
+  EXPECT_EQ(parsed["to"], "1991-07-31");
+  EXPECT_FALSE(parsed.contains("undated"));
+  ASSERT_EQ(parsed["periods"].size(), 2u);
+  EXPECT_EQ(parsed["periods"][1]["rides"], 0);
+  EXPECT_EQ(parsed["periods"][1]["max_speed"], nullptr);
+
+  // Open at one end: only that end is named.
+  const RideTotals open(PeriodKind::month, DateRange{CalendarDate{2030, 1, 1}, std::nullopt});
+  text.clear();
+  append_stats_text(text, open, "RideInfo.dat", 40, false);
+  EXPECT_NE(text.find("Dates:          from 2030-01-01\n"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 26), "\nNo rides in these dates.\n");
+  out.clear();
+  append_stats_json(out, RideTotals(PeriodKind::year, DateRange{std::nullopt, CalendarDate{1991, 1, 1}}),
+                    "x");
+  EXPECT_FALSE(json::parse(out).contains("from"));
+  EXPECT_EQ(json::parse(out)["to"], "1991-01-01");
+}
+
+TEST(StatsReport, TheLongestRideWithoutADateItCanReadShowsTheDateAsStored) {
+  RideTotals totals;
+  totals.add(ride("6-12-91", 1.0f, 10.0f, 1.0f));
+  totals.add(ride("Easter '91", 1.0f, 50.0f, 1.0f));
+  std::string text;
+  append_stats_text(text, totals, "RideInfo.dat", 40, true);
+  EXPECT_NE(text.find("Longest ride:   50.00 on Easter '91\n"), std::string::npos) << text;
 }
 
 }  // namespace

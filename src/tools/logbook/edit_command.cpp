@@ -1,0 +1,423 @@
+#include "tools/logbook/edit_command.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "base/fatal_error.h"
+#include "data/file_names.h"
+#include "data/plain_ride_reader.h"
+#include "data/ride_lines.h"
+#include "tools/logbook/edit_copy.h"
+#include "tools/logbook/log_check.h"
+#include "tools/reports/output_text.h"
+#include "tools/ride_reading.h"
+
+namespace velotrak {
+
+namespace {
+
+constexpr OptionEntry kOptions[] = {kHelpOption};
+
+// Files are read, and output handed on, in pieces of this size, so that
+// memory stays the same for a file of any size.
+constexpr std::size_t kBlock = std::size_t{64} << 10;
+
+constexpr char kEndOfData = '\x1a';
+
+constexpr std::string_view kQuestion = "What now? (e)dit again, (d)iscard changes ";
+
+// Reads until `size` bytes are there or the file ends.
+std::size_t read_full(ByteReader& reader, char* into, std::size_t size) {
+  std::size_t total = 0;
+  while (total < size) {
+    const std::size_t n = reader.read(into + total, size - total);
+    if (n == 0) break;
+    total += n;
+  }
+  return total;
+}
+
+bool same_bytes(ByteReader& a, ByteReader& b) {
+  std::vector<char> block_a(kBlock), block_b(kBlock);
+  for (;;) {
+    const std::size_t n = read_full(a, block_a.data(), kBlock);
+    if (read_full(b, block_b.data(), kBlock) != n) return false;
+    if (std::memcmp(block_a.data(), block_b.data(), n) != 0) return false;
+    if (n == 0) return true;
+  }
+}
+
+// Text collected for a writer and handed on in pieces.
+class PieceWriter {
+ public:
+  explicit PieceWriter(ByteWriter& to) : to_(to) {}
+  std::string& text() { return text_; }
+  void flush_if_full() {
+    if (text_.size() >= kBlock) flush();
+  }
+  void flush() {
+    to_.write(text_);
+    text_.clear();
+  }
+
+ private:
+  ByteWriter& to_;
+  std::string text_;
+};
+
+bool is_blank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// A line of the copy as a line of the data file: its bytes and the ride it
+// holds, or what is wrong with it (in `error`, which `checked.damage` then
+// names).
+void read_copy_line(std::string_view line, bool too_long, FileLine& checked, std::string& bytes,
+                    std::string& error) {
+  checked.damage = {};
+  if (too_long) {
+    checked.damage = error_message(ErrorCode::OutOfStringSpace);
+  } else if (!data_line_of_copy(line, bytes, error)) {
+    checked.damage = error;
+  } else {
+    checked.damage = parse_ride_line(bytes, checked.ride);
+  }
+  checked.bytes = bytes;
+}
+
+// Streams the lines of a file through `each`.
+void for_each_line(ByteReader& reader, const LineSplitter::Each& each) {
+  LineSplitter splitter(kMaxTextSize, each);
+  std::vector<char> block(kBlock);
+  while (const std::size_t n = reader.read(block.data(), block.size())) {
+    splitter.add(std::string_view(block.data(), n));
+  }
+  splitter.finish();
+}
+
+// The data file's bytes up to the end of its data, and its copy twice: one
+// for the editor, one to compare the edited copy with.
+void make_copy(ByteReader& data, EditFolder& folder) {
+  const std::unique_ptr<ByteWriter> original_data = folder.create(EditFile::original_data);
+  const std::unique_ptr<ByteWriter> copy = folder.create(EditFile::copy);
+  const std::unique_ptr<ByteWriter> original_copy = folder.create(EditFile::original_copy);
+  EditCopyEncoder encoder;
+  std::vector<char> block(kBlock);
+  std::string text;
+  while (!encoder.ended()) {
+    const std::size_t n = data.read(block.data(), block.size());
+    if (n == 0) break;
+    const std::string_view bytes(block.data(), n);
+    original_data->write(bytes.substr(0, bytes.find(kEndOfData)));
+    text.clear();
+    encoder.add(bytes, text);
+    copy->write(text);
+    original_copy->write(text);
+  }
+  text.clear();
+  encoder.finish(text);
+  copy->write(text);
+  original_copy->write(text);
+  original_data->finish();
+  copy->finish();
+  original_copy->finish();
+}
+
+// The errors of the edited copy on standard error (its warnings are for
+// `check`); the number of errors.
+std::uint64_t check_copy(EditFolder& folder, CommandHost& host) {
+  LogCheck checker(folder.copy_path(), host.locale_is_utf8(), LogCheck::Shown::errors_only);
+  std::string findings, bytes, error;
+  FileLine checked;
+  checked.end = LineEnd::cr_lf;  // as it will be written
+  const std::unique_ptr<ByteReader> copy = folder.open(EditFile::copy);
+  for_each_line(*copy, [&](std::uint64_t number, std::string_view line, bool too_long) {
+    if (is_blank(line)) return;
+    checked.number = number;
+    read_copy_line(line, too_long, checked, bytes, error);
+    checker.add(checked, findings);
+    if (findings.size() >= kBlock) {
+      host.write_error(findings);
+      findings.clear();
+    }
+  });
+  if (checker.errors() > 0) findings += checker.summary() + '\n';
+  host.write_error(findings);
+  return checker.errors();
+}
+
+// What became of the data file since the copy was made.
+enum class Meanwhile { nothing, appended, changed };
+
+// Compares the data file with its bytes as they were copied: unchanged
+// (also when only bytes after its end of data differ), grown by rides
+// appended after its data (which then begin at `data_size`), or changed.
+Meanwhile compare_with_copied(EditedFile& file, ByteReader& original_data,
+                              std::uint64_t& data_size) {
+  std::vector<char> now(kBlock), then(kBlock);
+  data_size = 0;
+  for (;;) {
+    const std::size_t n = read_full(file, now.data(), kBlock);
+    const std::size_t m = read_full(original_data, then.data(), kBlock);
+    if (n < m || std::memcmp(now.data(), then.data(), m) != 0) return Meanwhile::changed;
+    data_size += m;
+    if (m < kBlock) {
+      // The copied data ends here: what follows in the file, if anything,
+      // was appended, unless it is the end of the data.
+      if (n == m || now[m] == kEndOfData) return Meanwhile::nothing;
+      return Meanwhile::appended;
+    }
+  }
+}
+
+// The checked lines of the copy as data file lines, ending in CR LF: the
+// number of rides, or nothing when a line is no ride any more (the copy
+// was changed after it was checked, by an editor still running).
+std::optional<std::uint64_t> write_copy_lines(EditFolder& folder, ByteWriter& out) {
+  PieceWriter piece(out);
+  std::string bytes, error;
+  FileLine checked;
+  std::uint64_t rides = 0;
+  bool damaged = false;
+  const std::unique_ptr<ByteReader> copy = folder.open(EditFile::copy);
+  for_each_line(*copy, [&](std::uint64_t, std::string_view line, bool too_long) {
+    if (damaged || is_blank(line)) return;
+    read_copy_line(line, too_long, checked, bytes, error);
+    if (!checked.is_ride()) {
+      damaged = true;
+      return;
+    }
+    piece.text() += bytes;
+    piece.text() += "\r\n";
+    ++rides;
+    piece.flush_if_full();
+  });
+  if (damaged) return std::nullopt;
+  piece.flush();
+  return rides;
+}
+
+// The bytes appended to the data file after `data_size`, up to their end
+// of data, without the line end that an appender puts before its first
+// ride when the data lacked one; the number of lines they hold.
+std::uint64_t write_appended(EditedFile& file, std::uint64_t data_size, ByteWriter& out) {
+  file.rewind();
+  std::vector<char> block(kBlock);
+  for (std::uint64_t skipped = 0; skipped < data_size;) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, data_size - skipped));
+    const std::size_t n = file.read(block.data(), want);
+    if (n == 0) return 0;
+    skipped += n;
+  }
+  std::uint64_t lines = 0;
+  LineSplitter counter(kMaxTextSize, [&](std::uint64_t, std::string_view line, bool) {
+    if (!line.empty()) ++lines;
+  });
+  bool started = false;
+  bool ended = false;
+  while (!ended) {
+    const std::size_t n = file.read(block.data(), block.size());
+    if (n == 0) break;
+    std::string_view bytes(block.data(), n);
+    if (const std::size_t end = bytes.find(kEndOfData); end != std::string_view::npos) {
+      bytes = bytes.substr(0, end);
+      ended = true;
+    }
+    if (!started) {
+      const std::size_t first = bytes.find_first_not_of(std::string_view("\r\n\0", 3));
+      if (first == std::string_view::npos) continue;
+      bytes.remove_prefix(first);
+      started = true;
+    }
+    out.write(bytes);
+    counter.add(bytes);
+  }
+  counter.finish();
+  return lines;
+}
+
+// One edit: the file's name as the rider gave it and as it is shown, the
+// folder of its copy, and the host.
+class Edit {
+ public:
+  Edit(const EditOptions& options, CommandHost& host, EditHost& edit)
+      : name_(options.file), host_(host), edit_(edit) {
+    std::string utf8;
+    append_name_utf8(utf8, name_);
+    append_printable(shown_, utf8, host.locale_is_utf8());
+  }
+
+  // What the edit came to, for standard output once it is over (a failure
+  // to write it is standard output's, not the edit's).
+  const std::string& result() const { return result_; }
+
+  int run() {
+    if (name_.empty() || !is_valid_file_name(name_)) {
+      return fail(shown_ + ": " + std::string(error_message(ErrorCode::BadFileName)));
+    }
+    const std::string editor = editor_command(host_, edit_);
+    {
+      const std::unique_ptr<EditedFile> data = edit_.open_edited(name_);
+      folder_ = edit_.make_folder(copy_name());
+      make_copy(*data, *folder_);
+    }
+    try {
+      return edit_and_save(editor);
+    } catch (const ProgramEnd&) {
+      // A break or an end request (while the editor ran, at the question, or
+      // while the lock was waited for): what the rider typed is kept.
+      if (folder_) stop_unsaved("ended by a signal", copy_changed());
+      throw;
+    }
+  }
+
+ private:
+  enum class Answer { edit_again, discard, none };
+
+  int edit_and_save(const std::string& editor) {
+    for (;;) {
+      if (const EditorFailure failure = edit_.run_editor(editor, folder_->copy_path())) {
+        return stop_unsaved("the editor failed (" + editor + ": " + *failure + ")", copy_changed());
+      }
+      if (!copy_changed()) {
+        result_ = "no changes\n";
+        return 0;
+      }
+      if (check_copy(*folder_, host_) == 0) return save();
+      switch (ask()) {
+        case Answer::edit_again:
+          continue;
+        case Answer::discard:
+          return fail(shown_ + ": changes discarded; nothing written");
+        case Answer::none:
+          return stop_unsaved("no answer", true);
+      }
+    }
+  }
+
+  // The copy is named as the data file, so that the editor shows that name.
+  std::string copy_name() const {
+    const std::size_t cut = name_.find_last_of("/\\");
+    std::string base = cut == std::string::npos ? name_ : name_.substr(cut + 1);
+    if (const std::size_t colon = base.find(':'); colon == 1) base = base.substr(2);
+    return base;
+  }
+
+  bool copy_changed() {
+    const std::unique_ptr<ByteReader> copy = folder_->open(EditFile::copy);
+    const std::unique_ptr<ByteReader> original = folder_->open(EditFile::original_copy);
+    return !same_bytes(*copy, *original);
+  }
+
+  Answer ask() {
+    for (;;) {
+      host_.write_error(kQuestion);
+      const std::optional<std::string> answer = edit_.read_answer();
+      if (!answer) {
+        host_.write_error("\n");
+        return Answer::none;
+      }
+      const std::size_t first = answer->find_first_not_of(" \t");
+      if (first == std::string::npos) continue;
+      const char letter = (*answer)[first];
+      if (letter == 'e' || letter == 'E') return Answer::edit_again;
+      if (letter == 'd' || letter == 'D') return Answer::discard;
+    }
+  }
+
+  int save() {
+    std::string done;
+    try {
+      const std::unique_ptr<EditedFile> file = edit_.open_edited(name_);
+      file->lock();
+      std::uint64_t data_size = 0;
+      const std::unique_ptr<ByteReader> original_data = folder_->open(EditFile::original_data);
+      const Meanwhile meanwhile = compare_with_copied(*file, *original_data, data_size);
+      if (meanwhile == Meanwhile::changed) {
+        return stop_unsaved(shown_ + " was changed by another program while it was edited", true);
+      }
+      const std::unique_ptr<Replacement> replacement = file->replacement();
+      const std::optional<std::uint64_t> rides = write_copy_lines(*folder_, *replacement);
+      if (!rides) return stop_unsaved("the copy was changed after it was checked", true);
+      const std::uint64_t appended =
+          meanwhile == Meanwhile::appended ? write_appended(*file, data_size, *replacement) : 0;
+      replacement->commit();
+      done = shown_ + ": " + count_text(*rides, "ride") + " saved";
+      if (appended > 0) {
+        done += ", and " + count_text(appended, "ride") + " added meanwhile kept after them";
+      }
+    } catch (const FatalError& error) {
+      return stop_unsaved(failure_text(error), true);
+    }
+    result_ = done + "; the old content is in " + shown_ + "~\n";
+    return 0;
+  }
+
+  std::string failure_text(const FatalError& error) const {
+    std::string line = failure_line(name_, error, std::nullopt);
+    line.erase(0, std::string_view("velotrak: ").size());
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+  }
+
+  // Nothing was written; the edited copy is kept (and named) when it holds
+  // the rider's changes.
+  int stop_unsaved(const std::string& why, bool keep) {
+    std::string text = why + "; nothing written";
+    if (keep) {
+      folder_->keep_copy();
+      std::string path;
+      append_name_utf8(path, folder_->copy_path());
+      text += "; the edited copy is kept as ";
+      append_printable(text, path, host_.locale_is_utf8());
+    }
+    return fail(text);
+  }
+
+  int fail(const std::string& text) {
+    host_.write_error("velotrak: " + text + "\n");
+    return 1;
+  }
+
+  std::string name_;
+  std::string shown_;
+  std::string result_;
+  CommandHost& host_;
+  EditHost& edit_;
+  std::unique_ptr<EditFolder> folder_;
+};
+
+}  // namespace
+
+const CommandEntry kEditCommand{
+    "edit", "[FILE]", 0, 1, kOptions,
+    "edit the rides of FILE (default RideInfo.dat) in $VISUAL or $EDITOR"};
+
+std::variant<EditOptions, UsageError> edit_options(const CommandLine& line) {
+  EditOptions options;
+  options.file = line.operands.empty() ? std::string(kDefaultFileName) : line.operands.front();
+  return options;
+}
+
+std::string editor_command(const CommandHost& host, EditHost& edit) {
+  for (const char* name : {"VISUAL", "EDITOR"}) {
+    if (const auto value = host.environment(name); value && !value->empty()) return *value;
+  }
+  return edit.command_exists("editor") ? "editor" : "vi";
+}
+
+int run_edit(const EditOptions& options, CommandHost& host, EditHost& edit) {
+  Edit session(options, host, edit);
+  int status = 1;
+  try {
+    status = session.run();
+  } catch (const FatalError& error) {
+    host.write_error(failure_line(options.file, error, std::nullopt));
+    return 1;
+  }
+  host.write_output(session.result());
+  return status;
+}
+
+}  // namespace velotrak
