@@ -1,6 +1,8 @@
 #include "tools/command_line.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace velotrak {
 
@@ -59,29 +61,76 @@ std::optional<UsageError> take_option(std::span<const std::string_view> args, st
   return std::nullopt;
 }
 
-void append_synopsis(std::string& text, const CommandEntry& command) {
-  text += "       velotrak ";
-  text += command.name;
-  for (const OptionEntry& option : command.options) {
-    if (option.name == kHelpOption.name) continue;
-    text += " [";
-    text += option.name;
-    if (!option.value.empty()) {
+// The usage is written for a terminal of 80 columns.
+constexpr std::size_t kUsageWidth = 80;
+
+// Appends `words` after `lead`, one blank between them, and a line end;
+// a word that would pass the usage's width begins a new line, indented by
+// `indent` blanks.
+void append_wrapped(std::string& text, std::string_view lead, const std::vector<std::string>& words,
+                    std::size_t indent) {
+  std::size_t column = lead.size();
+  text += lead;
+  bool first = true;
+  for (const std::string& word : words) {
+    if (!first && column + 1 + word.size() > kUsageWidth) {
+      text += '\n';
+      text.append(indent, ' ');
+      column = indent;
+    } else if (!first) {
       text += ' ';
-      if (option.choices.empty()) {
-        text += option.value;
-      } else {
-        for (std::size_t c = 0; c < option.choices.size(); ++c) {
-          if (c > 0) text += '|';
-          text += option.choices[c];
-        }
+      ++column;
+    }
+    text += word;
+    column += word.size();
+    first = false;
+  }
+  text += '\n';
+}
+
+// "[--by week|month|year]" for an option with choices, "[--file NAME]",
+// "[--dry-run]".
+std::string synopsis_item(const OptionEntry& option) {
+  std::string item = "[";
+  item += option.name;
+  if (!option.value.empty()) {
+    item += ' ';
+    if (option.choices.empty()) {
+      item += option.value;
+    } else {
+      for (std::size_t c = 0; c < option.choices.size(); ++c) {
+        if (c > 0) item += '|';
+        item += option.choices[c];
       }
     }
-    text += ']';
   }
-  text += ' ';
-  text += command.operands;
-  text += '\n';
+  return item + ']';
+}
+
+// "velotrak NAME [options] OPERANDS" after `lead`, its continuation lines
+// under the first option.
+void append_synopsis(std::string& text, std::string_view lead, const CommandEntry& command) {
+  std::vector<std::string> words = {"velotrak", std::string(command.name)};
+  for (const OptionEntry& option : command.options) {
+    if (option.name != kHelpOption.name) words.push_back(synopsis_item(option));
+  }
+  if (!command.operands.empty()) words.emplace_back(command.operands);
+  append_wrapped(text, lead, words, lead.size() + std::string_view("velotrak ").size() +
+                                        command.name.size() + 1);
+}
+
+// "NAME: what it does", continued under its first word.
+void append_command_help(std::string& text, const CommandEntry& command) {
+  std::vector<std::string> words;
+  std::string_view help = command.help;
+  while (!help.empty()) {
+    const std::size_t blank = help.find(' ');
+    words.emplace_back(help.substr(0, blank));
+    help = blank == std::string_view::npos ? std::string_view() : help.substr(blank + 1);
+  }
+  std::string lead(command.name.empty() ? std::string_view("velotrak") : command.name);
+  lead += ": ";
+  append_wrapped(text, lead, words, lead.size());
 }
 
 void append_option_lines(std::string& text, const CommandEntry& command) {
@@ -150,13 +199,10 @@ std::variant<CommandLine, UsageError> parse_command_line(CommandTable commands,
 
 std::string usage_text(CommandTable commands) {
   std::string text = "Usage: velotrak [--help | --version]\n";
-  for (const CommandEntry* command : commands.subspan(1)) append_synopsis(text, *command);
+  for (const CommandEntry* command : commands.subspan(1)) append_synopsis(text, "       ", *command);
   text += '\n';
   for (const CommandEntry* command : commands) {
-    text += command->name.empty() ? std::string_view("velotrak") : command->name;
-    text += ": ";
-    text += command->help;
-    text += '\n';
+    append_command_help(text, *command);
     append_option_lines(text, *command);
   }
   text += "\nWithout arguments velotrak starts the ride log on the terminal.\n";
@@ -165,13 +211,10 @@ std::string usage_text(CommandTable commands) {
 }
 
 std::string command_usage_text(const CommandEntry& command) {
-  std::string synopsis;
-  append_synopsis(synopsis, command);
-  std::string text = "Usage: " + synopsis.substr(synopsis.find("velotrak")) + '\n';
-  text += command.name;
-  text += ": ";
-  text += command.help;
+  std::string text;
+  append_synopsis(text, "Usage: ", command);
   text += '\n';
+  append_command_help(text, command);
   append_option_lines(text, command);
   text += "\nSee velotrak(1) for more.\n";
   return text;

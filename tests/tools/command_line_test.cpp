@@ -78,16 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "--odd.gpx;", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The usage as a reader sees it: every command with its options and
-// their values, then each command's help.
+// The usage as a reader sees it on a terminal of 80 columns: every command
+// with its options and their values, then each command's help.
 TEST(UsageText, SaysHowEveryCommandIsCalled) {
   EXPECT_EQ(usage_text(command_table()),
             "Usage: velotrak [--help | --version]\n"
-            "       velotrak stats [--by week|month|year] [--format text|csv|json] [--year YYYY] "
-            "[--from DATE] [--to DATE] [FILE]\n"
+            "       velotrak stats [--by week|month|year] [--format text|csv|json]\n"
+            "                      [--year YYYY] [--from DATE] [--to DATE] [FILE]\n"
             "       velotrak export [--format csv|json] [FILE]\n"
-            "       velotrak import [--file NAME] [--units km|mi] [--dry-run] [--all-sports] "
-            "RECORDING...\n"
+            "       velotrak import [--file NAME] [--units km|mi] [--dry-run] [--all-sports]\n"
+            "                       RECORDING...\n"
             "       velotrak check [FILE]\n"
             "       velotrak edit [FILE]\n"
             "       velotrak help [COMMAND]\n"
@@ -95,18 +95,20 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "velotrak: the ride log on an 80x25 screen, in the current directory\n"
             "  -h, --help           show this help and exit\n"
             "  -V, --version        show the version and exit\n"
-            "stats: totals of the rides of FILE (default RideInfo.dat), per period, with a chart\n"
+            "stats: totals of the rides of FILE (default RideInfo.dat), per period, with a\n"
+            "       chart\n"
             "  --by PERIOD          totals per week, month (the default) or year\n"
             "  --format FORMAT      text (the default), csv or json\n"
             "  --year YYYY          only the rides of that year\n"
             "  --from DATE          only the rides on DATE or after (YYYY-MM-DD or 6-12-91)\n"
             "  --to DATE            only the rides on DATE or before\n"
             "  -h, --help           show this help and exit\n"
-            "export: the rides of FILE (default RideInfo.dat) as CSV or JSON on standard output\n"
+            "export: the rides of FILE (default RideInfo.dat) as CSV or JSON on standard\n"
+            "        output\n"
             "  --format FORMAT      csv (the default) or json\n"
             "  -h, --help           show this help and exit\n"
-            "import: add the rides of GPX, TCX and FIT recordings and folders (gzip too) to the "
-            "data file\n"
+            "import: add the rides of GPX, TCX and FIT recordings and folders (gzip too) to\n"
+            "        the data file\n"
             "  --file NAME          the data file (default RideInfo.dat)\n"
             "  --units UNITS        km (the default, or VELOTRAK_UNITS) or mi\n"
             "  --dry-run            show what would be added, add nothing\n"
@@ -125,10 +127,11 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
 
 TEST(UsageText, OneCommandsUsageAndHelpAboutIt) {
   const std::string stats =
-      "Usage: velotrak stats [--by week|month|year] [--format text|csv|json] [--year YYYY] "
-      "[--from DATE] [--to DATE] [FILE]\n"
+      "Usage: velotrak stats [--by week|month|year] [--format text|csv|json]\n"
+      "                      [--year YYYY] [--from DATE] [--to DATE] [FILE]\n"
       "\n"
-      "stats: totals of the rides of FILE (default RideInfo.dat), per period, with a chart\n"
+      "stats: totals of the rides of FILE (default RideInfo.dat), per period, with a\n"
+      "       chart\n"
       "  --by PERIOD          totals per week, month (the default) or year\n"
       "  --format FORMAT      text (the default), csv or json\n"
       "  --year YYYY          only the rides of that year\n"
