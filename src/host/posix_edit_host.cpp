@@ -373,9 +373,11 @@ bool PosixEditHost::command_exists(std::string_view name) {
 }
 
 EditorFailure PosixEditHost::run_editor(std::string_view command, std::string_view path) {
-  // The file is an argument of its own, never part of the command line.
-  const ChildRun run =
-      run_on_terminal({"/bin/sh", "-c", std::string(command) + " \"$1\"", "sh", std::string(path)});
+  // The file is an argument of its own, never part of the command line. The
+  // shell execs the editor, so that the editor is the child that an end
+  // request ends, not a grandchild left behind.
+  const ChildRun run = run_on_terminal(
+      {"/bin/sh", "-c", "exec " + std::string(command) + " \"$1\"", "sh", std::string(path)});
   if (run.start_error != 0) return "cannot be started: " + host_reason("/bin/sh", run.start_error);
   if (run.status.succeeded()) return std::nullopt;
   return run.status.text();

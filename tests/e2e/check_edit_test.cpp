@@ -259,9 +259,11 @@ TEST(Edit, AnEndRequestWhileTheEditorRunsKeepsTheEditedCopy) {
   kill(pid, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  // The editor ran under sh -c, which the end request ended; the editor
-  // itself (here a sleep) is the test's to end.
-  kill(-pid, SIGKILL);
+  // The end request ended the editor (the shell execs it) with the
+  // program: nothing of the run is left.
+  const bool left_behind = kill(-pid, 0) == 0;
+  if (left_behind) kill(-pid, SIGKILL);
+  EXPECT_FALSE(left_behind) << "the editor outlived the program";
   std::string err;
   char buffer[512];
   for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(n));
