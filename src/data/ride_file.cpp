@@ -88,28 +88,6 @@ RideLines RideFile::lines() {
   return RideLines(*file_);
 }
 
-std::uint64_t RideFile::read_offset() const { return block_offset_ + buffer_pos_; }
-
-std::uint64_t RideFile::line_at(std::uint64_t offset) {
-  if (!file_) fatal_error(ErrorCode::BadFileNameOrNumber);
-  std::uint64_t line = 1;
-  std::uint64_t at = 0;
-  bool after_cr = false;  // the byte before was a CR: an LF now ends no second line
-  std::string block(kBufferSize, '\0');
-  while (at < offset) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, offset - at));
-    const std::size_t n = file_->read_at(at, block.data(), want);
-    if (n == 0) break;
-    for (std::size_t i = 0; i < n; ++i) {
-      const char c = block[i];
-      if (c == '\r' || (c == '\n' && !after_cr)) ++line;
-      after_cr = c == '\r';
-    }
-    at += n;
-  }
-  return line;
-}
-
 // Reads the next block. The data of the block ends at its first 0x1A, if
 // any (then nothing more is ever read), and the first 0x00 in it is noted so
 // that the readers can take whole runs of bytes up to it.

@@ -34,12 +34,6 @@ class RideFile {
   void open_file(std::string_view name, OpenMode mode);
   void close_file();
   bool is_open() const;
-  // For reading: the offset in the file of the next byte to be read, and
-  // the line (counted from 1) that holds the byte at an offset: one more
-  // than the line ends (CR LF, a lone CR or a lone LF) before it. For the
-  // tools that name where a damaged file went wrong.
-  std::uint64_t read_offset() const;
-  std::uint64_t line_at(std::uint64_t offset);
   bool at_end() {
     // A byte waiting in the buffer before its next 0x00 is neither 0x1A nor
     // the end (the data of a block stops before its first 0x1A), and the

@@ -59,14 +59,4 @@ std::string failure_line(const std::string& name, const FatalError& error,
   return text + "\n";
 }
 
-std::optional<std::uint64_t> line_of_failure(RideFile& file, const FatalError& error,
-                                             std::uint64_t start) {
-  if (!error.host_reason().empty() || !file.is_open()) return std::nullopt;
-  try {
-    return file.line_at(start);
-  } catch (const FatalError&) {
-    return std::nullopt;  // no line to name: the message alone
-  }
-}
-
 }  // namespace velotrak

@@ -56,10 +56,5 @@ RideReading read_rides(FileHost& files, const std::string& name,
 std::string failure_line(const std::string& name, const FatalError& error,
                          std::optional<std::uint64_t> line);
 
-// The line where the ride that failed began (at `start`), for a failure of
-// the file's contents; nothing for a failure of the host, or when the file
-// is not open to be looked at.
-std::optional<std::uint64_t> line_of_failure(RideFile& file, const FatalError& error,
-                                             std::uint64_t start);
 
 }  // namespace velotrak

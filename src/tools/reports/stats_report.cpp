@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "base/utf8.h"
 #include "tools/reports/output_text.h"
 #include "tools/reports/ride_date.h"
 
@@ -166,10 +167,7 @@ void append_block_bar(std::string& out, long long units) {
   for (long long i = 0; i < units / 8; ++i) out += "\u2588";
   const int rest = static_cast<int>(units % 8);
   if (rest > 0) {
-    const char32_t block = 0x2590 - static_cast<char32_t>(rest);
-    out += static_cast<char>(0xE0 | (block >> 12));
-    out += static_cast<char>(0x80 | ((block >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (block & 0x3F));
+    append_utf8(out, 0x2590 - static_cast<char32_t>(rest));
   }
 }
 
