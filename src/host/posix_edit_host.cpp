@@ -15,18 +15,15 @@
 #include "base/requests.h"
 #include "host/child_process.h"
 #include "host/file_errors.h"
+#include "host/file_lock.h"
 #include "host/file_name_lookup.h"
 #include "host/host_reason.h"
-#include "host/signals.h"
 #include "host/unique_fd.h"
 #include "host/write_fully.h"
 
 namespace velotrak {
 
 namespace {
-
-// How often a held lock is tried again.
-constexpr int kLockRetryMs = 10;
 
 // The names of the folder's own files beside the copy. Their last part
 // holds two dots, which no data file's name may, so the copy (named as the
@@ -255,18 +252,7 @@ class PosixEditedFile final : public EditedFile {
   }
 
  private:
-  // Taken without blocking and tried again every few milliseconds, as the
-  // appenders take it, so that an end request still ends the wait.
-  void take_lock() {
-    while (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
-      const int err = errno;
-      if (err != EINTR && err != EWOULDBLOCK) {
-        fatal_error(ErrorCode::PathFileAccessError, host_reason(name_, err));
-      }
-      check_events();
-      if (err == EWOULDBLOCK) signals::wait_for_signal(kLockRetryMs);
-    }
-  }
+  void take_lock() { lock_data_file(fd_.get(), name_); }
 
   bool still_named() const {
     struct stat open_file, named;

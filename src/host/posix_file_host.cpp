@@ -11,18 +11,15 @@
 #include "base/fatal_error.h"
 #include "base/requests.h"
 #include "host/file_errors.h"
+#include "host/file_lock.h"
 #include "host/file_name_lookup.h"
 #include "host/host_reason.h"
-#include "host/signals.h"
 #include "host/unique_fd.h"
 #include "host/write_fully.h"
 
 namespace velotrak {
 
 namespace {
-
-// How often a held lock is tried again.
-constexpr int kLockRetryMs = 10;
 
 class PosixOpenFile : public OpenFile {
  public:
@@ -69,20 +66,8 @@ class PosixOpenFile : public OpenFile {
     fail(result.error);
   }
 
-  // Taken without blocking and tried again every few milliseconds: another
-  // instance holds it only while it writes one line, and meanwhile an end
-  // request or a break must still end this program.
-  void lock() override {
-    while (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
-      const int err = errno;
-      if (err != EINTR && err != EWOULDBLOCK) {
-        fatal_error(ErrorCode::PathFileAccessError, host_reason(name_, err));
-      }
-      check_events();
-      if (err == EWOULDBLOCK) signals::wait_for_signal(kLockRetryMs);
-      check_events();
-    }
-  }
+  // Another instance holds it only while it writes its lines.
+  void lock() override { lock_data_file(fd_.get(), name_); }
 
   void unlock() override { ::flock(fd_.get(), LOCK_UN); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,10 @@
 #include "data/file_host.h"
 
 namespace velotrak {
+
+// Long output is handed on in pieces of about this size, so that memory
+// stays the same for a data file of any size.
+inline constexpr std::size_t kOutputPiece = std::size_t{64} << 10;
 
 // What a subcommand gets of the host: the data files, standard output and
 // standard error, and the settings of its environment. host/ has the real

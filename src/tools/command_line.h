@@ -46,6 +46,10 @@ struct CommandLine {
 
   bool has(std::string_view option) const { return options.find(option) != options.end(); }
   std::string value(std::string_view option, std::string_view otherwise) const;
+  // The first operand, or `otherwise` when there is none.
+  std::string operand(std::string_view otherwise) const {
+    return operands.empty() ? std::string(otherwise) : operands.front();
+  }
 };
 
 // A command line that cannot be taken: the message for standard error

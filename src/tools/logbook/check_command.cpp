@@ -10,9 +10,6 @@ namespace {
 
 constexpr OptionEntry kOptions[] = {kHelpOption};
 
-// Output is handed on in pieces of about this size.
-constexpr std::size_t kOutputPiece = std::size_t{64} << 10;
-
 }  // namespace
 
 const CommandEntry kCheckCommand{
@@ -21,7 +18,7 @@ const CommandEntry kCheckCommand{
 
 std::variant<CheckOptions, UsageError> check_options(const CommandLine& line) {
   CheckOptions options;
-  options.file = line.operands.empty() ? std::string(kDefaultFileName) : line.operands.front();
+  options.file = line.operand(kDefaultFileName);
   return options;
 }
 

@@ -396,7 +396,7 @@ const CommandEntry kEditCommand{
 
 std::variant<EditOptions, UsageError> edit_options(const CommandLine& line) {
   EditOptions options;
-  options.file = line.operands.empty() ? std::string(kDefaultFileName) : line.operands.front();
+  options.file = line.operand(kDefaultFileName);
   return options;
 }
 

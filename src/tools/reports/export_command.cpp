@@ -16,9 +16,6 @@ constexpr OptionEntry kOptions[] = {
     kHelpOption,
 };
 
-// Output is handed on in pieces of about this size.
-constexpr std::size_t kOutputPiece = std::size_t{64} << 10;
-
 }  // namespace
 
 const CommandEntry kExportCommand{
@@ -30,7 +27,7 @@ std::variant<ExportOptions, UsageError> export_options(const CommandLine& line) 
   const auto format = choose(kFormats, "--format", line.value("--format", "csv"));
   if (const auto* error = std::get_if<UsageError>(&format)) return *error;
   options.format = std::get<ExportFormat>(format);
-  options.file = line.operands.empty() ? std::string(kDefaultFileName) : line.operands.front();
+  options.file = line.operand(kDefaultFileName);
   return options;
 }
 

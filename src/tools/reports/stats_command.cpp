@@ -62,7 +62,7 @@ std::variant<StatsOptions, UsageError> stats_options(const CommandLine& line) {
   const auto range = date_range_of(given("--year"), given("--from"), given("--to"));
   if (const auto* message = std::get_if<std::string>(&range)) return UsageError{*message};
   options.range = std::get<DateRange>(range);
-  options.file = line.operands.empty() ? std::string(kDefaultFileName) : line.operands.front();
+  options.file = line.operand(kDefaultFileName);
   return options;
 }
 
