@@ -152,7 +152,7 @@ struct ChildRun {
 //   run_on_terminal({"/bin/sh", "-c", "command"})
 // An editor on one file (the file is an argument of its own, never part of
 // the command line):
-//   run_on_terminal({"/bin/sh", "-c", "$EDITOR \"$1\"", "sh", file})
+//   run_on_terminal({"/bin/sh", "-c", "exec $EDITOR \"$1\"", "sh", file})
 ChildRun run_on_terminal(const std::vector<std::string>& argv);
 
 }  // namespace velotrak
