@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "harness/velotrak_screens.h"
+#include "processes.h"
 
 namespace velotrak::e2e {
 namespace {
@@ -233,7 +234,10 @@ TEST(Edit, AFileChangedOtherwiseMeanwhileIsLeftAsItIs) {
 TEST(Edit, AnEndRequestWhileTheEditorRunsKeepsTheEditedCopy) {
   ScratchDir dir;
   dir.write_file("RideInfo.dat", kRide1 + kRide2);
-  const Environment env = editor(dir, "sed -i 's/Sunny/Windy/' \"$1\"\ntouch ready\nexec sleep 30\n");
+  // The editor says who it is ($$ stays the same through its exec), then
+  // waits.
+  const Environment env =
+      editor(dir, "sed -i 's/Sunny/Windy/' \"$1\"\necho $$ > editor.pid\nexec sleep 30\n");
   const ExecArgs args({velotrak_binary(), "edit"}, env.entries(dir.path()));
   int err_pipe[2];
   ASSERT_EQ(pipe(err_pipe), 0);
@@ -252,17 +256,20 @@ TEST(Edit, AnEndRequestWhileTheEditorRunsKeepsTheEditedCopy) {
   }
   close(err_pipe[1]);
   ASSERT_GT(pid, 0);
-  for (int i = 0; i < 10000 && !dir.exists("ready"); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  pid_t editor_pid = 0;
+  for (int i = 0; i < 10000 && editor_pid == 0; ++i) {
+    const std::string said = dir.read_file("editor.pid").value_or("");
+    if (!said.empty() && said.back() == '\n') editor_pid = std::stoi(said);
+    if (editor_pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_TRUE(dir.exists("ready"));
+  ASSERT_GT(editor_pid, 0);
   kill(pid, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  // The end request ended the editor (the shell execs it) with the
-  // program: nothing of the run is left.
-  const bool left_behind = kill(-pid, 0) == 0;
-  if (left_behind) kill(-pid, SIGKILL);
+  // The end request ended the editor itself (the shell execs it) with the
+  // program.
+  const bool left_behind = process_running(editor_pid);
+  if (left_behind) kill(editor_pid, SIGKILL);
   EXPECT_FALSE(left_behind) << "the editor outlived the program";
   std::string err;
   char buffer[512];
