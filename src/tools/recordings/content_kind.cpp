@@ -5,7 +5,9 @@ namespace velotrak {
 ContentKind detect_content(std::string_view head) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(head[i]); };
   if (head.size() >= 2 && byte(0) == 0x1F && byte(1) == 0x8B) return ContentKind::gzip;
-  if (head.size() >= 12 && (byte(0) == 12 || byte(0) == 14) && head.substr(8, 4) == ".FIT") {
+  // A FIT header is 12 or 14 bytes, or larger, its extra bytes to be passed
+  // over.
+  if (head.size() >= 12 && (byte(0) == 12 || byte(0) >= 14) && head.substr(8, 4) == ".FIT") {
     return ContentKind::fit;
   }
   if (head.size() >= 2 &&

@@ -18,6 +18,8 @@ TEST(ContentKindTest, ToldByTheFirstBytes) {
       {"\x0e\x10\x11\x08\x1b\x01\x00\x00.FIT\x04\x6a"s, ContentKind::fit},
       {"\x0c\x10\x11\x08\x1b\x01\x00\x00.FIT"s, ContentKind::fit},
       {"\x0d\x10\x11\x08\x1b\x01\x00\x00.FIT\x04\x6a"s, ContentKind::unknown},
+      {"\x14\x10\x11\x08\x1b\x01\x00\x00.FIT\x04\x6a"s, ContentKind::fit},  // a larger header
+      {"\x0b\x10\x11\x08\x1b\x01\x00\x00.FIT"s, ContentKind::unknown},
       {"\x0e\x10\x11\x08\x1b\x01\x00\x00.FIX\x04\x6a"s, ContentKind::unknown},
       {"\x0e\x10\x11\x08\x1b\x01\x00\x00.FI"s, ContentKind::unknown},
       {"<?xml version=\"1.0\"?>", ContentKind::xml},

@@ -115,6 +115,7 @@ TEST(FitRidesTest, EveryLayoutGivesTheSameRide) {
       {"developer fields", activity(FitLayout().developer_bytes(7))},
       {"definitions that change", activity(FitLayout().fixed_definitions(false))},
       {"a 12-byte header", activity(FitLayout().header_size(12))},
+      {"a larger header", activity(FitLayout().header_size(20))},
       {"a header without its check", activity(FitLayout().header_check(FitLayout::Check::zero))},
       {"a chain of two files", chained.bytes()},
       {"gzipped", testing::gzip_of(activity())},
