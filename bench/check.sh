@@ -53,3 +53,16 @@ echo "check: 1,000,000 rides: velotrak check ${t_v} s (max RSS ${rss_big} KB)," 
      "awk -F, 'NF != 7' ${t_a} s (max RSS ${rss_awk} KB)"
 echo "check: time ratio velotrak/awk ${ratio} (target at most 1.00)"
 echo "check: max RSS 100,000 rides ${rss_small} KB, 1,000,000 rides ${rss_big} KB"
+
+# Times on a shared machine swing by tens of percent from run to run; the
+# instructions each program carries out do not.
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    awk '/Collected/ { print $NF }'
+}
+if command -v valgrind >/dev/null; then
+  i_v=$(instructions "$velotrak" check SMALL.DAT)
+  i_a=$(instructions awk -F, 'NF != 7' SMALL.DAT)
+  echo "check: 100,000 rides: instructions velotrak/awk" \
+       "$(awk -v a="$i_v" -v b="$i_a" 'BEGIN { printf "%.2f (%d / %d)", a / b, a, b }')"
+fi
