@@ -33,24 +33,25 @@ const std::string& activity() {
   static const std::string bytes = [] {
     testing::FitBuilder fit;
     fit.file_id(FitFileType::activity, kStart);
-    fit.event(testing::FitEventSpec().timestamp(kStart).event_type(FitEventType::start));
+    fit.event(testing::FitEventFields().timestamp(kStart).event_type(FitEventType::start));
     for (int i = 0; i < kRecords; ++i) {
-      fit.record(testing::FitRecordSpec(kStart + i)
+      fit.record(testing::FitRecordFields(kStart + i)
                      .position(47.0 + (i % 2000) * 4.5e-5, 8.0 + i * 1e-6)
                      .distance(5.0 * i)
                      .speed(5.0 + (i % 10) * 0.1));
     }
     const std::int64_t end = kStart + kRecords - 1;
-    fit.event(testing::FitEventSpec().timestamp(end).event_type(FitEventType::stop_all));
-    fit.lap(testing::FitLapSpec().timestamp(end).start_time(kStart).total_distance(5.0 * kRecords));
-    fit.session(testing::FitSessionSpec()
+    fit.event(testing::FitEventFields().timestamp(end).event_type(FitEventType::stop_all));
+    fit.lap(
+        testing::FitLapFields().timestamp(end).start_time(kStart).total_distance(5.0 * kRecords));
+    fit.session(testing::FitSessionFields()
                     .timestamp(end)
                     .start_time(kStart)
                     .total_elapsed_time(kRecords - 1.0)
                     .total_timer_time(kRecords - 1.0)
                     .total_distance(5.0 * (kRecords - 1))
                     .max_speed(5.9));
-    fit.activity(testing::FitActivitySpec().timestamp(end).local_timestamp(end + 7200));
+    fit.activity(testing::FitActivityFields().timestamp(end).local_timestamp(end + 7200));
     return fit.bytes();
   }();
   return bytes;

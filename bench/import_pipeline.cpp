@@ -82,19 +82,19 @@ std::string fit_activity(std::int64_t start, long points, bool compressed) {
   const double metres_per_degree = earth_radius_m * std::numbers::pi / 180.0;
   for (long i = 0; i < points; ++i) {
     const double metres = 6.5 * static_cast<double>(i);
-    fit.record(testing::FitRecordSpec(start + i)
+    fit.record(testing::FitRecordFields(start + i)
                    .position(47.0, 8.0 + metres / metres_per_degree)
                    .distance(metres)
                    .speed(6.5));
   }
   const double seconds = static_cast<double>(points - 1);
-  fit.lap(testing::FitLapSpec()
+  fit.lap(testing::FitLapFields()
               .timestamp(start + points - 1)
               .start_time(start)
               .total_elapsed_time(seconds)
               .total_timer_time(seconds)
               .total_distance(6.5 * seconds));
-  fit.session(testing::FitSessionSpec()
+  fit.session(testing::FitSessionFields()
                   .timestamp(start + points - 1)
                   .start_time(start)
                   .total_elapsed_time(seconds)

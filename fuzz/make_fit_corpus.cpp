@@ -18,18 +18,18 @@ constexpr std::int64_t t0 = 1781247600;  // 2026-06-12T07:00:00Z
 
 void ride(FitBuilder& fit, int seconds) {
   fit.file_id(FitFileType::activity, t0);
-  fit.event(FitEventSpec().timestamp(t0).event_type(FitEventType::start));
+  fit.event(FitEventFields().timestamp(t0).event_type(FitEventType::start));
   for (int i = 0; i <= seconds; ++i) {
-    FitRecordSpec record(t0 + i + (i > seconds / 2 ? 40 : 0));
+    FitRecordFields record(t0 + i + (i > seconds / 2 ? 40 : 0));
     if (i % 7 != 3) record.position(47.0 + i * 4.5e-5, 8.0);
     if (i % 5 != 4) record.distance(5.0 * i);
     record.speed(5.0);
     fit.record(record);
     if (i == seconds / 2)
-      fit.event(FitEventSpec().timestamp(t0 + i).event_type(FitEventType::stop_all));
+      fit.event(FitEventFields().timestamp(t0 + i).event_type(FitEventType::stop_all));
   }
-  fit.lap(FitLapSpec().timestamp(t0 + seconds + 40).start_time(t0).total_distance(5.0 * seconds));
-  fit.session(FitSessionSpec()
+  fit.lap(FitLapFields().timestamp(t0 + seconds + 40).start_time(t0).total_distance(5.0 * seconds));
+  fit.session(FitSessionFields()
                   .timestamp(t0 + seconds + 40)
                   .start_time(t0)
                   .sub_sport(FitSubSport::road)
@@ -37,7 +37,7 @@ void ride(FitBuilder& fit, int seconds) {
                   .total_timer_time(seconds)
                   .total_distance(5.0 * seconds)
                   .enhanced_max_speed(5.0));
-  fit.activity(FitActivitySpec().timestamp(t0 + seconds + 41).local_timestamp(t0 + 7200));
+  fit.activity(FitActivityFields().timestamp(t0 + seconds + 41).local_timestamp(t0 + 7200));
 }
 
 bool write(const std::string& directory, const char* name, char control, const std::string& fit) {

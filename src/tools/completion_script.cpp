@@ -167,17 +167,18 @@ std::string bash_script(CommandTable commands) {
 // -------------------------------------------------------------------- zsh
 
 std::string zsh_option(const OptionEntry& option, CommandTable commands) {
-  std::string spec;
+  std::string argument;
   const std::string description = "[" + zsh_description(option.help) + "]";
   if (option.short_name != 0) {
     // Either form, and the option only once.
-    spec = "'(-" + std::string(1, option.short_name) + " " + std::string(option.name) + ")'{-" +
-           std::string(1, option.short_name) + "," + std::string(option.name) + "}" +
-           sh_quoted(description);
+    argument = "'(-" + std::string(1, option.short_name) + " " + std::string(option.name) + ")'{-" +
+               std::string(1, option.short_name) + "," + std::string(option.name) + "}" +
+               sh_quoted(description);
   } else {
-    spec = sh_quoted(std::string(option.name) + (option.value.empty() ? "" : "=") + description);
+    argument =
+        sh_quoted(std::string(option.name) + (option.value.empty() ? "" : "=") + description);
   }
-  if (option.value.empty()) return spec;
+  if (option.value.empty()) return argument;
   std::string action;
   switch (value_of(option)) {
     case Completes::words:
@@ -193,7 +194,7 @@ std::string zsh_option(const OptionEntry& option, CommandTable commands) {
       action = " ";
       break;
   }
-  return spec + sh_quoted(":" + std::string(option.value) + ":" + action);
+  return argument + sh_quoted(":" + std::string(option.value) + ":" + action);
 }
 
 std::string zsh_script(CommandTable commands) {
@@ -250,23 +251,23 @@ std::string zsh_script(CommandTable commands) {
 // ------------------------------------------------------------------- fish
 
 std::string fish_option(const OptionEntry& option) {
-  std::string spec = " -l " + std::string(option.name.substr(2));
-  if (option.short_name != 0) spec += " -s " + std::string(1, option.short_name);
+  std::string flags = " -l " + std::string(option.name.substr(2));
+  if (option.short_name != 0) flags += " -s " + std::string(1, option.short_name);
   if (!option.value.empty()) {
     switch (value_of(option)) {
       case Completes::words:
-        spec += " -x -a " + fish_quoted(words(option.choices));
+        flags += " -x -a " + fish_quoted(words(option.choices));
         break;
       case Completes::files:
-        spec += " -r -F";
+        flags += " -r -F";
         break;
       case Completes::commands:
       case Completes::nothing:
-        spec += " -x";
+        flags += " -x";
         break;
     }
   }
-  return spec + " -d " + fish_quoted(option.help);
+  return flags + " -d " + fish_quoted(option.help);
 }
 
 std::string fish_script(CommandTable commands) {

@@ -15,8 +15,8 @@
 //   FitBuilder fit(FitLayout().compressed_timestamps());
 //   fit.file_id(FitFileType::activity);
 //   for (int i = 0; i <= 600; ++i)
-//     fit.record(FitRecordSpec(t0 + i).position(47.0 + i * 4.5e-5, 8.0).distance(5.0 * i));
-//   fit.session(FitSessionSpec().timestamp(t0 + 600).start_time(t0)
+//     fit.record(FitRecordFields(t0 + i).position(47.0 + i * 4.5e-5, 8.0).distance(5.0 * i));
+//   fit.session(FitSessionFields().timestamp(t0 + 600).start_time(t0)
 //                   .total_timer_time(600).total_distance(3000));
 //   std::string bytes = fit.bytes();
 //
@@ -225,188 +225,188 @@ struct FitLayout {
 };
 
 // The values of the activity messages, in the units named; set with
-// their setters, for example FitRecordSpec(t).position(47.5, 8.25).distance(10).
+// their setters, for example FitRecordFields(t).position(47.5, 8.25).distance(10).
 // Times are Unix seconds.
-struct FitRecordSpec {
-  explicit FitRecordSpec(std::int64_t time) : time_(time) {}
+struct FitRecordFields {
+  explicit FitRecordFields(std::int64_t time) : time_(time) {}
   std::int64_t time_;
   std::optional<double> latitude_, longitude_;  // degrees
-  FitRecordSpec& position(double latitude, double longitude) {
+  FitRecordFields& position(double latitude, double longitude) {
     latitude_ = latitude;
     longitude_ = longitude;
     return *this;
   }
   // m
   std::optional<double> distance_;
-  FitRecordSpec& distance(std::optional<double> value) {
+  FitRecordFields& distance(std::optional<double> value) {
     distance_ = value;
     return *this;
   }
   // m/s, field 6 (16 bits)
   std::optional<double> speed_;
-  FitRecordSpec& speed(std::optional<double> value) {
+  FitRecordFields& speed(std::optional<double> value) {
     speed_ = value;
     return *this;
   }
   // m/s, field 73 (32 bits)
   std::optional<double> enhanced_speed_;
-  FitRecordSpec& enhanced_speed(std::optional<double> value) {
+  FitRecordFields& enhanced_speed(std::optional<double> value) {
     enhanced_speed_ = value;
     return *this;
   }
 };
 
-struct FitSessionSpec {
+struct FitSessionFields {
   std::optional<std::int64_t> timestamp_;
-  FitSessionSpec& timestamp(std::optional<std::int64_t> value) {
+  FitSessionFields& timestamp(std::optional<std::int64_t> value) {
     timestamp_ = value;
     return *this;
   }
   std::optional<std::int64_t> start_time_;
-  FitSessionSpec& start_time(std::optional<std::int64_t> value) {
+  FitSessionFields& start_time(std::optional<std::int64_t> value) {
     start_time_ = value;
     return *this;
   }
   // Cycling unless set (std::nullopt: none).
   std::optional<FitSport> sport_ = FitSport::cycling;
-  FitSessionSpec& sport(std::optional<FitSport> value) {
+  FitSessionFields& sport(std::optional<FitSport> value) {
     sport_ = value;
     return *this;
   }
   std::optional<FitSubSport> sub_sport_;
-  FitSessionSpec& sub_sport(std::optional<FitSubSport> value) {
+  FitSessionFields& sub_sport(std::optional<FitSubSport> value) {
     sub_sport_ = value;
     return *this;
   }
   // s
   std::optional<double> total_elapsed_time_;
-  FitSessionSpec& total_elapsed_time(std::optional<double> value) {
+  FitSessionFields& total_elapsed_time(std::optional<double> value) {
     total_elapsed_time_ = value;
     return *this;
   }
   // s
   std::optional<double> total_timer_time_;
-  FitSessionSpec& total_timer_time(std::optional<double> value) {
+  FitSessionFields& total_timer_time(std::optional<double> value) {
     total_timer_time_ = value;
     return *this;
   }
   // m
   std::optional<double> total_distance_;
-  FitSessionSpec& total_distance(std::optional<double> value) {
+  FitSessionFields& total_distance(std::optional<double> value) {
     total_distance_ = value;
     return *this;
   }
   // m/s, 16 bits
   std::optional<double> avg_speed_;
-  FitSessionSpec& avg_speed(std::optional<double> value) {
+  FitSessionFields& avg_speed(std::optional<double> value) {
     avg_speed_ = value;
     return *this;
   }
   std::optional<double> max_speed_;
-  FitSessionSpec& max_speed(std::optional<double> value) {
+  FitSessionFields& max_speed(std::optional<double> value) {
     max_speed_ = value;
     return *this;
   }
   // m/s, 32 bits
   std::optional<double> enhanced_avg_speed_;
-  FitSessionSpec& enhanced_avg_speed(std::optional<double> value) {
+  FitSessionFields& enhanced_avg_speed(std::optional<double> value) {
     enhanced_avg_speed_ = value;
     return *this;
   }
   std::optional<double> enhanced_max_speed_;
-  FitSessionSpec& enhanced_max_speed(std::optional<double> value) {
+  FitSessionFields& enhanced_max_speed(std::optional<double> value) {
     enhanced_max_speed_ = value;
     return *this;
   }
 };
 
-struct FitLapSpec {
+struct FitLapFields {
   std::optional<std::int64_t> timestamp_;
-  FitLapSpec& timestamp(std::optional<std::int64_t> value) {
+  FitLapFields& timestamp(std::optional<std::int64_t> value) {
     timestamp_ = value;
     return *this;
   }
   std::optional<std::int64_t> start_time_;
-  FitLapSpec& start_time(std::optional<std::int64_t> value) {
+  FitLapFields& start_time(std::optional<std::int64_t> value) {
     start_time_ = value;
     return *this;
   }
   // s
   std::optional<double> total_elapsed_time_;
-  FitLapSpec& total_elapsed_time(std::optional<double> value) {
+  FitLapFields& total_elapsed_time(std::optional<double> value) {
     total_elapsed_time_ = value;
     return *this;
   }
   // s
   std::optional<double> total_timer_time_;
-  FitLapSpec& total_timer_time(std::optional<double> value) {
+  FitLapFields& total_timer_time(std::optional<double> value) {
     total_timer_time_ = value;
     return *this;
   }
   // m
   std::optional<double> total_distance_;
-  FitLapSpec& total_distance(std::optional<double> value) {
+  FitLapFields& total_distance(std::optional<double> value) {
     total_distance_ = value;
     return *this;
   }
   // m/s
   std::optional<double> avg_speed_;
-  FitLapSpec& avg_speed(std::optional<double> value) {
+  FitLapFields& avg_speed(std::optional<double> value) {
     avg_speed_ = value;
     return *this;
   }
   std::optional<double> max_speed_;
-  FitLapSpec& max_speed(std::optional<double> value) {
+  FitLapFields& max_speed(std::optional<double> value) {
     max_speed_ = value;
     return *this;
   }
   std::optional<FitSport> sport_;
-  FitLapSpec& sport(std::optional<FitSport> value) {
+  FitLapFields& sport(std::optional<FitSport> value) {
     sport_ = value;
     return *this;
   }
 };
 
-struct FitEventSpec {
+struct FitEventFields {
   std::optional<std::int64_t> timestamp_;
-  FitEventSpec& timestamp(std::optional<std::int64_t> value) {
+  FitEventFields& timestamp(std::optional<std::int64_t> value) {
     timestamp_ = value;
     return *this;
   }
   // The timer, unless set.
   std::optional<FitEventCode> event_ = FitEventCode::timer;
-  FitEventSpec& event(std::optional<FitEventCode> value) {
+  FitEventFields& event(std::optional<FitEventCode> value) {
     event_ = value;
     return *this;
   }
   std::optional<FitEventType> event_type_;
-  FitEventSpec& event_type(std::optional<FitEventType> value) {
+  FitEventFields& event_type(std::optional<FitEventType> value) {
     event_type_ = value;
     return *this;
   }
 };
 
-struct FitActivitySpec {
+struct FitActivityFields {
   std::optional<std::int64_t> timestamp_;
-  FitActivitySpec& timestamp(std::optional<std::int64_t> value) {
+  FitActivityFields& timestamp(std::optional<std::int64_t> value) {
     timestamp_ = value;
     return *this;
   }
   // s
   std::optional<double> total_timer_time_;
-  FitActivitySpec& total_timer_time(std::optional<double> value) {
+  FitActivityFields& total_timer_time(std::optional<double> value) {
     total_timer_time_ = value;
     return *this;
   }
   // 1 unless set.
   std::optional<std::uint16_t> num_sessions_ = 1;
-  FitActivitySpec& num_sessions(std::optional<std::uint16_t> value) {
+  FitActivityFields& num_sessions(std::optional<std::uint16_t> value) {
     num_sessions_ = value;
     return *this;
   }
   // The local time of the end, counted as if it were UTC.
   std::optional<std::int64_t> local_timestamp_;
-  FitActivitySpec& local_timestamp(std::optional<std::int64_t> value) {
+  FitActivityFields& local_timestamp(std::optional<std::int64_t> value) {
     local_timestamp_ = value;
     return *this;
   }
@@ -442,7 +442,7 @@ class FitBuilder {
     return items_message(local(1), 0, std::move(items), {});
   }
 
-  FitBuilder& record(const FitRecordSpec& r) {
+  FitBuilder& record(const FitRecordFields& r) {
     std::vector<Item> items = {
         {{0, 4, fit_type::sint32}, semicircles(r.latitude_)},
         {{1, 4, fit_type::sint32}, semicircles(r.longitude_)},
@@ -462,14 +462,14 @@ class FitBuilder {
     return items_message(local(2), 20, std::move(items), developer);
   }
 
-  FitBuilder& event(const FitEventSpec& e) {
+  FitBuilder& event(const FitEventFields& e) {
     std::vector<Item> items = {{{253, 4, fit_type::uint32}, time_value(e.timestamp_)},
                                {{0, 1, fit_type::enum_}, integer(e.event_)},
                                {{1, 1, fit_type::enum_}, integer(e.event_type_)}};
     return items_message(local(3), 21, std::move(items), {});
   }
 
-  FitBuilder& lap(const FitLapSpec& l) {
+  FitBuilder& lap(const FitLapFields& l) {
     std::vector<Item> items = {{{253, 4, fit_type::uint32}, time_value(l.timestamp_)},
                                {{2, 4, fit_type::uint32}, time_value(l.start_time_)},
                                {{7, 4, fit_type::uint32}, scaled(l.total_elapsed_time_, 1000)},
@@ -481,7 +481,7 @@ class FitBuilder {
     return items_message(local(4), 19, std::move(items), {});
   }
 
-  FitBuilder& session(const FitSessionSpec& s) {
+  FitBuilder& session(const FitSessionFields& s) {
     std::vector<Item> items = {
         {{253, 4, fit_type::uint32}, time_value(s.timestamp_)},
         {{2, 4, fit_type::uint32}, time_value(s.start_time_)},
@@ -498,7 +498,7 @@ class FitBuilder {
     return items_message(local(5), 18, std::move(items), {});
   }
 
-  FitBuilder& activity(const FitActivitySpec& a) {
+  FitBuilder& activity(const FitActivityFields& a) {
     std::vector<Item> items = {{{253, 4, fit_type::uint32}, time_value(a.timestamp_)},
                                {{0, 4, fit_type::uint32}, scaled(a.total_timer_time_, 1000)},
                                {{1, 2, fit_type::uint16}, integer(a.num_sessions_)},

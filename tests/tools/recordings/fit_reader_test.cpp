@@ -18,14 +18,14 @@
 namespace velotrak {
 namespace {
 
-using testing::FitActivitySpec;
+using testing::FitActivityFields;
 using testing::FitBuilder;
-using testing::FitEventSpec;
+using testing::FitEventFields;
 using testing::FitFieldDef;
-using testing::FitLapSpec;
+using testing::FitLapFields;
 using testing::FitLayout;
-using testing::FitRecordSpec;
-using testing::FitSessionSpec;
+using testing::FitRecordFields;
+using testing::FitSessionFields;
 using testing::FitValue;
 namespace fit_type = testing::fit_type;
 using namespace std::string_literals;
@@ -130,13 +130,13 @@ Outcome read_fit(std::string_view bytes, std::size_t piece = 0) {
 // activity.
 void short_ride(FitBuilder& fit) {
   fit.file_id(FitFileType::activity, t0 - 5);
-  fit.event(FitEventSpec().timestamp(t0).event_type(FitEventType::start));
-  fit.record(FitRecordSpec(t0).position(47.5, 8.25).distance(0.0).speed(0.0));
-  fit.record(FitRecordSpec(t0 + 1).position(47.50005, -8.25).distance(5.5).speed(5.5));
-  fit.record(FitRecordSpec(t0 + 2).distance(11.25).enhanced_speed(5.75));
-  fit.event(FitEventSpec().timestamp(t0 + 3).event_type(FitEventType::stop_all));
-  fit.record(FitRecordSpec(t0 + 40).position(-33.75, 151.125).speed(6.5));
-  fit.lap(FitLapSpec()
+  fit.event(FitEventFields().timestamp(t0).event_type(FitEventType::start));
+  fit.record(FitRecordFields(t0).position(47.5, 8.25).distance(0.0).speed(0.0));
+  fit.record(FitRecordFields(t0 + 1).position(47.50005, -8.25).distance(5.5).speed(5.5));
+  fit.record(FitRecordFields(t0 + 2).distance(11.25).enhanced_speed(5.75));
+  fit.event(FitEventFields().timestamp(t0 + 3).event_type(FitEventType::stop_all));
+  fit.record(FitRecordFields(t0 + 40).position(-33.75, 151.125).speed(6.5));
+  fit.lap(FitLapFields()
               .timestamp(t0 + 40)
               .start_time(t0)
               .total_elapsed_time(40.0)
@@ -145,7 +145,7 @@ void short_ride(FitBuilder& fit) {
               .avg_speed(5.0)
               .max_speed(6.5)
               .sport(FitSport::cycling));
-  fit.session(FitSessionSpec()
+  fit.session(FitSessionFields()
                   .timestamp(t0 + 40)
                   .start_time(t0)
                   .sub_sport(FitSubSport::road)
@@ -156,7 +156,7 @@ void short_ride(FitBuilder& fit) {
                   .max_speed(6.5)
                   .enhanced_max_speed(6.625));
   fit.activity(
-      FitActivitySpec().timestamp(t0 + 41).total_timer_time(3.5).local_timestamp(t0 + 41 + 7200));
+      FitActivityFields().timestamp(t0 + 41).total_timer_time(3.5).local_timestamp(t0 + 41 + 7200));
 }
 
 const std::string short_ride_transcript =
@@ -211,7 +211,7 @@ TEST(FitReaderTest, CompressedHeadersAreUsedWhereTheyFit) {
   // record (21 bytes); the reader gives the same records.
   FitBuilder plain, compressed(FitLayout().compressed_timestamps());
   for (FitBuilder* fit : {&plain, &compressed}) {
-    for (int i = 0; i < 60; ++i) fit->record(FitRecordSpec(t0 + i).distance(i * 5.0));
+    for (int i = 0; i < 60; ++i) fit->record(FitRecordFields(t0 + i).distance(i * 5.0));
   }
   EXPECT_EQ(plain.bytes().size() - compressed.bytes().size(), 59u * 4 - 21);
   const Outcome a = read_fit(plain.bytes()), b = read_fit(compressed.bytes());
@@ -438,8 +438,8 @@ TEST(FitReaderTest, PositionsNeedBothHalvesWithinRange) {
 
 TEST(FitReaderTest, TheTrackPointOfARecord) {
   FitBuilder fit;
-  fit.record(FitRecordSpec(t0).position(45.0, -90.0).distance(12.5));
-  fit.record(FitRecordSpec(t0 + 1).distance(13.0));
+  fit.record(FitRecordFields(t0).position(45.0, -90.0).distance(12.5));
+  fit.record(FitRecordFields(t0 + 1).distance(13.0));
   const Outcome outcome = read_fit(fit.bytes());
   ASSERT_TRUE(outcome.ok) << outcome.error;
   ASSERT_EQ(outcome.transcript.records.size(), 2u);
@@ -458,12 +458,18 @@ TEST(FitReaderTest, TheTrackPointOfARecord) {
 
 TEST(FitReaderTest, EnhancedSpeedsWinWhereTheyHaveAValue) {
   FitBuilder fit;
-  fit.record(FitRecordSpec(t0).speed(1.5).enhanced_speed(70.25));
-  fit.record(FitRecordSpec(t0 + 1).speed(1.5));
-  fit.session(
-      FitSessionSpec().sport(std::nullopt).avg_speed(1.0).max_speed(2.0).enhanced_avg_speed(100.5));
-  fit.session(
-      FitSessionSpec().sport(std::nullopt).avg_speed(1.0).max_speed(2.0).enhanced_max_speed(99.0));
+  fit.record(FitRecordFields(t0).speed(1.5).enhanced_speed(70.25));
+  fit.record(FitRecordFields(t0 + 1).speed(1.5));
+  fit.session(FitSessionFields()
+                  .sport(std::nullopt)
+                  .avg_speed(1.0)
+                  .max_speed(2.0)
+                  .enhanced_avg_speed(100.5));
+  fit.session(FitSessionFields()
+                  .sport(std::nullopt)
+                  .avg_speed(1.0)
+                  .max_speed(2.0)
+                  .enhanced_max_speed(99.0));
   const Outcome outcome = read_fit(fit.bytes());
   ASSERT_TRUE(outcome.ok) << outcome.error;
   EXPECT_EQ(outcome.transcript.text,
@@ -572,8 +578,8 @@ TEST(FitReaderTest, ChainedFilesEachWithTheirOwnDefinitions) {
   FitBuilder fit;
   short_ride(fit);
   fit.next_file(FitLayout().big_endian().local_base(2));
-  fit.record(FitRecordSpec(t0 + 100).distance(100.0));
-  fit.session(FitSessionSpec().timestamp(t0 + 100).start_time(t0 + 50).sport(FitSport::running));
+  fit.record(FitRecordFields(t0 + 100).distance(100.0));
+  fit.session(FitSessionFields().timestamp(t0 + 100).start_time(t0 + 50).sport(FitSport::running));
   const std::string two = fit.bytes();
   const Outcome outcome = read_fit(two);
   ASSERT_TRUE(outcome.ok) << outcome.error;

@@ -28,8 +28,8 @@ namespace {
 
 using testing::FitBuilder;
 using testing::FitLayout;
-using testing::FitRecordSpec;
-using testing::FitSessionSpec;
+using testing::FitRecordFields;
+using testing::FitSessionFields;
 
 constexpr std::int64_t t0 = 1781247600;  // 2026-06-12T07:00:00Z
 
@@ -45,16 +45,16 @@ void ride(FitBuilder& fit, std::int64_t start, int seconds, double speed, double
     const std::optional<double> distance = distances ? std::optional(metres) : std::nullopt;
     if (positions) {
       fit.record(
-          FitRecordSpec(start + i).position(0.0, metres / metres_per_degree).distance(distance));
+          FitRecordFields(start + i).position(0.0, metres / metres_per_degree).distance(distance));
     } else {
-      fit.record(FitRecordSpec(start + i).distance(distance));
+      fit.record(FitRecordFields(start + i).distance(distance));
     }
   }
 }
 
-FitSessionSpec session(std::int64_t start, double seconds, double metres,
+FitSessionFields session(std::int64_t start, double seconds, double metres,
                        std::optional<FitSport> sport = FitSport::cycling) {
-  return FitSessionSpec()
+  return FitSessionFields()
       .timestamp(start + static_cast<std::int64_t>(seconds))
       .start_time(start)
       .sport(sport)
