@@ -12,37 +12,16 @@ velotrak=${1:-${VELOTRAK:-$(dirname "$0")/../build/velotrak}}
 velotrak=$(realpath "$velotrak")
 [[ -x $velotrak ]] || { echo "edit: no velotrak program at $velotrak" >&2; exit 1; }
 runs=${RUNS:-3}
+. "$(cd "$(dirname "$0")" && pwd)/rides_timing.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 export TMPDIR=$work
 
-make_rides() {
-  awk -v n="$1" 'BEGIN {
-    for (i = 0; i < n; i++)
-      printf "\"%d-%d-%d\",%.1f,%.1f,%.2f,%.3f,%.2f,\"ride %d \x82t\x82\"\r\n", \
-        i % 12 + 1, i % 28 + 1, 1990 + i % 10, 12 + (i % 300) / 10, 1000 + i / 10, \
-        5 + (i % 400) / 8, 10 + (i % 900) / 100, 0.5 + (i % 300) / 100, i
-  }' > "$2"
-}
-make_rides 1000000 BIG.DAT
-make_rides 100000 SMALL.DAT
+make_rides 1000000 BIG.DAT ' \x82t\x82'
+make_rides 100000 SMALL.DAT ' \x82t\x82'
 printf '#!/bin/sh\nsed -i "2s/ride/Ride/" "$1"\n' > change.sh
 chmod +x change.sh
-
-now_ns() { date +%s%N; }
-
-best_of() {
-  local best="" t0 t1 dt
-  for _ in $(seq "$runs"); do
-    t0=$(now_ns)
-    /usr/bin/time -o "$work/rss" -f '%M' "$@" > /dev/null || true
-    t1=$(now_ns)
-    dt=$((t1 - t0))
-    if [ -z "$best" ] || [ "$dt" -lt "$best" ]; then best=$dt; fi
-  done
-  awk -v ns="$best" -v rss="$(tail -1 "$work/rss")" 'BEGIN { printf "%.4f %s\n", ns / 1e9, rss }'
-}
 
 iconv_twice() {
   iconv -f CP437 -t UTF-8 BIG.DAT > copy1.txt
