@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "data/number_text.h"
+#include "data/plain_lines.h"
 #include "data/plain_ride_reader.h"
 #include "data/ride_file.h"
 #include "data/ride_lines.h"
@@ -206,46 +207,11 @@ void check_search(const std::string& bytes, std::uint8_t how) {
   }
 }
 
-// A line as the line rules split the bytes, byte by byte: the data ends at
-// the first 0x1A; a line ends at CR LF, LF or CR; a rest of the data of
-// 0x00 bytes only is the end.
-struct PlainLine {
-  std::uint64_t offset = 0;
-  std::string bytes;
-  velotrak::LineEnd end = velotrak::LineEnd::none;
-};
-
-std::vector<PlainLine> plain_lines(std::string_view file) {
-  const std::string_view data = file.substr(0, file.find('\x1a'));
-  std::vector<PlainLine> lines;
-  std::size_t i = 0;
-  while (data.find_first_not_of('\0', i) != std::string_view::npos) {
-    std::size_t j = i;
-    while (j < data.size() && data[j] != '\r' && data[j] != '\n') ++j;
-    PlainLine line{i, std::string(data.substr(i, j - i)), velotrak::LineEnd::none};
-    if (j == data.size()) {
-      line.bytes.erase(line.bytes.find_last_not_of('\0') + 1);
-      i = j;
-    } else if (data[j] == '\n') {
-      line.end = velotrak::LineEnd::lf;
-      i = j + 1;
-    } else if (j + 1 < data.size() && data[j + 1] == '\n') {
-      line.end = velotrak::LineEnd::cr_lf;
-      i = j + 2;
-    } else {
-      line.end = velotrak::LineEnd::cr;
-      i = j + 1;
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // A ride per line, as the subcommands read: every line of the file as the
 // plain splitting finds it, each judged as the plain reader reads its
 // fields (the quick reading of the usual line against it).
 void check_ride_lines(const std::string& bytes) {
-  const std::vector<PlainLine> want = plain_lines(bytes);
+  const std::vector<velotrak::PlainLine> want = velotrak::plain_lines(bytes);
   OpenRead read(bytes);
   velotrak::RideLines lines = read.file.lines();
   velotrak::FileLine line;
