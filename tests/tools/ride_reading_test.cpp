@@ -86,8 +86,16 @@ TEST(ReadRides, EveryDamagedLineIsNamedAndTheOtherRidesStillRead) {
 
 TEST(ReadRides, TheDataEndsAtTheEndByteAndARestOfZeros) {
   using namespace std::string_literals;
-  EXPECT_TRUE(read(kTwoRides + "\x1a" "garbage,\r\n"s).reading.ok());
+  EXPECT_TRUE(read(kTwoRides + "\x1a" "\r\n \0\x1a\r\n"s).reading.ok());
   EXPECT_TRUE(read(kTwoRides + "\0\0\0\0"s).reading.ok());
+  // Lines after the mark are data no one reads: named, and the reading
+  // fails, though the rides before it are still handed on.
+  const Read joined = read(std::string(kTwoRides) + "\x1a" + kTwoRides + "\x1a" + "garbage,\r\n"s);
+  EXPECT_FALSE(joined.reading.ok());
+  EXPECT_EQ(joined.comments.size(), 2u);
+  EXPECT_EQ(joined.damaged,
+            "velotrak: R.DAT: line 3: an end-of-data mark (0x1A): the 3 lines after it are not "
+            "read\n");
   // 0x00 bytes inside a line are passed over, as the program's reader does.
   const Read zeros = read("\"6-1\0" "2-91\",1,2,3,4,5,\"a\0\"\r\n"s);
   EXPECT_TRUE(zeros.reading.ok()) << zeros.damaged;
