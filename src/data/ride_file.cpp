@@ -100,7 +100,7 @@ bool RideFile::fill_buffer() {
   }
   // Once per block: a long read (a huge file, or one of 0x00 bytes only)
   // still ends at once on a break or an end request.
-  check_events();
+  end_if_requested();
   const std::size_t n = file_->read(buffer_.get(), kBufferSize);
   block_offset_ += block_size_;
   block_size_ = n;
@@ -213,7 +213,7 @@ std::uint64_t RideFile::count_lines() {
   bool more = !end_byte_ && !end_seen_;
   buffer_pos_ = buffer_len_ = nul_pos_ = 0;
   while (end == BlockEnd::more && more) {
-    check_events();  // once per block, as every read
+    end_if_requested();  // once per block, as every read
     const std::size_t n = file_->read(buffer_.get(), kBufferSize);
     if (n == 0) break;
     end = count_block(count, buffer_.get(), n, kMaxTextSize);
@@ -255,7 +255,7 @@ RideFile::WritePosition RideFile::find_write_position() {
   WritePosition where;
   char last = '\n';  // no data: nothing to end
   while (where.offset < size) {
-    check_events();
+    end_if_requested();
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, size - where.offset));
     const std::size_t n = file_->read_at(where.offset, buffer_.get(), want);
     if (n == 0) break;  // cut meanwhile by another program
@@ -282,7 +282,7 @@ RideFile::WritePosition RideFile::find_write_position() {
 // it (0x1A, 0x00, blanks, line ends) is written over as it always was.
 void RideFile::refuse_data_after_mark(std::uint64_t mark, std::uint64_t size) {
   for (std::uint64_t at = mark + 1; at < size;) {
-    check_events();
+    end_if_requested();
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, size - at));
     const std::size_t n = file_->read_at(at, buffer_.get(), want);
     if (n == 0) return;

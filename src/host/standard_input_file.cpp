@@ -58,7 +58,7 @@ class StandardInputFile final : public OpenFile {
         return static_cast<std::size_t>(n);
       }
       if (errno == EINTR) {
-        check_events();
+        end_if_requested();
         continue;
       }
       const int err = errno;

@@ -36,19 +36,19 @@ std::optional<ReadFailure> read_data_lines(FileHost& files, const std::string& n
   return std::nullopt;
 }
 
-RideReading read_rides(FileHost& files, const std::string& name,
-                       const std::function<void(const RideRecord&)>& each,
-                       const std::function<void(std::string_view line)>& damaged) {
+RideReading read_ride_lines(FileHost& files, const std::string& name,
+                            const std::function<void(const FileLine&)>& each,
+                            const std::function<void(std::string_view line)>& damaged) {
   RideReading reading;
   std::string message;
   reading.failure = read_data_lines(files, name, [&](const FileLine& line) {
     if (line.is_ride()) {
-      each(line.ride);
+      each(line);
       return;
     }
     ++reading.damaged;
     message = "velotrak: " + name + ": line " + std::to_string(line.number) + ": ";
-    message += line.damage;
+    message += damage_text(line);
     message += '\n';
     damaged(message);
   }, [&](const EndMark& mark) {
@@ -57,6 +57,13 @@ RideReading read_rides(FileHost& files, const std::string& name,
             end_mark_finding(mark) + '\n');
   });
   return reading;
+}
+
+RideReading read_rides(FileHost& files, const std::string& name,
+                       const std::function<void(const RideRecord&)>& each,
+                       const std::function<void(std::string_view line)>& damaged) {
+  return read_ride_lines(
+      files, name, [&](const FileLine& line) { each(line.ride); }, damaged);
 }
 
 std::string failure_line(const std::string& name, const FatalError& error,

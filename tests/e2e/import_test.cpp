@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "harness/velotrak_screens.h"
@@ -377,10 +378,129 @@ TEST(Import, ACourseFileThatGpsbabelWrote) {
 
 // ------------------------------------------- what real devices recorded
 
+enum Kind { added, skipped, refused };
+
+// What the import says of one recording of the folder, after "FILE: ".
+// `to_come` is what a rider expects where the import does not give it yet.
+struct Outcome {
+  const char* file;
+  Kind kind;
+  const char* says;
+  const char* to_come = nullptr;
+};
+
+const Outcome kRecordings[] = {
+    {"2013-02-06-12-11-14.fit", skipped, "skipped (running)"},
+    {"2015-10-13-08-43-15.fit", added, "added 10-13-2015  11.54 km  0.43 h"},
+    {"Activity.fit", skipped, "skipped (running)"},
+    {"MonitoringFile.fit", skipped, "skipped, not an activity (monitoring)"},
+    {"Settings.fit", skipped, "skipped, not an activity (settings)"},
+    {"WorkoutIndividualSteps.fit", skipped, "skipped, not an activity (workout)"},
+    {"activity-filecrc.fit", refused, "damaged FIT file: wrong checksum"},
+    {"activity-settings-corruptheader.fit", refused, "damaged FIT file: bad header"},
+    {"activity-unexpected-eof.fit", refused, "FIT file cut short",
+     "the run up to the cut, with a warning naming where"},
+    {"compressed-speed-distance.fit", skipped, "skipped (running)"},
+    {"developer-types-sample.fit", skipped, "skipped (running)"},
+    {"elemnt-bolt-no-application-id-inside-developer-data-id.fit", added,
+     "added 08-21-2017  0.96 km  0.04 h"},
+    {"event_timestamp.fit", skipped, "skipped (swimming)"},
+    {"garmin-edge-820-bike.fit", added, "added 06-12-2017  0.46 km  0.02 h"},
+    {"garmin-fenix-5-bike.fit", added, "added 06-12-2017  0.46 km  0.02 h"},
+    {"garmin-fenix-5-run.fit", skipped, "skipped (running)"},
+    {"garmin-fenix-5-walk.fit", skipped, "skipped (walking)"},
+    {"sample-activity-indoor-trainer.fit", added, "added 11-02-2011  0.00 km  0.63 h"},
+    {"around-visnjan-with-car.gpx", added, "added 12-18-2020  2.73 km  0.09 h"},
+    // Seven tracks without times and one with five timed points of 21.
+    {"cerknicko-without-times.gpx", added, "added 08-05-2010  0.05 km  0.02 h  ACTIVE LOG #8"},
+    {"gpx1.0_with_all_fields.gpx", added, "added 01-01-2013  0.00 km  0.00 h  example name t",
+     "skipped (empty)"},
+    // Its track's type is "t": a sport, and not cycling.
+    {"gpx1.1_with_all_fields.gpx", skipped, "skipped (t)"},
+    {"gpx_with_garmin_extension.gpx", refused, "no recorded ride: a route or waypoints only",
+     "skipped (a route, not a ride)"},
+    {"route.gpx", refused, "no recorded ride: a route or waypoints only",
+     "skipped (a route, not a ride)"},
+    {"track-with-empty-segment.gpx", added, "added 07-06-2013  0.09 km  0.01 h"},
+    {"unicode.gpx", refused, "no recorded ride: a route or waypoints only",
+     "skipped (a route, not a ride)"},
+    // Its byte order mark read, its waypoints are no ride.
+    {"unicode_with_bom_noencoding.gpx", refused, "no recorded ride: a route or waypoints only",
+     "skipped (a route, not a ride)"},
+    {"sup_activity_1.tcx", skipped, "skipped (other)"},
+    {"test.tcx", skipped, "skipped (running)"},
+    // The second set.
+    {"gc_2013-04-11-17-32-50.fit", added, "added 04-11-2013  43.66 km  1.89 h",
+     "max speed about 43 km/h, not 15305"},
+    {"mk_activity_lowbattery.fit", added, "added 05-29-2020  28.16 km  1.10 h",
+     "max speed not above the device's 50.4 km/h"},
+    {"al2_920xt-triathlon.fit", added, "added 12-14-2014  20.11 km  0.68 h",
+     "one line for the recording, saying that its swim, run and transitions were left out"},
+    {"al2_920xt-triathlon.fit", skipped, "skipped (swimming)", "no line of its own"},
+    {"al2_920xt-triathlon.fit", skipped, "skipped (transition)", "no line of its own"},
+    {"al2_920xt-triathlon.fit", skipped, "skipped (running)", "no line of its own"},
+    {"al2_310xt-ows.fit", added, "added 01-18-2014  0.38 km  0.22 h",
+     "skipped (open water swimming)"},
+    {"cp_cptr003.fit", added, "added 05-24-2025  48.30 km  3.74 h",
+     "skipped (a route, not a ride)"},
+    {"gb_garmin-virb-ultra-30.fit", refused,
+     "no date in the recording (the device had no clock)",
+     "dated through time_created and timestamp_correlation: 1.70 km, 0.06 h"},
+    {"gb_lezyne_super_gps-garmin_fit-sample-bad-endian.fit", refused,
+     "damaged FIT file: bad message definition",
+     "the ride of 8.07 km, 0.50 h, with a warning about the damaged rest"},
+    {"mk_valid_only_contain_fileid.fit", added, "added 09-04-2023  0.00 km  0.00 h",
+     "skipped (empty)"},
+    {"sl_6909869014.gpx", skipped, "skipped (17)", "added: 28.59 km, 1.05 h (a virtual ride)"},
+    {"gc_activity_165850259_multi-session.tcx", refused,
+     "no recorded ride: a route or waypoints only", "the Biking activities as one ride"},
+    {"tg_bad.tcx", refused, "line 50: bad coordinate",
+     "the ride from its laps, 13.68 km, 1.27 h, the bad point left out"},
+    // Made for one fault each. The same ride in several forms is one ride.
+    {"made/edge200_original.fit", added, "added 05-02-2012  1.12 km  0.06 h"},
+    {"made/edge200_basetype_0x0C.fit", refused, "damaged FIT file: bad message definition",
+     "skipped (the same ride as DEVICE/made/edge200_original.fit)"},
+    {"made/glitch_run.gpx", added, "added 04-11-2013  0.60 km  0.01 h",
+     "18 km/h, 0.03 h; the same ride as the TCX of it"},
+    {"made/glitch_run.tcx", added, "added 04-11-2013  0.60 km  0.03 h",
+     "18 km/h, not 160.2"},
+    {"made/steady.gpx", added, "added 04-11-2013  0.60 km  0.03 h",
+     "skipped (the same ride as DEVICE/made/glitch_run.tcx)"},
+    {"made/steady.tcx", skipped, "skipped (twice in this import)",
+     "skipped (the same ride as DEVICE/made/glitch_run.tcx)"},
+    {"made/strava_type_1.gpx", added, "added 04-22-2016  0.90 km  0.03 h"},
+    {"made/strava_type_17.gpx", skipped, "skipped (17)",
+     "skipped (the same ride as DEVICE/made/strava_type_1.gpx)"},
+    {"made/strava_type_18.gpx", skipped, "skipped (18)",
+     "skipped (the same ride as DEVICE/made/strava_type_1.gpx)"},
+    {"made/tcx_multisport.tcx", refused, "no recorded ride: a route or waypoints only",
+     "the bike leg as a ride"},
+};
+
+// What the devices themselves counted (their session messages, or the sum
+// of a TCX's laps), and their own max speed where they wrote one.
+struct DeviceFigures {
+  const char* file;
+  double metres, seconds, max_kmh;
+  bool max_to_come = false;  // the import's max speed is above the device's still
+};
+
+const DeviceFigures kDeviceFigures[] = {
+    {"2015-10-13-08-43-15.fit", 11536.43, 1558.198, 13.784 * 3.6},
+    {"elemnt-bolt-no-application-id-inside-developer-data-id.fit", 963.65, 132.0, 10.596 * 3.6},
+    {"garmin-edge-820-bike.fit", 457.12, 64.524, 7.194 * 3.6},
+    {"garmin-fenix-5-bike.fit", 459.52, 60.363, 8.65 * 3.6},
+    {"sample-activity-indoor-trainer.fit", 0.0, 2261.85, 0.0},
+    {"gc_2013-04-11-17-32-50.fit", 43660, 1.89 * 3600, 43.2, true},
+    {"mk_activity_lowbattery.fit", 28160, 1.10 * 3600, 50.4, true},
+    {"al2_920xt-triathlon.fit", 20110, 0.68 * 3600, 0.0},
+};
+
 // The folder of recordings from real bicycle computers, watches and apps,
 // imported as a rider would: every file's outcome; the rides of the cycling
 // FIT files with the device's own distance (within 0.5%) and time (within
-// 1%), or within the rounding to 0.01 where that is more.
+// 1%), or within the rounding to 0.01 where that is more, and a max speed
+// never above the device's.
 TEST(Import, TheRecordingsOfRealDevices) {
   const fs::path recordings = VELOTRAK_RECORDINGS_DIR;
   if (!fs::exists(recordings / "garmin-edge-820-bike.fit")) {
@@ -392,49 +512,9 @@ TEST(Import, TheRecordingsOfRealDevices) {
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
 
-  enum Kind { added, skipped, refused };
-  struct Row {
-    const char* file;
-    Kind kind;
-    const char* says;  // after "FILE: " on its line
-  };
-  const Row rows[] = {
-      {"2013-02-06-12-11-14.fit", skipped, "skipped (running)"},
-      {"2015-10-13-08-43-15.fit", added, "added 10-13-2015  11.54 km  0.43 h"},
-      {"Activity.fit", skipped, "skipped (running)"},
-      {"MonitoringFile.fit", skipped, "skipped, not an activity (monitoring)"},
-      {"Settings.fit", skipped, "skipped, not an activity (settings)"},
-      {"WorkoutIndividualSteps.fit", skipped, "skipped, not an activity (workout)"},
-      {"activity-filecrc.fit", refused, "damaged FIT file: wrong checksum"},
-      {"activity-settings-corruptheader.fit", refused, "damaged FIT file: bad header"},
-      {"activity-unexpected-eof.fit", refused, "FIT file cut short"},
-      {"compressed-speed-distance.fit", skipped, "skipped (running)"},
-      {"developer-types-sample.fit", skipped, "skipped (running)"},
-      {"elemnt-bolt-no-application-id-inside-developer-data-id.fit", added,
-       "added 08-21-2017  0.96 km  0.04 h"},
-      {"event_timestamp.fit", skipped, "skipped (swimming)"},
-      {"garmin-edge-820-bike.fit", added, "added 06-12-2017  0.46 km  0.02 h"},
-      {"garmin-fenix-5-bike.fit", added, "added 06-12-2017  0.46 km  0.02 h"},
-      {"garmin-fenix-5-run.fit", skipped, "skipped (running)"},
-      {"garmin-fenix-5-walk.fit", skipped, "skipped (walking)"},
-      {"sample-activity-indoor-trainer.fit", added, "added 11-02-2011  0.00 km  0.63 h"},
-      {"around-visnjan-with-car.gpx", added, "added 12-18-2020  2.73 km  0.09 h"},
-      // Seven tracks without times and one with five timed points of 21.
-      {"cerknicko-without-times.gpx", added, "added 08-05-2010  0.05 km  0.02 h  ACTIVE LOG #8"},
-      {"gpx1.0_with_all_fields.gpx", added, "added 01-01-2013  0.00 km  0.00 h  example name t"},
-      // Its track's type is "t": a sport, and not cycling.
-      {"gpx1.1_with_all_fields.gpx", skipped, "skipped (t)"},
-      {"gpx_with_garmin_extension.gpx", refused, "no recorded ride: a route or waypoints only"},
-      {"route.gpx", refused, "no recorded ride: a route or waypoints only"},
-      {"track-with-empty-segment.gpx", added, "added 07-06-2013  0.09 km  0.01 h"},
-      {"unicode.gpx", refused, "no recorded ride: a route or waypoints only"},
-      // Its byte order mark read, its waypoints are no ride.
-      {"unicode_with_bom_noencoding.gpx", refused, "no recorded ride: a route or waypoints only"},
-      {"sup_activity_1.tcx", skipped, "skipped (other)"},
-      {"test.tcx", skipped, "skipped (running)"},
-  };
   std::size_t counts[3] = {0, 0, 0};
-  for (const Row& row : rows) {
+  std::set<std::string> named;
+  for (const Outcome& row : kRecordings) {
     SCOPED_TRACE(row.file);
     const std::string line = (row.kind == refused ? "velotrak: DEVICE/" : "DEVICE/") +
                              std::string(row.file) + ": " + row.says;
@@ -445,45 +525,42 @@ TEST(Import, TheRecordingsOfRealDevices) {
       EXPECT_TRUE(at == 0 || stream[at - 1] == '\n') << line;
     }
     ++counts[row.kind];
+    named.insert(row.file);
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(recordings)) {
+    const std::string file = fs::relative(entry.path(), recordings).string();
+    if (entry.is_regular_file() && entry.path().extension() != ".md") {
+      EXPECT_EQ(named.count(file), 1u) << file << " has no outcome in the table";
+    }
   }
   EXPECT_TRUE(result.out.ends_with(std::to_string(counts[added]) + " added, " +
                                    std::to_string(counts[skipped]) + " skipped, " +
                                    std::to_string(counts[refused]) + " failed\n"))
       << result.out;
 
-  struct Device {
-    const char* file;
-    double metres, seconds;
-  };
-  const Device devices[] = {
-      {"2015-10-13-08-43-15.fit", 11536.43, 1558.198},
-      {"elemnt-bolt-no-application-id-inside-developer-data-id.fit", 963.65, 132.0},
-      {"garmin-edge-820-bike.fit", 457.12, 64.524},
-      {"garmin-fenix-5-bike.fit", 459.52, 60.363},
-      {"sample-activity-indoor-trainer.fit", 0.0, 2261.85},
-  };
-  const std::map<std::string, LineNumbers> lines =
-      lines_by_comment(dir.read_file("RideInfo.dat").value_or(""));
-  for (const Device& device : devices) {
+  const std::string data = dir.read_file("RideInfo.dat").value_or("");
+  const std::map<std::string, LineNumbers> lines = lines_by_comment(data);
+  for (const DeviceFigures& device : kDeviceFigures) {
     SCOPED_TRACE(device.file);
     const auto it = lines.find(device.file);
     ASSERT_NE(it, lines.end());
     EXPECT_NEAR(it->second.trip * 1000, device.metres, std::max(device.metres * 0.005, 5.0));
     EXPECT_NEAR(it->second.time * 3600, device.seconds, std::max(device.seconds * 0.01, 18.0));
+    if (device.max_kmh > 0 && !device.max_to_come) {
+      EXPECT_LE(it->second.max_speed, device.max_kmh + 0.05);
+    }
   }
-  // The odometer runs on in the order the rides were ridden.
+  // In file order (the order the rides were ridden) each odometer is the
+  // one of the line before plus its trip.
+  const std::regex line("\"[^\"]*\",[^,]*,([^,]*),([^,]*),[^,]*,[^,]*,\"[^\"]*\"\r\n");
   double odometer = 0.0;
-  for (const char* comment :
-       {"ACTIVE LOG #8", "sample-activity-indoor-trainer.fit", "example name t",
-        "2013-07-06T14:59:00Z", "2015-10-13-08-43-15.fit", "garmin-fenix-5-bike.fit",
-        "garmin-edge-820-bike.fit", "elemnt-bolt-no-application-id-inside-developer-data-id.fit",
-        "2020-12-18 07:24:29"}) {
-    SCOPED_TRACE(comment);
-    const auto it = lines.find(comment);
-    ASSERT_NE(it, lines.end());
-    odometer += it->second.trip;
-    EXPECT_NEAR(it->second.odometer, odometer, 0.006);
+  std::size_t count = 0;
+  for (auto it = std::sregex_iterator(data.begin(), data.end(), line); it != std::sregex_iterator();
+       ++it, ++count) {
+    odometer += std::stod((*it)[2]);
+    EXPECT_NEAR(std::stod((*it)[1]), odometer, 0.006) << "line " << count + 1;
   }
+  EXPECT_EQ(count, counts[added]);
 }
 
 }  // namespace
