@@ -40,7 +40,7 @@ void wait_for_key(Session& session) {
   // key typed ahead would end the pause at once. One that comes while it
   // waits is acted on when a key ends the wait (wait_for_input), so a break
   // at a pause shows nothing until the next key.
-  check_events();
+  end_if_requested();
   // wait_for_input blocks between polls so the pause does not spin.
   while (keyboard.poll_key().empty()) keyboard.wait_for_input();
 }

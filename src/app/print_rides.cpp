@@ -36,7 +36,7 @@ void print_rides(Session& session) {
       // The printout is the longest step without a wait for the user: a
       // request is acted on ride by ride, whatever the file and the printer
       // check on their own.
-      check_events();
+      end_if_requested();
       file.read_record(ride);
       print_ride_lines(printer, ride, RideBlock::print);
       printer.print_text("", true);

@@ -21,7 +21,7 @@ void draw_header(Session& session);
 std::string show_menu(Session& session);
 // The help screen, until a key.
 void show_help(Session& session);
-// The "Press any key" pause: one check_events, then polls until a key. A
+// The "Press any key" pause: one end_if_requested, then polls until a key. A
 // break request that comes meanwhile ends the program once the key is there.
 void wait_for_key(Session& session);
 // The last step of a screen: the hint on the bottom row (the work area

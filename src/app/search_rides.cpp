@@ -68,7 +68,7 @@ bool list_matches(Session& session, const Search& search) {
   for (;;) {
     // Date matches are listed without a pause, so a file of many matches is
     // a long step without a wait: a request is acted on match by match.
-    check_events();
+    end_if_requested();
     if (!file.find_record(query, ride)) break;
     found = true;
     if (search.category == 1) {

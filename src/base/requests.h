@@ -7,9 +7,9 @@ namespace velotrak {
 // The requests that reach the program from outside while it works: the
 // break request (the host's Ctrl+Break, SIGINT) and the request to end
 // (SIGTERM, SIGHUP). Signal handlers set them; the program acts on them in
-// check_events, which runs before every step and wherever work may go on or
-// wait for long (each block of a data file, each wait of the printer or of
-// a lock), so that no work makes the program deaf to them. Both are
+// end_if_requested, which runs before every step and wherever work may go
+// on or wait for long (each block of a data file, each wait of the printer
+// or of a lock), so that no work makes the program deaf to them. Both are
 // lock-free atomics: a handler may set them at any moment.
 
 void request_break();
@@ -23,7 +23,7 @@ bool terminate_requested();
 namespace requests_detail {
 extern std::atomic<bool> g_break;
 extern std::atomic<bool> g_terminate;
-// Ends the program on the pending request (the slow path of check_events).
+// Ends the program on the pending request (the slow path of end_if_requested).
 void end_on_request();
 }  // namespace requests_detail
 
@@ -45,7 +45,7 @@ inline bool no_break_or_terminate_request() { return !break_or_terminate_request
 
 // Ends the program on a pending request: "*Break*" for a break request (it
 // is taken), the normal end for an end request. Does nothing otherwise.
-inline void check_events() {
+inline void end_if_requested() {
   if (break_or_terminate_requested()) [[unlikely]] requests_detail::end_on_request();
 }
 

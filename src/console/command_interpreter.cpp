@@ -13,7 +13,7 @@ CommandInterpreter::CommandInterpreter(Display& display, CommandShell& shell, st
 
 void CommandInterpreter::run_shell(std::string_view command) {
   // No interpreter is started for a program that is to end.
-  check_events();
+  end_if_requested();
   if (command.size() > kMaxCommand) fatal_error(ErrorCode::IllegalFunctionCall);
   // "/C command" of the argument line is -c for a POSIX shell.
   std::vector<std::string> arguments;
@@ -25,7 +25,7 @@ void CommandInterpreter::run_shell(std::string_view command) {
   if (run.outcome == ShellRun::Outcome::ended) {
     // As every wait, this one acts on a request that came while it went on
     // (an end request: meanwhile the break key belonged to the interpreter).
-    check_events();
+    end_if_requested();
     return;
   }
   // The host's words for a child that could not be started.

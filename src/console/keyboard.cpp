@@ -89,9 +89,9 @@ InputSource::Status Keyboard::read_once(std::optional<TimePoint> deadline) {
 }
 
 Keyboard::WaitEnd Keyboard::wait(const WaitRule& rule) {
-  check_events();
+  end_if_requested();
   const WaitEnd end = wait_loop(rule);
-  check_events();
+  end_if_requested();
   return end;
 }
 
@@ -105,7 +105,7 @@ Keyboard::WaitEnd Keyboard::wait_loop(const WaitRule& rule) {
     if (present) present_frame();
     present = false;
     if (rule.break_ends_wait) {
-      check_events();
+      end_if_requested();
     } else if (terminate_requested()) {
       end_program();
     }
@@ -175,12 +175,12 @@ void Keyboard::take_in_waiting_input() {
       continue;
     }
     if (status != InputSource::Status::Woken) break;
-    check_events();  // the break key interrupts the sleep
+    end_if_requested();  // the break key interrupts the sleep
   }
 }
 
 void Keyboard::sleep_or_key(std::int32_t seconds) {
-  check_events();
+  end_if_requested();
   // Keys typed before the wait began, still in the terminal's queue, are
   // type-ahead like those already in the buffer: they are taken in before
   // the screen is shown, so only a key pressed while it stands ends the

@@ -19,8 +19,8 @@ namespace velotrak {
 // wait. Every wait goes through one loop, which brings the terminal up to
 // date first (see present_frame), and one escape timer resolves a lone ESC.
 //
-// Every wait acts on a pending request (check_events) as it begins and as it
-// returns, so that the program's steps between waits need not ask. While it
+// Every wait acts on a pending request (end_if_requested) as it begins and
+// as it returns, so that the program's steps between waits need not ask. While it
 // waits, an end request ends the program at once; a break request does too
 // where the break key interrupts the wait (the timed wait, the line
 // editor's), and elsewhere it is acted on once the key has come.

@@ -99,7 +99,7 @@ bool RideFile::fill_buffer() {
   }
   // Once per block: a long read (a huge file, or one of 0x00 bytes only)
   // still ends at once on a break or an end request.
-  check_events();
+  end_if_requested();
   const std::size_t n = file_->read(buffer_.get(), kBufferSize);
   block_offset_ += block_size_;
   block_size_ = n;
@@ -212,7 +212,7 @@ std::uint64_t RideFile::count_lines() {
   bool more = !end_byte_ && !end_seen_;
   buffer_pos_ = buffer_len_ = nul_pos_ = 0;
   while (end == BlockEnd::more && more) {
-    check_events();  // once per block, as every read
+    end_if_requested();  // once per block, as every read
     const std::size_t n = file_->read(buffer_.get(), kBufferSize);
     if (n == 0) break;
     end = count_block(count, buffer_.get(), n, kMaxTextSize);
@@ -254,7 +254,7 @@ RideFile::WritePosition RideFile::find_write_position() {
   WritePosition where;
   char last = '\n';  // no data: nothing to end
   while (where.offset < size) {
-    check_events();
+    end_if_requested();
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, size - where.offset));
     const std::size_t n = file_->read_at(where.offset, buffer_.get(), want);
     if (n == 0) break;  // cut meanwhile by another program

@@ -159,7 +159,7 @@ bool RideLines::Reader::refill() {
   if (last) return false;
   // Once per block: a long read still ends at once on a break or an end
   // request.
-  check_events();
+  end_if_requested();
   const std::size_t n = file->read_at(next_read, block.get(), kBlockSize);
   data = block.get();
   data_offset = next_read;

@@ -259,7 +259,7 @@ bool ChildProcess::wait_until(std::optional<std::chrono::steady_clock::time_poin
     if (act_on_requests && break_or_terminate_requested()) {
       // The child first, so that it never outlives the program.
       stop();
-      check_events();
+      end_if_requested();
     }
     if (reap_if_ended()) return true;
     int timeout_ms = pid_fd_ ? -1 : kPollWithoutPidFdMs;

@@ -25,9 +25,9 @@ void lock_data_file(int fd, const std::string& name) {
     if (err != EINTR && err != EWOULDBLOCK) {
       fatal_error(ErrorCode::PathFileAccessError, host_reason(name, err));
     }
-    check_events();
+    end_if_requested();
     if (err == EWOULDBLOCK) signals::wait_for_signal(kLockRetryMs);
-    check_events();
+    end_if_requested();
   }
 }
 

@@ -19,6 +19,8 @@ class PosixCommandHost final : public CommandHost {
   std::optional<std::string> environment(std::string_view name) const override;
   int output_columns() const override;
   bool locale_is_utf8() const override;
+  TextFile read_text_file(const std::string& path) override;
+  CalendarDate today() const override;
 
  private:
   [[noreturn]] void output_failed(int err);

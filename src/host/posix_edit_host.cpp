@@ -375,7 +375,7 @@ std::optional<std::string> PosixEditHost::read_answer() {
     char c = 0;
     const ssize_t n = ::read(STDIN_FILENO, &c, 1);
     if (n < 0 && errno == EINTR) {
-      check_events();
+      end_if_requested();
       continue;
     }
     if (n <= 0) {

@@ -32,7 +32,7 @@ class PosixOpenFile : public OpenFile {
 
   std::size_t read(char* into, std::size_t size) override {
     ssize_t n;
-    while ((n = ::read(fd_.get(), into, size)) < 0 && errno == EINTR) check_events();
+    while ((n = ::read(fd_.get(), into, size)) < 0 && errno == EINTR) end_if_requested();
     if (n < 0) fail(errno);
     return static_cast<std::size_t>(n);
   }
@@ -46,7 +46,7 @@ class PosixOpenFile : public OpenFile {
   std::size_t read_at(std::uint64_t offset, char* into, std::size_t size) override {
     ssize_t n;
     while ((n = ::pread(fd_.get(), into, size, static_cast<off_t>(offset))) < 0 && errno == EINTR) {
-      check_events();
+      end_if_requested();
     }
     if (n < 0) fail(errno);
     return static_cast<std::size_t>(n);
@@ -107,7 +107,7 @@ std::unique_ptr<OpenFile> PosixFileHost::open(std::string_view name, OpenMode mo
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   flags |= mode == OpenMode::read ? O_RDONLY : (O_RDWR | O_CREAT);
   int raw;
-  while ((raw = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) check_events();
+  while ((raw = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) end_if_requested();
   if (raw < 0) {
     const int err = errno;
     fatal_error(open_failure(err, mode, path), host_reason(name, err));

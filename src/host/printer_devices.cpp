@@ -69,7 +69,7 @@ std::string printer_name(std::string_view setting) { return "printer " + std::st
 // program from here, whatever the printer does.
 bool wait_for_room(int fd, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
-    check_events();
+    end_if_requested();
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
@@ -113,7 +113,7 @@ std::optional<DeviceFailure> write_to_device(int fd, std::string_view bytes, boo
       bytes.remove_prefix(result.written);
       deadline = std::chrono::steady_clock::now() + time_limit;
     }
-    check_events();
+    end_if_requested();
     if (result.error == EAGAIN || result.error == EWOULDBLOCK) {
       wait = true;
       continue;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/calendar.h"
 #include "data/file_host.h"
 
 namespace velotrak {
@@ -12,6 +13,15 @@ namespace velotrak {
 // Long output is handed on in pieces of about this size, so that memory
 // stays the same for a data file of any size.
 inline constexpr std::size_t kOutputPiece = std::size_t{64} << 10;
+
+// A text file read whole (the rider's settings): its bytes, or that it is
+// not there, or why it could not be read ("config: Permission denied").
+struct TextFile {
+  enum class Status { read, missing, failed };
+  Status status = Status::missing;
+  std::string bytes;
+  std::string reason;  // for failed: the host's words, "PATH: why"
+};
 
 // What a subcommand gets of the host: the data files, standard output and
 // standard error, and the settings of its environment. host/ has the real
@@ -39,6 +49,12 @@ class CommandHost {
   virtual int output_columns() const = 0;
   // Whether the user's locale writes UTF-8.
   virtual bool locale_is_utf8() const = 0;
+
+  // Reads a regular file whole by its path (not a data file: no name rules,
+  // no lock).
+  virtual TextFile read_text_file(const std::string& path) = 0;
+  // Today's date on the local clock.
+  virtual CalendarDate today() const = 0;
 };
 
 }  // namespace velotrak

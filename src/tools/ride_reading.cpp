@@ -30,14 +30,14 @@ std::optional<ReadFailure> read_data_lines(FileHost& files, const std::string& n
   return std::nullopt;
 }
 
-RideReading read_rides(FileHost& files, const std::string& name,
-                       const std::function<void(const RideRecord&)>& each,
-                       const std::function<void(std::string_view line)>& damaged) {
+RideReading read_ride_lines(FileHost& files, const std::string& name,
+                            const std::function<void(const FileLine&)>& each,
+                            const std::function<void(std::string_view line)>& damaged) {
   RideReading reading;
   std::string message;
   reading.failure = read_data_lines(files, name, [&](const FileLine& line) {
     if (line.is_ride()) {
-      each(line.ride);
+      each(line);
       return;
     }
     ++reading.damaged;
@@ -47,6 +47,13 @@ RideReading read_rides(FileHost& files, const std::string& name,
     damaged(message);
   });
   return reading;
+}
+
+RideReading read_rides(FileHost& files, const std::string& name,
+                       const std::function<void(const RideRecord&)>& each,
+                       const std::function<void(std::string_view line)>& damaged) {
+  return read_ride_lines(
+      files, name, [&](const FileLine& line) { each(line.ride); }, damaged);
 }
 
 std::string failure_line(const std::string& name, const FatalError& error,

@@ -43,8 +43,14 @@ struct RideReading {
   bool ok() const { return !failure && damaged == 0; }
 };
 
-// Hands every ride of the data file `name` to `each`, and for every damaged
-// line "velotrak: NAME: line N: what is wrong" to `damaged`.
+// Hands every line of the data file `name` that is a ride to `each`, and
+// for every damaged line "velotrak: NAME: line N: what is wrong" to
+// `damaged`.
+RideReading read_ride_lines(FileHost& files, const std::string& name,
+                            const std::function<void(const FileLine&)>& each,
+                            const std::function<void(std::string_view line)>& damaged);
+
+// The same, handing on only the rides.
 RideReading read_rides(FileHost& files, const std::string& name,
                        const std::function<void(const RideRecord&)>& each,
                        const std::function<void(std::string_view line)>& damaged);

@@ -166,7 +166,7 @@ TEST(Keyboard, BreakEndsTheSleepAndTheProgram) {
   rig.signal([] { request_break(); }, 1s);
   EXPECT_EQ(program_end_by([&] { rig.keyboard.sleep_or_key(10); }), ProgramEnd::Kind::Break);
   EXPECT_LT(ticks_slept(rig.clock), 19);
-  check_events();  // taken: nothing more
+  end_if_requested();  // taken: nothing more
 }
 
 struct NamedWait {
@@ -224,7 +224,7 @@ TEST(Keyboard, PollKeyLeavesABreakRequestPending) {
   rig.keyboard.wait_for_input();
   request_break();
   EXPECT_EQ(rig.keyboard.poll_key(), "p");
-  EXPECT_EQ(program_end_by([] { check_events(); }), ProgramEnd::Kind::Break);
+  EXPECT_EQ(program_end_by([] { end_if_requested(); }), ProgramEnd::Kind::Break);
 }
 
 TEST(Keyboard, BreakActsAtOnceWhileTheEditorWaits) {

@@ -71,6 +71,10 @@ class MemoryCommandHost final : public CommandHost {
   std::map<std::string, std::string, std::less<>> settings;
   int columns = 0;
   bool utf8 = true;
+  // Text files by path, as read_text_file finds them; a path whose value
+  // starts with "!" fails with the rest as the reason.
+  std::map<std::string, std::string, std::less<>> texts;
+  CalendarDate date{2027, 1, 4};
   // Standard output on a full disk: every write fails.
   bool output_full = false;
   bool output_finished = false;
@@ -91,6 +95,15 @@ class MemoryCommandHost final : public CommandHost {
   }
   int output_columns() const override { return columns; }
   bool locale_is_utf8() const override { return utf8; }
+  TextFile read_text_file(const std::string& path) override {
+    const auto it = texts.find(path);
+    if (it == texts.end()) return {};
+    if (it->second.starts_with("!")) {
+      return {TextFile::Status::failed, "", path + ": " + it->second.substr(1)};
+    }
+    return {TextFile::Status::read, it->second, ""};
+  }
+  CalendarDate today() const override { return date; }
 };
 
 }  // namespace velotrak

@@ -46,7 +46,7 @@ std::optional<CalendarDate> checked(int year, int month, int day) {
 
 }  // namespace
 
-std::optional<CalendarDate> read_ride_date(std::string_view text) {
+std::optional<CalendarDate> read_ride_date(std::string_view text, DateOrder order) {
   std::size_t first = 0;
   std::size_t last = text.size();
   while (first < last && is_blank(text[first])) ++first;
@@ -78,6 +78,7 @@ std::optional<CalendarDate> read_ride_date(std::string_view text) {
   } else {
     return std::nullopt;
   }
+  if (order == DateOrder::day_first) return checked(year, b.value, a.value);
   return checked(year, a.value, b.value);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/calendar.h"
+#include "tools/rider_settings.h"
 
 namespace velotrak {
 
@@ -23,8 +24,11 @@ struct IsoWeek {
 // M and D have one or two digits, YY two and YYYY four. Two-digit years
 // 69-99 are 1969-1999, 00-68 are 2000-2068. Anything else (another form,
 // mixed separators, text before or after the date, a day its month does not
-// have, year 0000) is not a date: nothing.
-std::optional<CalendarDate> read_ride_date(std::string_view text);
+// have, year 0000) is not a date: nothing. With DateOrder::day_first the
+// forms of three groups read D before M (12.6.91 is 12 June); YYYY-MM-DD
+// stays as it is.
+std::optional<CalendarDate> read_ride_date(std::string_view text,
+                                           DateOrder order = DateOrder::month_first);
 
 // The ISO week that `date` lies in.
 IsoWeek iso_week(CalendarDate date);

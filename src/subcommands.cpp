@@ -1,0 +1,76 @@
+#include "subcommands.h"
+
+#include <variant>
+
+#include "host/posix_edit_host.h"
+#include "host/posix_recording_host.h"
+#include "host/signals.h"
+#include "host/standard_streams.h"
+#include "tools/garage/parts_command.h"
+#include "tools/logbook/check_command.h"
+#include "tools/logbook/edit_command.h"
+#include "tools/recordings/import_command.h"
+#include "tools/reports/export_command.h"
+#include "tools/reports/stats_command.h"
+
+namespace velotrak {
+
+namespace {
+
+// Runs a subcommand with its typed options, or refuses what it does not take.
+template <typename Options, typename Run>
+int run_with(const std::variant<Options, UsageError>& options, Run run) {
+  if (const auto* error = std::get_if<UsageError>(&options)) return refuse(*error);
+  return run(std::get<Options>(options));
+}
+
+// A subcommand that needs nothing of the host but the CommandHost.
+template <auto options_of, auto run_command>
+int plain(const CommandLine& line, PosixCommandHost& host) {
+  return run_with(options_of(line), [&](const auto& options) { return run_command(options, host); });
+}
+
+int edit(const CommandLine& line, PosixCommandHost& host) {
+  return run_with(edit_options(line), [&](const EditOptions& options) {
+    // The editor runs as a child that a break or an end request ends
+    // first, and the wait for the file's lock acts on them too.
+    signals::install();
+    PosixEditHost editor;
+    return run_edit(options, host, editor);
+  });
+}
+
+int import(const CommandLine& line, PosixCommandHost& host) {
+  return run_with(import_options(line, host), [&](const ImportCommandOptions& options) {
+    PosixRecordingHost recordings;
+    return run_import_command(options, host, recordings);
+  });
+}
+
+constexpr Subcommand kSubcommands[] = {
+    {&kStatsCommand, plain<stats_options, run_stats>},
+    {&kExportCommand, plain<export_options, run_export>},
+    {&kImportCommand, import},
+    {&kCheckCommand, plain<check_options, run_check>},
+    {&kEditCommand, edit},
+    {&kPartsCommand, plain<parts_options, run_parts>},
+};
+
+}  // namespace
+
+std::span<const Subcommand> subcommands() { return kSubcommands; }
+
+const Subcommand* find_subcommand(const CommandEntry* command) {
+  for (const Subcommand& subcommand : kSubcommands) {
+    if (subcommand.entry == command) return &subcommand;
+  }
+  return nullptr;
+}
+
+int refuse(const UsageError& error) {
+  write_standard_error(error.message + "\n");
+  write_standard_error(kTryHelp);
+  return 2;
+}
+
+}  // namespace velotrak

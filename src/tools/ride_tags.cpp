@@ -1,0 +1,127 @@
+#include "tools/ride_tags.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace velotrak {
+
+namespace {
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_name_char(char c) { return is_letter(c) || is_digit(c) || c == '-' || c == '_'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool ends_sentence(char c) {
+  return c == '.' || c == ',' || c == ';' || c == '!' || c == '?';
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// The word without the punctuation that ends a sentence after it.
+std::string_view without_closing_punctuation(std::string_view word) {
+  while (!word.empty() && ends_sentence(word.back())) word.remove_suffix(1);
+  return word;
+}
+
+std::optional<RideTag> tag_of_word(std::string_view word) {
+  word = without_closing_punctuation(word);
+  if (word.size() >= 2 && word.front() == '#') {
+    const std::string_view name = word.substr(1);
+    if (!is_tag_name(name)) return std::nullopt;
+    return RideTag{lower(name), "", true};
+  }
+  const std::size_t colon = word.find(':');
+  if (colon == std::string_view::npos || colon + 1 >= word.size()) return std::nullopt;
+  const std::string_view name = word.substr(0, colon);
+  if (!is_tag_name(name)) return std::nullopt;
+  return RideTag{lower(name), std::string(word.substr(colon + 1)), false};
+}
+
+// Calls `each` with every tag of the comment until it returns true.
+template <typename Each>
+void for_each_tag(std::string_view comment, Each each) {
+  std::size_t at = 0;
+  while (at < comment.size()) {
+    while (at < comment.size() && is_blank(comment[at])) ++at;
+    std::size_t end = at;
+    while (end < comment.size() && !is_blank(comment[end])) ++end;
+    if (end > at) {
+      if (const auto tag = tag_of_word(comment.substr(at, end - at))) {
+        if (each(*tag)) return;
+      }
+    }
+    at = end;
+  }
+}
+
+bool same_name(std::string_view tag_name, std::string_view name) {
+  if (tag_name.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (tag_name[i] != c) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_tag_name(std::string_view name) {
+  if (name.empty() || !is_letter(name.front())) return false;
+  for (const char c : name) {
+    if (!is_name_char(c)) return false;
+  }
+  return true;
+}
+
+std::vector<RideTag> read_tags(std::string_view comment) {
+  std::vector<RideTag> tags;
+  for_each_tag(comment, [&](const RideTag& tag) {
+    tags.push_back(tag);
+    return false;
+  });
+  return tags;
+}
+
+bool has_tag(std::string_view comment, std::string_view name) {
+  bool found = false;
+  for_each_tag(comment, [&](const RideTag& tag) { return found = same_name(tag.name, name); });
+  return found;
+}
+
+std::optional<std::string> tag_value(std::string_view comment, std::string_view name) {
+  std::optional<std::string> value;
+  for_each_tag(comment, [&](const RideTag& tag) {
+    if (tag.flag || !same_name(tag.name, name)) return false;
+    value = tag.value;
+    return true;
+  });
+  return value;
+}
+
+std::optional<double> climb_metres(std::string_view value) {
+  double factor = 0.0;
+  if (value.ends_with("ft")) {
+    factor = 0.3048;
+    value.remove_suffix(2);
+  } else if (value.ends_with("m")) {
+    factor = 1.0;
+    value.remove_suffix(1);
+  } else {
+    return std::nullopt;
+  }
+  if (value.empty() || !is_digit(value.front())) return std::nullopt;
+  double number = 0.0;
+  const char* end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, number, std::chars_format::fixed);
+  if (error != std::errc() || stop != end || !std::isfinite(number)) return std::nullopt;
+  return number * factor;
+}
+
+}  // namespace velotrak
