@@ -271,10 +271,16 @@ TEST(Subcommands, AFullOrClosedStandardOutputIsAFailure) {
 }
 
 // A file size limit during an import is a full disk: the record that did
-// not fit is cut back, the reason named, status 1.
+// not fit is cut back, the ride named as not added, the summary still
+// written, status 1. (The old rides make the file long enough for the
+// report to fit under the same limit.)
 TEST(Import, AFileSizeLimitIsDiskFullAndLeavesNoHalfRide) {
   ScratchDir dir;
-  const std::string old = "\"6-11-26\",30,1000,20,15,1.5,\"Old\"\r\n";
+  std::string old;
+  for (int i = 1; i <= 8; ++i) {
+    old += "\"6-" + std::to_string(i) + "-26\",30," + std::to_string(1000 + 20 * i) +
+           ",20,15,1.5,\"Old\"\r\n";
+  }
   dir.write_file("RideInfo.dat", old);
   dir.write_file("ride.gpx", ride_gpx("Morning ride"));
   const HeadlessResult result =
@@ -283,7 +289,8 @@ TEST(Import, AFileSizeLimitIsDiskFullAndLeavesNoHalfRide) {
                     velotrak_binary(), "import", "ride.gpx"});
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1)) << result.err;
-  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: File too large\n");
+  EXPECT_EQ(result.out, "ride.gpx: not added (File too large)\n0 added, 0 skipped, 1 failed\n");
+  EXPECT_EQ(result.err, "");
   EXPECT_EQ(dir.read_file("RideInfo.dat"), old);
 }
 

@@ -25,6 +25,7 @@ class FakeRecordingHost final : public RecordingHost {
   FolderReader& folders() override { return files; }
   const LocalZone& zone() const override { return zone_; }
   bool error_is_terminal() const override { return terminal; }
+  double now() const override { return testing::ride_start + 86400.0; }
 
  private:
   testing::FixedZone zone_;
