@@ -12,7 +12,7 @@ namespace {
 
 void fixture(MemoryCommandHost& host) {
   host.memory.files["RideInfo.dat"] =
-      "\"3-1-2026\",30,100,3120,20,100,\"bike:gravel\"\r\n"
+      "\"3-1-2026\",40,100,3120,31.2,100,\"bike:gravel\"\r\n"
       "\"3-2-2026\",30,100,20,20,1,\"ride\"\r\n";
   host.memory.files["BIKE.91"] = "\"3-1-2026\",30,100,2750,20,100,\"ride\"\r\n";
   host.memory.files["Garage.txt"] =
