@@ -137,7 +137,13 @@ std::string selection_head(const RideSelection& selection, const SelectionReadin
   }
   std::optional<CalendarDate> from = selection.range.from ? selection.range.from : reading.first_date;
   std::optional<CalendarDate> to = selection.range.to ? selection.range.to : reading.last_date;
-  if (from && to) head += ", " + iso_date_text(*from) + " to " + iso_date_text(*to);
+  if (from && to) {
+    head += ", " + iso_date_text(*from) + " to " + iso_date_text(*to);
+  } else if (from) {
+    head += ", from " + iso_date_text(*from);
+  } else if (to) {
+    head += ", to " + iso_date_text(*to);
+  }
   return head;
 }
 

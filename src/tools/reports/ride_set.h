@@ -76,7 +76,8 @@ SelectionReading read_selected_rides(CommandHost& host, const RideSelection& sel
 // The first line of a report, what it counted: "141 rides of RideInfo.dat
 // and BIKE.91, with #commute, without #indoor, 2025-01-03 to 2026-02-27".
 // The dates are the range's (an open end from the rides), else those of
-// the first and last ride; none when no ride is dated.
+// the first and last ride; an end without a date is left out ("from
+// 2030-01-01"); none when neither has one.
 std::string selection_head(const RideSelection& selection, const SelectionReading& reading);
 
 }  // namespace velotrak
