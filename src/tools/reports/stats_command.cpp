@@ -55,62 +55,53 @@ TextForm text_form(const StatsOptions& options, const CommandHost& host) {
   return TextForm{report_width(host), host.locale_is_utf8(), options.settings.units};
 }
 
-// Reads the selected rides into `totals`; false when no file could be read
-// (nothing is to be written then).
+// The three forms of a report of `Totals`.
+template <typename Totals>
+struct ReportForms {
+  void (*csv)(std::string&, const Totals&, Units);
+  void (*json)(std::string&, const Totals&, const RideSelection&, Units);
+  void (*text)(std::string&, const Totals&, std::string_view head, const TextForm&);
+};
+
+// Reads the selected rides into `totals` (by `add`), then writes them in
+// the form asked for; nothing when no file could be read.
 template <typename Totals, typename Add>
-bool read_into(const StatsOptions& options, CommandHost& host, Totals& totals, Add add,
-               SelectionReading& reading) {
-  reading = read_selected_rides(host, options.selection, options.settings,
-                                [&](const LoggedRide& ride) { add(totals, ride); });
-  return reading.opened_files > 0;
+int write_report(const StatsOptions& options, CommandHost& host, Totals& totals, Add add,
+                 const ReportForms<Totals>& forms) {
+  const SelectionReading reading = read_selected_rides(
+      host, options.selection, options.settings, [&](const LoggedRide& ride) { add(totals, ride); });
+  if (reading.opened_files == 0) return 1;
+  std::string out;
+  const Units units = options.settings.units;
+  switch (options.format) {
+    case StatsFormat::csv:
+      forms.csv(out, totals, units);
+      break;
+    case StatsFormat::json:
+      forms.json(out, totals, options.selection, units);
+      break;
+    case StatsFormat::text:
+      forms.text(out, totals, selection_head(options.selection, reading), text_form(options, host));
+      break;
+  }
+  host.write_output(out);
+  return reading.ok() ? 0 : 1;
 }
 
 int period_stats(const StatsOptions& options, CommandHost& host) {
   RideTotals totals(options.by, options.selection.range);
-  SelectionReading reading;
   const auto add = [](RideTotals& into, const LoggedRide& ride) {
     into.add(ride.ride, ride.date, ride.climb_m);
   };
-  if (!read_into(options, host, totals, add, reading)) return 1;
-  std::string out;
-  const Units units = options.settings.units;
-  switch (options.format) {
-    case StatsFormat::csv:
-      append_stats_csv(out, totals, units);
-      break;
-    case StatsFormat::json:
-      append_stats_json(out, totals, options.selection, units);
-      break;
-    case StatsFormat::text:
-      append_stats_text(out, totals, selection_head(options.selection, reading),
-                        text_form(options, host));
-      break;
-  }
-  host.write_output(out);
-  return reading.ok() ? 0 : 1;
+  return write_report(options, host, totals, add,
+                      ReportForms<RideTotals>{append_stats_csv, append_stats_json, append_stats_text});
 }
 
 int bike_stats(const StatsOptions& options, CommandHost& host) {
   BikeTotals totals;
-  SelectionReading reading;
   const auto add = [](BikeTotals& into, const LoggedRide& ride) { into.add(ride); };
-  if (!read_into(options, host, totals, add, reading)) return 1;
-  std::string out;
-  const Units units = options.settings.units;
-  switch (options.format) {
-    case StatsFormat::csv:
-      append_bike_csv(out, totals, units);
-      break;
-    case StatsFormat::json:
-      append_bike_json(out, totals, options.selection, units);
-      break;
-    case StatsFormat::text:
-      append_bike_text(out, totals, selection_head(options.selection, reading),
-                       text_form(options, host));
-      break;
-  }
-  host.write_output(out);
-  return reading.ok() ? 0 : 1;
+  return write_report(options, host, totals, add,
+                      ReportForms<BikeTotals>{append_bike_csv, append_bike_json, append_bike_text});
 }
 
 }  // namespace
