@@ -45,14 +45,7 @@ void append_csv_text(std::string& out, std::string_view text) {
 }
 
 void append_ride_text_utf8(std::string& out, std::string_view bytes) {
-  for (const char ch : bytes) {
-    const auto byte = static_cast<std::uint8_t>(ch);
-    if (byte < 0x80) {
-      out += ch;
-    } else {
-      append_utf8(out, cp437_to_unicode(byte));
-    }
-  }
+  append_cp437_text_utf8(out, bytes);
 }
 
 void append_name_utf8(std::string& out, std::string_view name) {
