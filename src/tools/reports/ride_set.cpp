@@ -119,6 +119,7 @@ SelectionReading read_selected_rides(CommandHost& host, const RideSelection& sel
         },
         [&](std::string_view damaged) { host.write_error(damaged); });
     reading.damaged += read.damaged;
+    if (read.end_mark) ++reading.end_marks;
     if (read.failure) {
       host.write_error(read.failure->message);
       ++reading.failed_files;

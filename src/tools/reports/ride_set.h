@@ -58,10 +58,12 @@ struct SelectionReading {
   std::uint64_t damaged = 0;  // damaged lines, each named on standard error
   std::size_t failed_files = 0;  // files that failed (at open or later), named too
   std::size_t opened_files = 0;
+  // Files with lines left unread after an end-of-data mark (named too).
+  std::size_t end_marks = 0;
   // The first and last dates of the rides selected.
   std::optional<CalendarDate> first_date;
   std::optional<CalendarDate> last_date;
-  bool ok() const { return damaged == 0 && failed_files == 0; }
+  bool ok() const { return damaged == 0 && failed_files == 0 && end_marks == 0; }
 };
 
 // Reads the files of `selection` one after the other and hands each ride
