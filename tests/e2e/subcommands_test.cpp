@@ -108,9 +108,9 @@ TEST(Stats, ACutLineInTheMiddleIsNamedAndTheOtherRidesCounted) {
             "1991-07,1,10.00,1.00,10.00,20\r\n"
             "total,3,34.50,3.00,11.50,25.5\r\n");
   EXPECT_EQ(result.err,
-            "velotrak: RideInfo.dat: line 2: Input past end of file\n"
-            "velotrak: RideInfo.dat: line 3: Input past end of file\n"
-            "velotrak: RideInfo.dat: line 6: Input past end of file\n");
+            "velotrak: RideInfo.dat: line 2: ends after the distance: 4 of the 7 fields\n"
+            "velotrak: RideInfo.dat: line 3: ends after the distance: 4 of the 7 fields\n"
+            "velotrak: RideInfo.dat: line 6: ends after the odometer: 3 of the 7 fields\n");
 }
 
 TEST(Subcommands, MissingFileIsNamed) {
@@ -155,7 +155,7 @@ TEST(Export, JsonOfADamagedFileIsStillADocument) {
             "  {\"date\": \"6-13-91\", \"max_speed\": 20, \"odometer\": 1254.5, "
             "\"trip_distance\": 20, \"average_speed\": 15, \"total_time\": 1.333333, "
             "\"comments\": \"After\", \"iso_date\": \"1991-06-13\"}\n]\n");
-  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 2: Input past end of file\n");
+  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 2: ends after the maximum speed: 2 of the 7 fields\n");
 }
 
 // A recording of ten minutes at 10 m/s, for the subcommands that import.
