@@ -6,17 +6,7 @@
 #include <string>
 #include <vector>
 
-// GCC 12 takes a moved-from std::optional<std::string> inside the builder
-// for uninitialized where this file inlines it (a false alarm, like GCC bug
-// 105329 for -Wrestrict).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include "tools/recordings/fit_builder.h"
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "tools/recordings/fit_rides_fixture.h"
 #include "tools/recordings/great_circle.h"
 #include "tools/recordings/import_fakes.h"
 #include "tools/recordings/import_run.h"
@@ -32,39 +22,9 @@ using testing::Route;
 
 constexpr std::int64_t t0 = 1781247600;  // 2026-06-12T07:00:00Z, testing::ride_start
 
-struct Import {
-  testing::MemoryFiles files;
-  testing::FixedZone zone;
-  testing::MemoryDataFile data;
-  testing::MemoryConsole console;
-  ImportOptions options;
-
-  int run(const std::vector<std::string>& arguments) {
-    console.out.clear();
-    console.err.clear();
-    ImportHosts hosts{files, files, zone, data, console};
-    return run_import(arguments, options, hosts);
-  }
-};
-
-// Records once a second along the equator (as Route rides it) at `speed`.
-void ride(FitBuilder& fit, std::int64_t start, int seconds, double speed, double from) {
-  const double metres_per_degree = earth_radius_m * std::acos(-1.0) / 180.0;
-  for (int i = 0; i <= seconds; ++i) {
-    const double metres = from + speed * i;
-    fit.record(FitRecordFields(start + i).position(0.0, metres / metres_per_degree).distance(metres));
-  }
-}
-
-FitSessionFields session(std::int64_t start, double seconds, double metres, FitSport sport) {
-  return FitSessionFields()
-      .timestamp(start + static_cast<std::int64_t>(seconds))
-      .start_time(start)
-      .sport(sport)
-      .total_elapsed_time(seconds)
-      .total_timer_time(seconds)
-      .total_distance(metres);
-}
+using Import = testing::ImportRun;
+using testing::ride;
+using testing::session;
 
 // A duathlon: a run of 1.8 km, then a ride of 18 km.
 std::string duathlon() {
