@@ -1,6 +1,7 @@
 #include "tools/logbook/check_command.h"
 
 #include "data/file_names.h"
+#include "tools/garage/garage_check.h"
 #include "tools/ride_reading.h"
 
 namespace velotrak {
@@ -63,8 +64,10 @@ int run_check(const CheckOptions& options, CommandHost& host) {
   }
   out += checker.summary();
   out += '\n';
+  const std::optional<GarageFindings> garage = check_garage(host, options.file);
+  if (garage) out += garage->report();
   host.write_output(out);
-  return checker.errors() > 0 ? 1 : 0;
+  return checker.errors() > 0 || (garage && garage->errors > 0) ? 1 : 0;
 }
 
 }  // namespace velotrak
