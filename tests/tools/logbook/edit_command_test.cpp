@@ -68,7 +68,8 @@ TEST_F(EditCommandTest, AChangedRideIsSavedAndTheOldContentKept) {
 
 TEST_F(EditCommandTest, ADeletedRideAndEmptyLinesAreGone) {
   edit.files["R.DAT"] = kRide1 + kRide2 + kRide3;
-  edit.editors.push_back(replacing(kCopy2, "\n  \n"));
+  // Lines of blanks and tabs are empty lines too.
+  edit.editors.push_back(replacing(kCopy2, "\n  \n\t\t\n \t \n"));
   EXPECT_EQ(run(), 0) << host.errors;
   EXPECT_EQ(edit.files["R.DAT"], kRide1 + kRide3);
   EXPECT_EQ(host.output, "R.DAT: 2 rides saved; the old content is in R.DAT~\n");

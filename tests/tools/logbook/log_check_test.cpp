@@ -70,6 +70,35 @@ TEST(LogCheck, EachDamagedAndDoubtfulLineInTheFormEditorsJumpTo) {
   EXPECT_EQ(checker.summary(), "8 rides, 2 errors, 8 warnings");
 }
 
+TEST(LogCheck, RidesOfOneDayAreTheSameRideOnlyWhenEveryFieldIs) {
+  const RideRecord first{"6-12-91", 25.5f, 1000, 20.25f, 12.5f, 1.5f, "ok"};
+  const RideRecord others[] = {
+      {"6-12-91", 30, 1000, 20.25f, 12.5f, 1.5f, "ok"},
+      {"6-12-91", 25.5f, 1001, 20.25f, 12.5f, 1.5f, "ok"},
+      {"6-12-91", 25.5f, 1000, 21, 12.5f, 1.5f, "ok"},
+      {"6-12-91", 25.5f, 1000, 20.25f, 13, 1.5f, "ok"},
+      {"6-12-91", 25.5f, 1000, 20.25f, 12.5f, 2, "ok"},
+      {"6-12-91", 25.5f, 1000, 20.25f, 12.5f, 1.5f, "evening"},
+  };
+  for (const RideRecord& other : others) {
+    LogCheck checker("R.DAT", true);
+    EXPECT_EQ(check({{first, ""}, {other, ""}}, checker), "") << other.max_speed << " "
+                                                               << other.comments;
+  }
+}
+
+TEST(LogCheck, TheFirstRideIsComparedWithNoneBeforeIt) {
+  // A ride of empty texts and zeros is what a checker starts from; a
+  // negative odometer is below its zero.
+  LogCheck empty("R.DAT", true);
+  EXPECT_EQ(check({{RideRecord{"6-12-91", 0, 0, 0, 0, 0, ""}, ""}}, empty), "");
+  LogCheck zeros("R.DAT", true);
+  EXPECT_EQ(check({{RideRecord{}, ""}}, zeros),
+            "R.DAT:1: warning: stats cannot read the date \"\"\n");
+  LogCheck negative("R.DAT", true);
+  EXPECT_EQ(check({{ride("6-12-91", -5), ""}}, negative), "");
+}
+
 TEST(LogCheck, AGoodLogHasNoFindings) {
   LogCheck checker("B.91", true);
   EXPECT_EQ(check({{ride("1991-06-12", 0), ""}, {ride("6/13/1991", 0), ""},
