@@ -25,6 +25,7 @@
 
 #include "failure.h"
 #include "temp_directory.h"
+#include "ride_fixtures.h"
 
 namespace velotrak {
 namespace {
@@ -60,15 +61,14 @@ RideRecord ride(std::string date, Single a, Single b, Single c, Single d, Single
   return RideRecord{std::move(date), a, b, c, d, e, std::move(comments)};
 }
 
-const std::string kExampleLine = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
 
 TEST_F(RideFileTest, ExampleRideIsWrittenAsThe46ByteLineAndReadBack) {
   const RideRecord example = ride("6-12-91", 25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, "Sunny");
   file_.open_file("RideInfo.dat", OpenMode::append);
   file_.write_record(example);
   file_.close_file();
-  ASSERT_EQ(kExampleLine.size(), 46u);
-  EXPECT_EQ(get("RideInfo.dat"), kExampleLine);
+  ASSERT_EQ(kSunnyRide.size(), 46u);
+  EXPECT_EQ(get("RideInfo.dat"), kSunnyRide);
 
   file_.open_file("RideInfo.dat", OpenMode::read);
   ASSERT_FALSE(file_.at_end());
@@ -331,19 +331,19 @@ TEST_P(AppendTest, WritesAtTheEndOfTheData) {
 INSTANTIATE_TEST_SUITE_P(
     Files, AppendTest,
     ::testing::Values(
-        AppendCase{"Empty", "", kExampleLine},
-        AppendCase{"AfterLastLine", "a\r\n", "a\r\n" + kExampleLine},
-        AppendCase{"OverTheEndByte", "a\r\n\x1a", "a\r\n" + kExampleLine},
+        AppendCase{"Empty", "", kSunnyRide},
+        AppendCase{"AfterLastLine", "a\r\n", "a\r\n" + kSunnyRide},
+        AppendCase{"OverTheEndByte", "a\r\n\x1a", "a\r\n" + kSunnyRide},
         AppendCase{"CutsAtAnEndByteInTheMiddle", "a\r\n\x1a" + std::string(300, 'b') + "\r\n",
-                   "a\r\n" + kExampleLine},
+                   "a\r\n" + kSunnyRide},
         // A last line without its line end gets one before the record.
-        AppendCase{"AfterAHalfLine", "a", "a\r\n" + kExampleLine},
-        AppendCase{"AfterAHalfLineAndZeroBytes", "a\0\0"s, "a\0\0\r\n"s + kExampleLine},
-        AppendCase{"AfterAHalfLineAndAnEndByte", "a\x1a\r\nb", "a\r\n" + kExampleLine},
-        AppendCase{"AfterAnLfOnlyLine", "a\n", "a\n" + kExampleLine},
-        AppendCase{"AfterALoneCr", "a\r", "a\r" + kExampleLine},
-        AppendCase{"AfterZeroBytesOnly", "\0\0"s, "\0\0"s + kExampleLine},
-        AppendCase{"AfterALineAndZeroBytes", "a\r\n\0"s, "a\r\n\0"s + kExampleLine}),
+        AppendCase{"AfterAHalfLine", "a", "a\r\n" + kSunnyRide},
+        AppendCase{"AfterAHalfLineAndZeroBytes", "a\0\0"s, "a\0\0\r\n"s + kSunnyRide},
+        AppendCase{"AfterAHalfLineAndAnEndByte", "a\x1a\r\nb", "a\r\n" + kSunnyRide},
+        AppendCase{"AfterAnLfOnlyLine", "a\n", "a\n" + kSunnyRide},
+        AppendCase{"AfterALoneCr", "a\r", "a\r" + kSunnyRide},
+        AppendCase{"AfterZeroBytesOnly", "\0\0"s, "\0\0"s + kSunnyRide},
+        AppendCase{"AfterALineAndZeroBytes", "a\r\n\0"s, "a\r\n\0"s + kSunnyRide}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RideFileTest, QuoteAndEndByteInTextsAreStoredSafely) {
@@ -426,17 +426,17 @@ TEST_F(RideFileTest, OperationsAgainstTheMode) {
 }
 
 TEST_F(RideFileTest, NamesAreMatchedWithoutRegardToCase) {
-  put("RideInfo.dat", kExampleLine);
+  put("RideInfo.dat", kSunnyRide);
   for (const char* name : {"Rideinfo.dat", "RIDEINFO.DAT", "rideinfo.dat"}) {
     SCOPED_TRACE(name);
     file_.open_file(name, OpenMode::read);
-    EXPECT_EQ(file_.read_line(), kExampleLine.substr(0, 44));
+    EXPECT_EQ(file_.read_line(), kSunnyRide.substr(0, 44));
     file_.close_file();
   }
   file_.open_file("RIDEINFO.DAT", OpenMode::append);
   file_.write_record(ride("x", 1, 2, 3, 4, 5, "y"));
   file_.close_file();
-  EXPECT_EQ(get("RideInfo.dat"), kExampleLine + "\"x\",1,2,3,4,5,\"y\"\r\n");
+  EXPECT_EQ(get("RideInfo.dat"), kSunnyRide + "\"x\",1,2,3,4,5,\"y\"\r\n");
 
   file_.open_file("NewRides.DAT", OpenMode::append);
   file_.close_file();
@@ -482,13 +482,13 @@ TEST_F(RideFileTest, ReadOnlyFileCannotBeAppendedTo) {
 }
 
 TEST_F(RideFileTest, FullDiskLeavesNoHalfLine) {
-  const std::string before = kExampleLine + "\x1a" + "old";
+  const std::string before = kSunnyRide + "\x1a" + "old";
   put("r.dat", before);
   const int status = in_child([] {
     // The size limit lets the cut file grow by 20 bytes: the line is
     // written in part, then the write fails.
     ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{kExampleLine.size() + 20, kExampleLine.size() + 20};
+    const rlimit limit{kSunnyRide.size() + 20, kSunnyRide.size() + 20};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
     PosixFileHost file_files;
     RideFile file{file_files};
@@ -499,7 +499,7 @@ TEST_F(RideFileTest, FullDiskLeavesNoHalfLine) {
   });
   EXPECT_EQ(status, 0);
   // Cut at the end of the data, and the half-written line taken back.
-  EXPECT_EQ(get("r.dat"), kExampleLine);
+  EXPECT_EQ(get("r.dat"), kSunnyRide);
 }
 
 // Only a regular file holds rides: a FIFO, a device or a socket, also behind
@@ -571,7 +571,7 @@ void replace_by_rename(const std::string& name, const std::string& bytes) {
 }
 
 TEST_F(RideFileTest, AppendFollowsAFileReplacedByRename) {
-  put("r.dat", kExampleLine);
+  put("r.dat", kSunnyRide);
   file_.open_file("R.DAT", OpenMode::append);
   file_.write_record(ride("a", 1, 2, 3, 4, 5, ""));
   replace_by_rename("r.dat", "\"new\",1,2,3,4,5,\"\"\r\n");
@@ -583,7 +583,7 @@ TEST_F(RideFileTest, AppendFollowsAFileReplacedByRename) {
 // Another program holds the lock, puts a new file under the name and lets
 // the lock go while this one waits for it: the record lands in the new file.
 TEST_F(RideFileTest, AppendWaitingForTheLockLandsInTheFileThatReplacedIt) {
-  put("r.dat", kExampleLine);
+  put("r.dat", kSunnyRide);
   file_.open_file("r.dat", OpenMode::append);
   int locked[2];
   int writing[2];

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "harness/velotrak_screens.h"
+#include "ride_fixtures.h"
 
 namespace velotrak::e2e {
 namespace {
@@ -260,7 +261,7 @@ TEST_F(ChangeCountTest, RidesAddedAfterChangeGoToTheNewFile) {
         << s.dump();
     s.send(std::string(typed) + "\r");
   }
-  const std::string line = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
+  const std::string& line = kSunnyRide;
   ASSERT_TRUE(s.wait_until([&] { return s.dir().read_file("BIKE.91") == line; }, kDefaultTimeout,
                            "the ride in BIKE.91"));
   ASSERT_TRUE(wait_for_prompt(8, "Date of Ride:? "));

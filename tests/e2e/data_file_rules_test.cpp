@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "harness/velotrak_screens.h"
+#include "ride_fixtures.h"
 
 namespace velotrak::e2e {
 namespace {
@@ -15,7 +16,6 @@ namespace {
 using namespace std::string_literals;
 
 const char kFile[] = "RideInfo.dat";
-const char kSunnyRide[] = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
 const char kSunnyTyped[] = "6-12-91\r25.5\r1234.5\r20.25\r12.5\r1.5\rSunny\r";
 
 class DataFileRules : public VelotrakTest {

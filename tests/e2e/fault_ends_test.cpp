@@ -7,13 +7,13 @@
 #include <signal.h>
 
 #include "compat_support.h"
+#include "ride_fixtures.h"
 
 namespace velotrak::e2e {
 namespace {
 
 const char kFile[] = "RideInfo.dat";
 const char kOldRide[] = "\"1-2-91\",30,1000,10,15,.6666667,\"Old\"\r\n";
-const char kNewRide[] = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
 const char kNewRideTyped[] = "6-12-91\r25.5\r1234.5\r20.25\r12.5\r1.5\rSunny\r";
 const char kNextRideUpToComment[] = "7-1-91\r1\r2\r3\r4\r5\r";
 const char kShellPrompt[] = "velo-sh$ ";
@@ -46,16 +46,16 @@ TEST_P(FaultEnd, WhileACommentIsTypedKeepsTheCompletedRidesOnly) {
   s.send("a");
   ASSERT_TRUE(wait_for_empty_form());
   s.send(kNewRideTyped);
-  ASSERT_TRUE(s.wait_until([&] { return file() == std::string(kOldRide) + kNewRide; },
+  ASSERT_TRUE(s.wait_until([&] { return file() == std::string(kOldRide) + kSunnyRide; },
                            kDefaultTimeout, "the ride written"));
   s.send(std::string(kNextRideUpToComment) + "half a comm");
   // Shown once the program waits for the next key of the comment.
   ASSERT_TRUE(s.wait_for_text(15, "Comments:? half a comm", 1));
-  expect_normal_end_after_signal(std::string(kOldRide) + kNewRide);
+  expect_normal_end_after_signal(std::string(kOldRide) + kSunnyRide);
 }
 
 TEST_P(FaultEnd, AtTheViewPauseLeavesTheFileAsItWas) {
-  const std::string rides = std::string(kOldRide) + kNewRide;
+  const std::string rides = std::string(kOldRide) + kSunnyRide;
   s.dir().write_file(kFile, rides);
   start_at_menu();
   s.send("v");
@@ -153,7 +153,7 @@ void reach_closing_prompt(BarePtyRun& run) {
   run.settle();
 }
 
-const std::string kTwoRides = std::string(kOldRide) + kNewRide;
+const std::string kTwoRides = std::string(kOldRide) + kSunnyRide;
 
 const WaitingPlace kPlaces[] = {
     {"Menu", kOldRide, kOldRide, reach_menu},

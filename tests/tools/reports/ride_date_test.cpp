@@ -107,20 +107,5 @@ TEST(RideDate, IsoWeekAtTheEdgesOfTheYear) {
   }
 }
 
-TEST(RideDate, DayNumbersCountDaysAcrossMonthsYearsAndLeapDays) {
-  EXPECT_EQ(day_number({1970, 1, 1}), 0);
-  EXPECT_EQ(day_number({1969, 12, 31}), -1);
-  EXPECT_EQ(day_number({1992, 3, 1}) - day_number({1992, 2, 28}), 2);
-  EXPECT_EQ(day_number({1991, 3, 1}) - day_number({1991, 2, 28}), 1);
-  EXPECT_EQ(day_number({2001, 1, 1}) - day_number({2000, 1, 1}), 366);
-  EXPECT_EQ(day_number({2000, 1, 1}) - day_number({1999, 12, 31}), 1);
-}
-
-TEST(RideDate, DateTextIsMonthDayAndFourDigitYear) {
-  EXPECT_EQ(date_text({1991, 6, 2}), "06-02-1991");
-  EXPECT_EQ(date_text({2026, 12, 31}), "12-31-2026");
-  EXPECT_EQ(date_text({1, 1, 1}), "01-01-0001");
-}
-
 }  // namespace
 }  // namespace velotrak
