@@ -263,6 +263,10 @@ std::string property_case_name(const ::testing::TestParamInfo<PropertyCase>& inf
          (info.param.auto_wrap ? "AutoWrapOn" : "AutoWrapOff");
 }
 
+void PrintTo(const PropertyCase& c, std::ostream* os) {
+  *os << property_case_name(::testing::TestParamInfo<PropertyCase>(c, 0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RendererProperty,
                          ::testing::Values(PropertyCase{ColorMode::Standard16, false},
                                            PropertyCase{ColorMode::Standard16, true},

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "failure.h"
+#include "case_names.h"
 
 namespace velotrak {
 namespace {
@@ -70,6 +71,8 @@ struct FitCase {
   int cursor_row, cursor_column;
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
 class FitRuleTest : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitRuleTest, ItemLandsWhereTheRuleSays) {
@@ -121,6 +124,8 @@ struct NumberCase {
   int cursor_row, cursor_column;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+
 class PrintNumberTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(PrintNumberTest, DisplayFormFollowsTheFitRule) {
@@ -160,6 +165,8 @@ struct EndLineCase {
   int cursor_row;
   std::uint64_t scrolls;
 };
+
+void PrintTo(const EndLineCase& c, std::ostream* os) { *os << c.name; }
 
 class EndLineTest : public ::testing::TestWithParam<EndLineCase> {};
 
@@ -234,6 +241,8 @@ struct ClearCase {
   ClearMode mode;
   std::string marks;
 };
+
+void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.name; }
 
 class ClearTest : public ::testing::TestWithParam<ClearCase> {};
 
@@ -345,6 +354,8 @@ struct ControlCase {
   std::uint8_t byte;
   int cursor_row, cursor_column;
 };
+
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
 
 class ControlByteTest : public ::testing::TestWithParam<ControlCase> {};
 
@@ -472,6 +483,8 @@ struct BadCallCase {
   const char* name;
   std::function<void(TextScreen&)> call;
 };
+
+void PrintTo(const BadCallCase& c, std::ostream* os) { *os << c.name; }
 
 class IllegalCallTest : public ::testing::TestWithParam<BadCallCase> {};
 

@@ -26,6 +26,7 @@
 #include "failure.h"
 #include "temp_directory.h"
 #include "ride_fixtures.h"
+#include "case_names.h"
 
 namespace velotrak {
 namespace {
@@ -93,6 +94,8 @@ struct ReadCase {
   std::vector<RideRecord> records;
   bool then_past_end = false;  // the next read_record fails
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 const RideRecord kDC = ride("d", 1, 2, 3, 4, 5, "c");
 
@@ -242,6 +245,8 @@ struct LineCase {
   std::vector<std::string> lines;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class ReadLineTest : public RideFileTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(ReadLineTest, ReadsTheLines) {
@@ -316,6 +321,8 @@ struct AppendCase {
   std::string before;
   std::string after;
 };
+
+void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
 
 class AppendTest : public RideFileTest, public ::testing::WithParamInterface<AppendCase> {};
 

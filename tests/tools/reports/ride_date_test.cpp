@@ -27,6 +27,7 @@ TEST(RideDate, ReadsTheFormsRidersType) {
       {"2026-6-2", {2026, 6, 2}},
       {"  6-12-91  ", {1991, 6, 12}},
       {"\t6/12/91 ", {1991, 6, 12}},
+      {" 6/12/91\t", {1991, 6, 12}},
       // The century of a two-digit year turns between 68 and 69.
       {"1-1-68", {2068, 1, 1}},
       {"1-1-69", {1969, 1, 1}},
