@@ -177,7 +177,7 @@ TEST_P(LineEditorKeys, LinePositionFlagBellsAndScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LineEditorKeys, ::testing::ValuesIn(cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(LineEditor, EnterAcceptsAndSwitchesInsertOff) {
   Edit run(1, 1, "ab{Ins}");

@@ -134,7 +134,7 @@ TEST(RideFilePaths, RandomBytes) {
     std::string bytes;
     while (bytes.size() < size) bytes += kSunnyRide;
     bytes.resize(size);
-    const unsigned rate = 3 + random() % 80;
+    const auto rate = static_cast<unsigned>(3 + random() % 80);
     for (char& c : bytes) {
       if (random() % rate == 0) c = rare[random() % (rare.size() - (round % 4 == 0 ? 0 : 1))];
     }
@@ -152,7 +152,7 @@ TEST(RideFilePaths, RandomBytes) {
 // A line longer than the text limit is "Out of string space" for the count
 // as for the line reader; one of exactly the limit is counted.
 TEST(RideFilePaths, CountOfALineOverTheLimit) {
-  for (const std::size_t extra : {0, 1}) {
+  for (const std::size_t extra : {0u, 1u}) {
     const std::string bytes = "a\r\n" + std::string(RideFile::max_text_size + extra, 'b') + "\r\nc";
     const Outcome<std::uint64_t> got = file_line_count(bytes, kBlock);
     EXPECT_EQ(got, plain_line_count(bytes)) << extra;

@@ -26,7 +26,6 @@
 #include "failure.h"
 #include "temp_directory.h"
 #include "ride_fixtures.h"
-#include "case_names.h"
 
 namespace velotrak {
 namespace {
@@ -156,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"FieldsLongerThan255Bytes",
                  "\"" + std::string(70000, 'x') + "\",1,2,3,4,5," + std::string(300, 'y') + "\r\n",
                  {ride(std::string(70000, 'x'), 1, 2, 3, 4, 5, std::string(300, 'y'))}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // read_record into the caller's record gives the records read_record()
 // returns, nothing left over from the record's earlier strings, and quoted
@@ -279,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ZeroAndEndByteInALaterBlock",
                  std::string(65535, 'x') + "\0\r\0\n"s + std::string(70000, 'y') + "\0\x1az\r\n"s,
                  {std::string(65535, 'x'), std::string(70000, 'y')}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(RideFileTest, FileOfZeroBytesIsAtItsEnd) {
   put("r.dat", "\0\0"s);
@@ -351,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
         AppendCase{"AfterALoneCr", "a\r", "a\r" + kSunnyRide},
         AppendCase{"AfterZeroBytesOnly", "\0\0"s, "\0\0"s + kSunnyRide},
         AppendCase{"AfterALineAndZeroBytes", "a\r\n\0"s, "a\r\n\0"s + kSunnyRide}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(RideFileTest, QuoteAndEndByteInTextsAreStoredSafely) {
   file_.open_file("r.dat", OpenMode::append);

@@ -109,7 +109,7 @@ TEST(ParseRideLine, QuickReadingAgreesWithThePlainReading) {
   const std::string rare = "\0\",,, \t.-E9x%&"s;
   for (int round = 0; round < 20000; ++round) {
     std::string line = round % 2 == 0 ? kSunnyRideFields : "\"" + std::to_string(round) + "\",1,,3,4,5,\"\"";
-    const unsigned rate = 2 + random() % 30;
+    const auto rate = static_cast<unsigned>(2 + random() % 30);
     for (char& c : line) {
       if (random() % rate == 0) c = rare[random() % rare.size()];
     }
@@ -191,7 +191,7 @@ TEST(RideLines, LineEnds) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(plain_lines(c.bytes), c.lines);
     EXPECT_EQ(split_in_memory(c.bytes), c.lines);
-    for (const std::size_t chunk : {1, 2, 3, 7, 65536}) {
+    for (const std::size_t chunk : {1u, 2u, 3u, 7u, 65536u}) {
       EXPECT_EQ(split_from_file(c.bytes, chunk), c.lines) << chunk;
     }
   }
@@ -209,7 +209,7 @@ TEST(RideLines, RandomFilesInRandomBlocks) {
     std::string bytes;
     while (bytes.size() < size) bytes += kSunnyRideFields + "\r\n";
     bytes.resize(size);
-    const unsigned rate = 3 + random() % 100;
+    const auto rate = static_cast<unsigned>(3 + random() % 100);
     for (char& c : bytes) {
       if (random() % rate == 0) c = rare[random() % (rare.size() - (round % 3 == 0 ? 0 : 1))];
     }
@@ -263,7 +263,7 @@ TEST(RideLines, RidesAreWhatTheScreensReaderReads) {
 // A line longer than the text limit is damage, its bytes not kept; the
 // lines after it are read as usual. One of exactly the limit is kept.
 TEST(RideLines, LineOverTheTextLimit) {
-  for (const std::size_t extra : {0, 1}) {
+  for (const std::size_t extra : {0u, 1u}) {
     SCOPED_TRACE(extra);
     const std::string bytes =
         kSunnyRideFields + "\r\n" + std::string(kMaxTextSize + extra, 'x') + "\r\n" + kSunnyRideFields;

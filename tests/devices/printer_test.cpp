@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "failure.h"
-#include "case_names.h"
 
 namespace velotrak {
 namespace {
@@ -114,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"long_item_after_text", {text("x", false), text(std::string(256, 'z'))},
                       "x\r\n" + std::string(80, 'z') + crlf() + std::string(80, 'z') + crlf() + std::string(80, 'z') + crlf() +
                           std::string(16, 'z') + crlf()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(Printer, OpensAtFirstByteAndStaysOpenAcrossPrintouts) {
   Sink sink;

@@ -337,8 +337,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "Comments:? Half*Break*", std::string(kExistingRide) + kSunnyRide},
         BreakInComment{"SigintAfterLeft", "", false, Key::Left, 15, false, "Comments:? Hal*Break*",
                        ""}),
-    [](const ::testing::TestParamInfo<BreakInComment>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<BreakInComment>& case_info) {
+      return std::string(case_info.param.name);
     });
 
 TEST_F(AddRides, KilledWhileACommentIsTypedKeepsEveryCompletedRide) {
@@ -481,7 +481,7 @@ TEST_P(AltEscInLine, KeepsTheTypedLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, AltEscInLine, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "TwoReads" : "OneRead"; });
+                         [](const auto& case_info) { return case_info.param ? "TwoReads" : "OneRead"; });
 
 TEST_F(AddRides, CursorMarkFollowsTheInsertFlag) {
   start_form();

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NotAFile{"FifoAtStartUp", "aday\r1\r2\r3\r4\r5\rc\rEND\rq", make_fifo},
                       NotAFile{"LinkToZeroAtStartUp", "q", link_to_zero},
                       NotAFile{"LinkToZeroCounted", "tzero.dat\rq", link_named_zero}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace velotrak::e2e

@@ -97,8 +97,8 @@ TEST_P(FaultEnd, WhileTheShellRunsEndsWhenTheShellReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, FaultEnd, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return signal_name(info.param);
+                         [](const ::testing::TestParamInfo<int>& case_info) {
+                           return signal_name(case_info.param);
                          });
 
 // ---------------------------------------------------------------- hang-up
@@ -192,9 +192,9 @@ TEST_P(ClosedTerminal, EndsAtOnceWithTheDataFileWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, ClosedTerminal, ::testing::Combine(::testing::ValuesIn(kPlaces), ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<WaitingPlace, bool>>& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) ? "HangupBlocked" : "Hangup");
+    [](const ::testing::TestParamInfo<std::tuple<WaitingPlace, bool>>& case_info) {
+      return std::string(std::get<0>(case_info.param).name) +
+             (std::get<1>(case_info.param) ? "HangupBlocked" : "Hangup");
     });
 
 // A terminal that no longer takes output (a stalled connection) leaves the
@@ -237,8 +237,8 @@ TEST_P(StalledTerminal, EndRequestEndsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminal, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return signal_name(info.param);
+                         [](const ::testing::TestParamInfo<int>& case_info) {
+                           return signal_name(case_info.param);
                          });
 
 }  // namespace

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "velotrak: printer |cat > /dev/null; echo 'lp: The printer or class does not "
                   "exist.' >&2; exit 1: exit status 1: lp: The printer or class does not exist."},
         HostCause{"NoHostCause", "vq", ride_cut_short, "Input past end of file", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace velotrak::e2e

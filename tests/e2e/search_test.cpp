@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"TripDistance", "4\r20.25\r", 19},
                       FieldCase{"AverageSpeed", "5\r15\r", 20},
                       FieldCase{"TotalTime", "6\r1.5\r", 21}),
-    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FieldCase>& case_info) { return std::string(case_info.param.name); });
 
 // No ride matches: the value (a number in its display form) in colour 2,
 // then the rest of the line in colour 7, two rows above the hint.
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         NotFound{"SeventhDigitDiffers", "3\r1234.568\r", " 1234.568 "},
         NotFound{"NegativeNumber", "4\r-20.25\r", "-20.25 "},
         NotFound{"EmptyNumberIsZero", "5\r\r", " 0 "}),
-    [](const ::testing::TestParamInfo<NotFound>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<NotFound>& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(SearchTest, EmptyFileFindsNothing) {
   s.dir().write_file("RideInfo.dat", "");
@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
         Entry{"HexNumber", "2\r&HFFFF\r", nullptr, ""},
         Entry{"BlanksInsideNumber", "2\r- 1 2 . 5\r", nullptr, ""},
         Entry{"ControlBytes", "1\r\x01\x02\x7f\r", nullptr, ""}),
-    [](const ::testing::TestParamInfo<Entry>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Entry>& case_info) { return std::string(case_info.param.name); });
 
 // The last ride stops after its third field: reading it ends the program
 // with the fatal error report.

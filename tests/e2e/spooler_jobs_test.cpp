@@ -104,8 +104,8 @@ TEST_P(SpoolerEndsWithTheProgram, WhileItsJobIsWaitedFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SpoolerEndsWithTheProgram, ::testing::Values(SIGTERM, SIGINT),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == SIGTERM ? "Term" : "Interrupt");
+                         [](const ::testing::TestParamInfo<int>& case_info) {
+                           return std::string(case_info.param == SIGTERM ? "Term" : "Interrupt");
                          });
 
 }  // namespace

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ImportHelpWithoutTrack", {"import", "--help"}, "import", "--help=;", "", ""},
         ParseCase{"OperandAfterDoubleDash", {"import", "--", "--odd.gpx"}, "import", "",
                   "--odd.gpx;", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // The usage as a reader sees it on a terminal of 80 columns: every command
 // with its options and their values, then each command's help.
