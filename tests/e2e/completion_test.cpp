@@ -68,8 +68,9 @@ TEST(BashCompletion, CommandsOptionsValuesAndFiles) {
     Words offered;
   } cases[] = {
       {{"velotrak", ""}, {"--help", "--version", "-V", "-h", "check", "edit", "export", "help",
-                          "import", "stats"}},
+                          "import", "parts", "stats"}},
       {{"velotrak", "e"}, {"edit", "export"}},
+      {{"velotrak", "parts", "--format", ""}, {"json", "text"}},
       {{"velotrak", "stats", "--"}, {"--by", "--format", "--from", "--help", "--to", "--year"}},
       {{"velotrak", "stats", "--by", ""}, {"month", "week", "year"}},
       {{"velotrak", "stats", "--by", "=", "y"}, {"year"}},
@@ -121,7 +122,8 @@ TEST(FishCompletion, CommandsWithTheirHelpAndChoices) {
     return lines_of(result.out);
   };
   EXPECT_EQ(completes("velotrak ch"),
-            Words{"check\tcheck every line of FILE (default RideInfo.dat) and name what is wrong"});
+            Words{"check\tcheck every line of FILE (default RideInfo.dat, - for standard input) and name "
+            "what is wrong"});
   EXPECT_EQ(completes("velotrak stats --format "),
             (Words{"csv\ttext (the default), csv or json", "json\ttext (the default), csv or json",
                    "text\ttext (the default), csv or json"}));
