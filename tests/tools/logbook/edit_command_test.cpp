@@ -171,17 +171,17 @@ TEST_F(EditCommandTest, RidesAppendedMeanwhileAreKeptAfterTheEditedOnes) {
 // Two logs joined with cat, each ending in its mark: the copy shows the
 // rides after the first mark too, and the save joins them without it.
 TEST_F(EditCommandTest, TheRidesAfterAnEndMarkAreShownAndJoinedBySaving) {
-  edit.files["R.DAT"] = kRide1 + "\x1a" + kRide2 + kRide3 + "\x1a";
+  edit.files["R.DAT"] = kSunnyRide + "\x1a" + kRide2 + kRide3 + "\x1a";
   edit.editors.push_back([](std::string& copy) -> EditorFailure {
     EXPECT_EQ(copy, kCopy1 + kCopy2 + "\"6-14-91\",28,1270,15.5,14,1.1,\"Rain\"\n");
     copy.replace(copy.find("Rain"), 4, "Hail");
     return std::nullopt;
   });
   EXPECT_EQ(run(), 0) << host.errors;
-  std::string joined = kRide1 + kRide2 + kRide3;
+  std::string joined = kSunnyRide + kRide2 + kRide3;
   joined.replace(joined.find("Rain"), 4, "Hail");
   EXPECT_EQ(edit.files["R.DAT"], joined);
-  EXPECT_EQ(edit.files["R.DAT~"], kRide1 + "\x1a" + kRide2 + kRide3 + "\x1a");
+  EXPECT_EQ(edit.files["R.DAT~"], kSunnyRide + "\x1a" + kRide2 + kRide3 + "\x1a");
   EXPECT_EQ(host.output,
             "R.DAT: 3 rides saved (the end-of-data mark that hid rides left out); the old content "
             "is in R.DAT~\n");
@@ -196,7 +196,7 @@ TEST_F(EditCommandTest, DamagedLinesAppendedMeanwhileAreNamedAndKept) {
     return std::nullopt;
   });
   EXPECT_EQ(run(), 0) << host.errors;
-  std::string expected = kRide1 + kRide2 + kRide3 + "\"6-15-91\",28,1290\r\n";
+  std::string expected = kSunnyRide + kRide2 + kRide3 + "\"6-15-91\",28,1290\r\n";
   expected.replace(expected.find("Sunny"), 5, "Windy");
   EXPECT_EQ(edit.files["R.DAT"], expected);
   EXPECT_EQ(host.errors,
@@ -219,7 +219,7 @@ TEST_F(EditCommandTest, ANumberThatATakesOtherwiseIsAnError) {
             "2 rides, 2 errors, 0 warnings\n"
             "What now? (e)dit again, (d)iscard changes "
             "velotrak: R.DAT: changes discarded; nothing written\n");
-  EXPECT_EQ(edit.files["R.DAT"], kRide1 + kRide2);
+  EXPECT_EQ(edit.files["R.DAT"], kSunnyRide + kRide2);
 }
 
 TEST_F(EditCommandTest, AnyOtherChangeMeanwhileWritesNothingAndKeepsTheCopy) {

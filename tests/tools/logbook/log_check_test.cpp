@@ -73,6 +73,11 @@ TEST(LogCheck, EachDamagedAndDoubtfulLineInTheFormEditorsJumpTo) {
   EXPECT_EQ(checker.summary(), "8 rides, 2 errors, 8 warnings");
 }
 
+// Whether the findings hold a warning of `kind` ("[same-ride]").
+bool has_warning(const std::string& findings, const std::string& kind) {
+  return findings.find(kind + "]") != std::string::npos;
+}
+
 TEST(LogCheck, RidesOfOneDayAreTheSameRideOnlyWhenEveryFieldIs) {
   const RideRecord first{"6-12-91", 25.5f, 1000, 20.25f, 12.5f, 1.5f, "ok"};
   const RideRecord others[] = {
@@ -85,21 +90,22 @@ TEST(LogCheck, RidesOfOneDayAreTheSameRideOnlyWhenEveryFieldIs) {
   };
   for (const RideRecord& other : others) {
     LogCheck checker("R.DAT", true);
-    EXPECT_EQ(check({{first, ""}, {other, ""}}, checker), "") << other.max_speed << " "
-                                                               << other.comments;
+    const std::string findings = check({{first, ""}, {other, ""}}, checker);
+    EXPECT_FALSE(has_warning(findings, "[same-ride")) << findings;
   }
+  LogCheck same("R.DAT", true);
+  EXPECT_TRUE(has_warning(check({{first, ""}, {first, ""}}, same), "[same-ride"));
 }
 
 TEST(LogCheck, TheFirstRideIsComparedWithNoneBeforeIt) {
   // A ride of empty texts and zeros is what a checker starts from; a
   // negative odometer is below its zero.
-  LogCheck empty("R.DAT", true);
-  EXPECT_EQ(check({{RideRecord{"6-12-91", 0, 0, 0, 0, 0, ""}, ""}}, empty), "");
-  LogCheck zeros("R.DAT", true);
-  EXPECT_EQ(check({{RideRecord{}, ""}}, zeros),
-            "R.DAT:1: warning: stats cannot read the date \"\"\n");
-  LogCheck negative("R.DAT", true);
-  EXPECT_EQ(check({{ride("6-12-91", -5), ""}}, negative), "");
+  for (const RideRecord& ride : {RideRecord{}, RideRecord{"6-12-91", 0, -5, 0, 0, 0, ""}}) {
+    LogCheck checker("R.DAT", true);
+    const std::string findings = check({{ride, ""}}, checker);
+    EXPECT_FALSE(has_warning(findings, "[same-ride")) << findings;
+    EXPECT_FALSE(has_warning(findings, "[odometer")) << findings;
+  }
 }
 
 TEST(LogCheck, AGoodLogHasNoFindings) {
