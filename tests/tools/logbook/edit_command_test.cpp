@@ -234,7 +234,7 @@ TEST_F(EditCommandTest, AnEndRequestKeepsTheFolderWhenTheEditorLeftFilesInIt) {
             "velotrak: ended by a signal; nothing written; the edit's folder, with the editor's "
             "files, is kept as /tmp/velotrak.test\n");
   EXPECT_TRUE(edit.kept_folder);
-  EXPECT_EQ(edit.files["R.DAT"], kRide1 + kRide2);
+  EXPECT_EQ(edit.files["R.DAT"], kSunnyRide + kRide2);
 }
 
 // A file the rider may not write is refused before the editor starts.
