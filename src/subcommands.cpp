@@ -10,6 +10,7 @@
 #include "tools/logbook/edit_command.h"
 #include "tools/recordings/import_command.h"
 #include "tools/reports/export_command.h"
+#include "tools/reports/html/report_command.h"
 #include "tools/reports/stats_command.h"
 
 namespace velotrak {
@@ -48,6 +49,7 @@ int import(const CommandLine& line, PosixCommandHost& host) {
 
 constexpr Subcommand kSubcommands[] = {
     {&kStatsCommand, plain<stats_options, run_stats>},
+    {&kReportCommand, plain<report_options, run_report>},
     {&kExportCommand, plain<export_options, run_export>},
     {&kImportCommand, import},
     {&kCheckCommand, plain<check_options, run_check>},

@@ -1,0 +1,74 @@
+#include "tools/reports/html/report_command.h"
+
+#include <charconv>
+#include <variant>
+
+#include "data/file_names.h"
+#include "tools/reports/html/report_page.h"
+#include "tools/reports/html/year_figures.h"
+#include "tools/rider_settings.h"
+
+namespace velotrak {
+
+namespace {
+
+constexpr OptionEntry kOptions[] = {
+    {"--year", 0, "YYYY", {}, "the year to show (default: the current one)"},
+    {"--output", 'o', "FILE", {}, "write the page to FILE instead of standard output"},
+    kHelpOption,
+};
+
+std::optional<int> year_of(std::string_view text) {
+  int year = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, year);
+  if (text.size() != 4 || error != std::errc() || stop != end || year < 1) return std::nullopt;
+  return year;
+}
+
+}  // namespace
+
+const CommandEntry kReportCommand{
+    "report", "[FILE]...", 0, kAnyNumber, kOptions,
+    "the year's rides of the FILEs (default RideInfo.dat) as one HTML page with charts"};
+
+std::variant<ReportOptions, UsageError> report_options(const CommandLine& line) {
+  ReportOptions options;
+  if (line.has("--year")) {
+    const std::string text = line.value("--year", "");
+    options.year = year_of(text);
+    if (!options.year) return UsageError{"velotrak: invalid value '" + text + "' for '--year'"};
+  }
+  options.output = line.value("--output", "");
+  if (line.has("--output") && options.output.empty()) {
+    return UsageError{"velotrak: invalid value '' for '--output'"};
+  }
+  options.selection.files = line.operands;
+  if (options.selection.files.empty()) options.selection.files.emplace_back(kDefaultFileName);
+  return options;
+}
+
+int run_report(const ReportOptions& options, CommandHost& host) {
+  const auto settings = read_settings(host);
+  if (const auto* message = std::get_if<std::string>(&settings)) {
+    host.write_error(*message);
+    return 1;
+  }
+  const RiderSettings& rider = std::get<SettingsReading>(settings).settings;
+  const CalendarDate today = host.today();
+  YearFigures figures(options.year.value_or(today.year), rider);
+  const SelectionReading reading = read_selected_rides(
+      host, options.selection, rider, [&](const LoggedRide& ride) { figures.add(ride); });
+  if (reading.opened_files == 0) return 1;
+  std::string page;
+  append_report_page(page, figures.report(options.selection, reading, today));
+  if (options.output.empty()) {
+    host.write_output(page);
+  } else if (const auto failure = host.write_text_file(options.output, page)) {
+    host.write_error("velotrak: " + *failure + "\n");
+    return 1;
+  }
+  return reading.ok() ? 0 : 1;
+}
+
+}  // namespace velotrak

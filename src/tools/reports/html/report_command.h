@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "tools/command_host.h"
+#include "tools/command_line.h"
+#include "tools/reports/ride_set.h"
+
+namespace velotrak {
+
+// velotrak report [--year YYYY] [--output FILE] [FILE]...
+extern const CommandEntry kReportCommand;
+
+struct ReportOptions {
+  std::optional<int> year;  // nothing: the current year
+  std::string output;       // empty: standard output
+  RideSelection selection;  // the files (RideInfo.dat when none is named)
+};
+
+// The options of a command line parsed against kReportCommand.
+std::variant<ReportOptions, UsageError> report_options(const CommandLine& line);
+
+// Writes the year report of the selected rides as one HTML page, to the
+// output file or standard output; a failure on standard error. Returns the
+// exit status: 0, or 1 after a failure (no page is written when no file
+// can be read).
+int run_report(const ReportOptions& options, CommandHost& host);
+
+}  // namespace velotrak
