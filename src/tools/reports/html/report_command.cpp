@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "data/file_names.h"
+#include "tools/reports/html/due_parts.h"
 #include "tools/reports/html/report_page.h"
 #include "tools/reports/html/year_figures.h"
 #include "tools/rider_settings.h"
@@ -57,18 +58,24 @@ int run_report(const ReportOptions& options, CommandHost& host) {
   const RiderSettings& rider = std::get<SettingsReading>(settings).settings;
   const CalendarDate today = host.today();
   YearFigures figures(options.year.value_or(today.year), rider);
-  const SelectionReading reading = read_selected_rides(
-      host, options.selection, rider, [&](const LoggedRide& ride) { figures.add(ride); });
+  DueParts parts(host, rider, options.selection.files.front());
+  const SelectionReading reading =
+      read_selected_rides(host, options.selection, rider, [&](const LoggedRide& ride) {
+        figures.add(ride);
+        parts.add(ride);
+      });
   if (reading.opened_files == 0) return 1;
+  YearReport report = figures.report(options.selection, reading, today);
+  if (parts.found()) report.parts = parts.rows(today, rider.units);
   std::string page;
-  append_report_page(page, figures.report(options.selection, reading, today));
+  append_report_page(page, report);
   if (options.output.empty()) {
     host.write_output(page);
   } else if (const auto failure = host.write_text_file(options.output, page)) {
     host.write_error("velotrak: " + *failure + "\n");
     return 1;
   }
-  return reading.ok() ? 0 : 1;
+  return reading.ok() && parts.ok() ? 0 : 1;
 }
 
 }  // namespace velotrak

@@ -14,11 +14,11 @@ namespace {
 // sets anew; each pair of text and ground keeps a contrast of 4.5:1 or
 // more, the bars and lines 3:1 against their ground.
 constexpr std::string_view kStyle = R"css(
-:root{color-scheme:light dark;--bg:#fff;--card:#f3f5f7;--fg:#1b1f24;--muted:#515a64;--line:#d5dbe1;
---accent:#0b7a5a;--prev:#d3d9df;--prev-edge:#7b8590;--goal:#1b1f24;--p1:#b35c00;--p2:#6f42c1;--p3:#0969da;--p4:#a40e26;--p5:#7d6608;
+:root{color-scheme:light dark;--bg:#ffffff;--card:#f3f5f7;--fg:#1b1f24;--muted:#515a64;--line:#e0e5ea;
+--accent:#0b7a5a;--prev:#c6ced6;--prev-edge:#7b8590;--goal:#1b1f24;--p1:#a35400;--p2:#6f42c1;--p3:#0969da;--p4:#a40e26;--p5:#7d6608;
 --s0:#e3e7eb;--s1:#b9e4d0;--s2:#7fcaa8;--s3:#3ea57c;--s4:#1a7f5a;--s5:#0a4f37}
-@media (prefers-color-scheme:dark){:root{--bg:#0f1419;--card:#18212a;--fg:#e6edf3;--muted:#a3afbb;--line:#2f3b47;
---accent:#3fd39a;--prev:#2f3a45;--prev-edge:#7d8995;--goal:#e6edf3;--p1:#f0a35e;--p2:#b392f0;--p3:#58a6ff;--p4:#ff7b8a;--p5:#d4b94b;
+@media (prefers-color-scheme:dark){:root{--bg:#0f1419;--card:#18212a;--fg:#e6edf3;--muted:#a3afbb;--line:#27323d;
+--accent:#3fd39a;--prev:#3b4855;--prev-edge:#7d8995;--goal:#e6edf3;--p1:#f0a35e;--p2:#b392f0;--p3:#58a6ff;--p4:#ff7b8a;--p5:#d4b94b;
 --s0:#253039;--s1:#1a5c45;--s2:#1c7555;--s3:#28a271;--s4:#48d49e;--s5:#a6f0cf}}
 *{box-sizing:border-box}
 html{background:var(--bg);color:var(--fg)}
@@ -42,8 +42,8 @@ svg text{fill:var(--muted);font-size:12px}svg .unit{font-weight:600}
 svg .day-name{font-size:7px}
 .grid line,.tick{stroke:var(--line);stroke-width:1}
 .bar{fill:var(--accent)}.prev{fill:var(--prev);stroke:var(--prev-edge);stroke-width:1}
-path{fill:none;stroke-width:1.5;stroke-linejoin:round;opacity:.85}
-path.year{stroke:var(--accent);stroke-width:3;opacity:1}
+path{fill:none;stroke-width:1.5;stroke-linejoin:round}
+path.year{stroke:var(--accent);stroke-width:3}
 .past1{stroke:var(--p1)}.past2{stroke:var(--p2)}.past3{stroke:var(--p3)}.past4{stroke:var(--p4)}.past5{stroke:var(--p5)}
 line.goal{stroke:var(--goal);stroke-width:1.4;stroke-dasharray:5 4}
 .s0{fill:var(--s0)}.s1{fill:var(--s1)}.s2{fill:var(--s2)}.s3{fill:var(--s3)}.s4{fill:var(--s4)}.s5{fill:var(--s5)}
@@ -63,7 +63,7 @@ th,td{padding:5px 6px;text-align:left;border-bottom:1px solid var(--line);vertic
 thead th{color:var(--muted);font-weight:600;font-size:.82rem}
 td.n,th.n{text-align:right;white-space:nowrap}
 .date{display:block;color:var(--muted);font-size:.8rem}
-.over{color:var(--p4);font-weight:700}
+.over{color:var(--p4);font-weight:700}.due{color:var(--p1);font-weight:700}
 .empty{color:var(--muted);margin:0}
 .sr{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap}
 footer{color:var(--muted);font-size:.8rem;margin-top:16px}
@@ -75,7 +75,7 @@ body{font-size:10.5px}main{max-width:none;padding:0}h1{font-size:1.6rem}
 .grid{grid-template-columns:repeat(2,minmax(0,1fr));gap:8px}section{padding:8px 10px}
 .tiles{gap:6px;margin-bottom:8px}.tile{padding:6px 10px}.tile dd{font-size:1.2rem}
 .months{grid-template-columns:repeat(6,minmax(0,1fr));gap:4px 8px}
-.sr{display:none}.scroll{overflow:visible}th,td{padding:2px 5px}footer{display:none}}
+.sr{display:none}.scroll{overflow:visible}#bikes,#parts{grid-column:1/-1}th,td{padding:2px 5px}footer{display:none}}
 )css";
 
 void append_tile(std::string& out, std::string_view label, const std::string& value) {
@@ -161,7 +161,7 @@ void append_bikes(std::string& out, const YearReport& report) {
   out += "<tbody>";
   for (const BikeRow& bike : report.bikes) {
     out += "<tr><th scope=\"row\">";
-    append_html_ride_text(out, bike.name);
+    append_html_name(out, bike.name);
     out += "</th>";
     append_number_cell(out, std::to_string(bike.figures.rides));
     append_number_cell(out, distance_text(bike.figures.distance, report.units));
@@ -174,17 +174,22 @@ void append_bikes(std::string& out, const YearReport& report) {
 
 void append_parts(std::string& out, const YearReport& report) {
   append_section_start(out, "parts", "Parts due", false);
-  if (report.parts.empty()) {
+  if (report.parts->empty()) {
     out += "<p class=\"empty\">No part is due.</p></section>";
     return;
   }
   out += "<div class=\"scroll\"><table>";
   append_header_cells(out, {"Part", "Since", "Used", "Interval"});
   out += "<tbody>";
-  for (const PartRow& part : report.parts) {
+  for (const PartRow& part : *report.parts) {
     out += "<tr><th scope=\"row\">";
-    append_html_ride_text(out, part.bike + " " + part.part);
-    out += part.over ? " <span class=\"over\">over</span>" : " <span class=\"over\">due</span>";
+    append_html_name(out, part.bike + " " + part.part);
+    if (!part.what.empty()) {
+      out += "<span class=\"date\">";
+      append_html_name(out, part.what);
+      out += "</span>";
+    }
+    out += part.over ? " <span class=\"over\">over</span>" : " <span class=\"due\">due</span>";
     out += "</th>";
     append_number_cell(out, part.since);
     append_number_cell(out, part.used);
@@ -231,7 +236,7 @@ void append_report_page(std::string& out, const YearReport& report) {
   append_charts(out, report);
   if (!report.records.empty()) append_records(out, report);
   append_bikes(out, report);
-  append_parts(out, report);
+  if (report.parts) append_parts(out, report);
   out += "</div><footer>Written by velotrak report from the ride log.</footer></main></body></html>\n";
 }
 

@@ -42,6 +42,7 @@ struct BikeRow {
 struct PartRow {
   std::string bike;
   std::string part;
+  std::string what;   // what it is, when the garage says
   std::string since;  // YYYY-MM-DD
   std::string used;   // "3120.00 km"
   std::string interval;
@@ -66,7 +67,8 @@ struct YearReport {
   std::optional<double> goal;  // the distance to ride in the year, in `units`
   std::vector<RecordRow> records;
   std::vector<BikeRow> bikes;
-  std::vector<PartRow> parts;
+  // The parts due or over today; nothing when there is no garage.
+  std::optional<std::vector<PartRow>> parts;
 };
 
 }  // namespace velotrak
