@@ -6,6 +6,7 @@
 #include "host/posix_recording_host.h"
 #include "host/signals.h"
 #include "host/standard_streams.h"
+#include "tools/garage/parts_command.h"
 #include "tools/logbook/check_command.h"
 #include "tools/logbook/edit_command.h"
 #include "tools/recordings/import_command.h"
@@ -54,6 +55,7 @@ constexpr Subcommand kSubcommands[] = {
     {&kImportCommand, import},
     {&kCheckCommand, plain<check_options, run_check>},
     {&kEditCommand, edit},
+    {&kPartsCommand, plain<parts_options, run_parts>},
 };
 
 }  // namespace

@@ -57,7 +57,8 @@ std::optional<UsageError> take_option(std::span<const std::string_view> args, st
   if (!allowed(*option, value)) {
     return UsageError{"velotrak: invalid value " + quoted(value) + " for " + quoted(option->name)};
   }
-  line.options[std::string(option->name)] = value;
+  line.repeated[std::string(option->name)].push_back(value);
+  line.options[std::string(option->name)] = std::move(value);
   return std::nullopt;
 }
 
@@ -159,6 +160,11 @@ void append_option_lines(std::string& text, const CommandEntry& command) {
 std::string CommandLine::value(std::string_view option, std::string_view otherwise) const {
   const auto it = options.find(option);
   return it == options.end() ? std::string(otherwise) : it->second;
+}
+
+std::vector<std::string> CommandLine::values(std::string_view option) const {
+  const auto it = repeated.find(option);
+  return it == repeated.end() ? std::vector<std::string>() : it->second;
 }
 
 std::variant<CommandLine, UsageError> parse_command_line(CommandTable commands,

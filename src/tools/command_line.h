@@ -38,14 +38,20 @@ inline constexpr std::size_t kAnyNumber = ~std::size_t{0};
 inline constexpr OptionEntry kHelpOption{"--help", 'h', "", {}, "show this help and exit"};
 
 // What the command line asks for: a command, the options given (by their
-// long name; a flag's value is empty) and the operands.
+// long name; a flag's value is empty; an option given twice has its last
+// value) and the operands.
 struct CommandLine {
   const CommandEntry* command = nullptr;
   std::map<std::string, std::string, std::less<>> options;
+  // Every value of each option, in the order given, for the options that
+  // may be repeated (--tag A --tag B).
+  std::map<std::string, std::vector<std::string>, std::less<>> repeated;
   std::vector<std::string> operands;
 
   bool has(std::string_view option) const { return options.find(option) != options.end(); }
   std::string value(std::string_view option, std::string_view otherwise) const;
+  // Every value given for `option`, in order; none when it is not given.
+  std::vector<std::string> values(std::string_view option) const;
   // The first operand, or `otherwise` when there is none.
   std::string operand(std::string_view otherwise) const {
     return operands.empty() ? std::string(otherwise) : operands.front();

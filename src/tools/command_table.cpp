@@ -1,5 +1,6 @@
 #include "tools/command_table.h"
 
+#include "tools/garage/parts_command.h"
 #include "tools/logbook/check_command.h"
 #include "tools/logbook/edit_command.h"
 #include "tools/recordings/import_command.h"
@@ -19,16 +20,17 @@ constexpr OptionEntry kProgramOptions[] = {
 constexpr OptionEntry kHelpCommandOptions[] = {kHelpOption};
 
 constexpr const CommandEntry* kCommands[] = {
-    &kProgramCommand, &kStatsCommand, &kReportCommand, &kExportCommand,
-    &kImportCommand,  &kCheckCommand, &kEditCommand,   &kHelpCommand};
+    &kProgramCommand, &kStatsCommand, &kReportCommand, &kExportCommand, &kImportCommand,
+    &kCheckCommand,   &kEditCommand,  &kPartsCommand,  &kHelpCommand};
 
 }  // namespace
 
-const CommandEntry kProgramCommand{"", "", 0, 0, kProgramOptions,
-                                   "the ride log on an 80x25 screen, in the current directory"};
+const CommandEntry kProgramCommand{
+    "", "", 0, 0, kProgramOptions, "the ride log on an 80x25 screen, in the current directory"};
 
-const CommandEntry kHelpCommand{"help", "[COMMAND]", 0, 1, kHelpCommandOptions,
-                                "the usage of velotrak, or of COMMAND, as --help shows it"};
+const CommandEntry kHelpCommand{
+    "help", "[COMMAND]",         0,
+    1,      kHelpCommandOptions, "the usage of velotrak, or of COMMAND, as --help shows it"};
 
 CommandTable command_table() { return kCommands; }
 

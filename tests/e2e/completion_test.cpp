@@ -68,8 +68,9 @@ TEST(BashCompletion, CommandsOptionsValuesAndFiles) {
     Words offered;
   } cases[] = {
       {{"velotrak", ""}, {"--help", "--version", "-V", "-h", "check", "edit", "export", "help",
-                          "import", "stats"}},
+                          "import", "parts", "stats"}},
       {{"velotrak", "e"}, {"edit", "export"}},
+      {{"velotrak", "parts", "--format", ""}, {"json", "text"}},
       {{"velotrak", "stats", "--"}, {"--by", "--format", "--from", "--help", "--to", "--year"}},
       {{"velotrak", "stats", "--by", ""}, {"month", "week", "year"}},
       {{"velotrak", "stats", "--by", "=", "y"}, {"year"}},
