@@ -28,9 +28,9 @@ class DueParts {
   // Whether it read without a failure.
   bool ok() const { return ok_; }
 
-  // The parts due or over today, bike by bike, as the parts report
+  // The parts due or over today, bike by bike, as `velotrak parts`
   // computes their wear.
-  std::vector<PartRow> rows(CalendarDate today, Units units) const;
+  std::vector<DuePart> due(CalendarDate today, Units units) const;
 
  private:
   std::vector<GarageEntry> entries_;

@@ -66,7 +66,7 @@ int run_report(const ReportOptions& options, CommandHost& host) {
       });
   if (reading.opened_files == 0) return 1;
   YearReport report = figures.report(options.selection, reading, today);
-  if (parts.found()) report.parts = parts.rows(today, rider.units);
+  if (parts.found()) report.parts = parts.due(today, rider.units);
   std::string page;
   append_report_page(page, report);
   if (options.output.empty()) {

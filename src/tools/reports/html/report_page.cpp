@@ -1,5 +1,6 @@
 #include "tools/reports/html/report_page.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "tools/reports/figure_text.h"
@@ -62,9 +63,9 @@ table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums;font
 th,td{padding:5px 6px;text-align:left;border-bottom:1px solid var(--line);vertical-align:top}
 thead th{color:var(--muted);font-weight:600;font-size:.82rem}
 td.n,th.n{text-align:right;white-space:nowrap}
-.date{display:block;color:var(--muted);font-size:.8rem}
+.date{display:block;color:var(--muted);font-size:.8rem;white-space:normal}
 .over{color:var(--p4);font-weight:700}.due{color:var(--p1);font-weight:700}
-.empty{color:var(--muted);margin:0}
+.empty{color:var(--muted);margin:0}.note{color:var(--muted);font-size:.8rem;margin:6px 0 0}
 .sr{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap}
 footer{color:var(--muted);font-size:.8rem;margin-top:16px}
 @media (min-width:600px){.months{grid-template-columns:repeat(4,minmax(0,1fr))}}
@@ -134,20 +135,118 @@ void append_dated_cell(std::string& out, const std::string& value, const std::st
   out += "</td>";
 }
 
+// A record as the table shows it: its figure and when.
+struct RecordCell {
+  std::string value;
+  std::string date;
+};
+
+enum class RecordSpan { ride, week, month, year };
+
+// A record of rides or periods: its name, where it stands in the records,
+// the text of its figure and the span it is of.
+struct RecordLine {
+  std::string_view name;
+  std::optional<LogRecord> RideRecords::*record;
+  std::string (*text)(double, Units);
+  RecordSpan span;
+};
+
+std::string distance_figure(double value, Units units) { return distance_text(value, units); }
+std::string time_figure(double value, Units) { return hours_minutes(value); }
+std::string speed_figure(double value, Units units) { return speed_text(value, units); }
+std::string climb_figure(double value, Units units) { return climb_text(value, units); }
+
+constexpr RecordLine kRecordLines[] = {
+    {"Longest ride", &RideRecords::longest_ride, distance_figure, RecordSpan::ride},
+    {"Longest in time", &RideRecords::longest_time, time_figure, RecordSpan::ride},
+    {"Fastest average", &RideRecords::fastest_average, speed_figure, RecordSpan::ride},
+    {"Highest maximum speed", &RideRecords::highest_max_speed, speed_figure, RecordSpan::ride},
+    {"Most climbing", &RideRecords::most_climbing, climb_figure, RecordSpan::ride},
+    {"Biggest day", &RideRecords::biggest_day, distance_figure, RecordSpan::ride},
+    {"Biggest week", &RideRecords::biggest_week, distance_figure, RecordSpan::week},
+    {"Biggest month", &RideRecords::biggest_month, distance_figure, RecordSpan::month},
+    {"Biggest year", &RideRecords::biggest_year, distance_figure, RecordSpan::year},
+};
+
+std::string span_text(CalendarDate date, RecordSpan span) {
+  const std::string day = iso_date_text(date);
+  switch (span) {
+    case RecordSpan::week:
+      return "week of " + day;
+    case RecordSpan::month:
+      return day.substr(0, 7);
+    case RecordSpan::year:
+      return day.substr(0, 4);
+    case RecordSpan::ride:
+      break;
+  }
+  return day;
+}
+
+RecordCell record_cell(const RideRecords& records, const RecordLine& line, Units units) {
+  const std::optional<LogRecord>& record = records.*line.record;
+  if (!record) return {};
+  return {line.text(record->value, units), record->date ? span_text(*record->date, line.span) : ""};
+}
+
+RecordCell streak_cell(const RideStreak& streak, std::string_view unit, RecordSpan span) {
+  if (streak.length == 0) return {};
+  std::string value = std::to_string(streak.length) + " " + std::string(unit);
+  if (streak.length != 1) value += 's';
+  const std::string from = iso_date_text(streak.first);
+  const std::string to = iso_date_text(streak.last);
+  return {value, span == RecordSpan::week ? "weeks of " + from + " to " + to : from + " to " + to};
+}
+
+RecordCell eddington_cell(const EddingtonNumber& number, Units units) {
+  const std::string next = std::to_string(number.number + 1);
+  return {std::to_string(number.number) + " " + std::string(distance_unit(units)),
+          next + " needs " + std::to_string(number.days_for_next) + " more " +
+              (number.days_for_next == 1 ? "day" : "days") + " of " + next};
+}
+
+void append_record_row(std::string& out, const std::string& name, const RecordCell& year,
+                       const RecordCell& all) {
+  out += "<tr><th scope=\"row\">";
+  append_html_text(out, name);
+  out += "</th>";
+  append_dated_cell(out, year.value, year.date);
+  append_dated_cell(out, all.value, all.date);
+  out += "</tr>";
+}
+
 void append_records(std::string& out, const YearReport& report) {
   append_section_start(out, "records", "Records", false);
   out += "<div class=\"scroll\"><table>";
   append_header_cells(out, {"Record", std::to_string(report.year), "All time"});
   out += "<tbody>";
-  for (const RecordRow& row : report.records) {
-    out += "<tr><th scope=\"row\">";
-    append_html_text(out, row.name);
-    out += "</th>";
-    append_dated_cell(out, row.year_value, row.year_date);
-    append_dated_cell(out, row.all_value, row.all_date);
-    out += "</tr>";
+  const RideRecords& year = report.year_records;
+  const RideRecords& all = report.all_records;
+  const Units units = report.units;
+  for (const RecordLine& line : kRecordLines) {
+    if (line.span == RecordSpan::year) continue;  // the year's is its total
+    append_record_row(out, std::string(line.name), record_cell(year, line, units),
+                      record_cell(all, line, units));
   }
-  out += "</tbody></table></div></section>";
+  append_record_row(out, "Biggest year", {}, record_cell(all, kRecordLines[8], units));
+  append_record_row(out, "Days in a row", streak_cell(year.longest_day_streak, "day", RecordSpan::ride),
+                    streak_cell(all.longest_day_streak, "day", RecordSpan::ride));
+  append_record_row(out, "Weeks in a row",
+                    streak_cell(year.longest_week_streak, "week", RecordSpan::week),
+                    streak_cell(all.longest_week_streak, "week", RecordSpan::week));
+  const Units other = units == Units::km ? Units::mi : Units::km;
+  append_record_row(out, "Eddington number in " + std::string(distance_unit(units)),
+                    eddington_cell(year.eddington, units), eddington_cell(all.eddington, units));
+  append_record_row(out, "Eddington number in " + std::string(distance_unit(other)),
+                    eddington_cell(year.eddington_other, other),
+                    eddington_cell(all.eddington_other, other));
+  out += "</tbody></table></div>";
+  out += "<p class=\"note\">";
+  const auto minimum = static_cast<long long>(std::llround(fastest_average_minimum(units)));
+  append_html_text(out, "The fastest average of the rides of " + std::to_string(minimum) + " " +
+                            std::string(distance_unit(units)) + " or more.");
+  out += "</p></section>";
 }
 
 void append_bikes(std::string& out, const YearReport& report) {
@@ -172,6 +271,21 @@ void append_bikes(std::string& out, const YearReport& report) {
   out += "</tbody></table></div></section>";
 }
 
+// The used part of an interval in its own measure.
+std::string used_text(const PartWear& wear, Units units) {
+  switch (wear.current.every->unit) {
+    case IntervalUnit::km:
+    case IntervalUnit::mi:
+      return distance_text(wear.used, units);
+    case IntervalUnit::hours:
+      return hours_minutes(wear.used) + " h";
+    default:
+      break;
+  }
+  const auto days = static_cast<long long>(std::llround(wear.used));
+  return std::to_string(days) + (days == 1 ? " day" : " days");
+}
+
 void append_parts(std::string& out, const YearReport& report) {
   append_section_start(out, "parts", "Parts due", false);
   if (report.parts->empty()) {
@@ -181,19 +295,21 @@ void append_parts(std::string& out, const YearReport& report) {
   out += "<div class=\"scroll\"><table>";
   append_header_cells(out, {"Part", "Since", "Used", "Interval"});
   out += "<tbody>";
-  for (const PartRow& part : *report.parts) {
+  for (const DuePart& part : *report.parts) {
+    const PartWear& wear = part.wear;
     out += "<tr><th scope=\"row\">";
-    append_html_name(out, part.bike + " " + part.part);
-    if (!part.what.empty()) {
+    append_html_name(out, part.bike + " " + wear.part);
+    out += wear.state == PartState::over ? " <span class=\"over\">over</span>"
+                                         : " <span class=\"due\">due</span>";
+    if (!wear.current.what.empty()) {
       out += "<span class=\"date\">";
-      append_html_name(out, part.what);
+      append_html_name(out, wear.current.what);
       out += "</span>";
     }
-    out += part.over ? " <span class=\"over\">over</span>" : " <span class=\"due\">due</span>";
     out += "</th>";
-    append_number_cell(out, part.since);
-    append_number_cell(out, part.used);
-    append_number_cell(out, part.interval);
+    append_number_cell(out, iso_date_text(wear.current.since));
+    append_number_cell(out, used_text(wear, report.units));
+    append_number_cell(out, interval_text(*wear.current.every));
     out += "</tr>";
   }
   out += "</tbody></table></div></section>";
@@ -234,7 +350,7 @@ void append_report_page(std::string& out, const YearReport& report) {
   append_totals(out, report);
   out += "<div class=\"grid\">";
   append_charts(out, report);
-  if (!report.records.empty()) append_records(out, report);
+  append_records(out, report);
   append_bikes(out, report);
   if (report.parts) append_parts(out, report);
   out += "</div><footer>Written by velotrak report from the ride log.</footer></main></body></html>\n";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tools/reports/daily_log.h"
 #include "tools/reports/figure_text.h"
 #include "tools/reports/html/html_text.h"
 
@@ -165,30 +166,17 @@ void append_month_chart(std::string& out, const YearReport& report) {
 
 namespace {
 
-// The distance added up by the end of each day: sums[i] after day i.
-std::vector<double> running_sums(const YearDays& year) {
-  std::vector<double> sums(year.days.size());
-  double sum = 0;
-  for (std::size_t i = 0; i < year.days.size(); ++i) sums[i] = sum += year.days[i];
-  return sums;
-}
-
-int days_in_year(int year) {
-  return static_cast<int>(day_number({year + 1, 1, 1}) - day_number({year, 1, 1}));
-}
-
 // The day of the year (from 0) on which a month ends.
 int month_end_day(int year, int month) {
-  const CalendarDate next = month == 12 ? CalendarDate{year + 1, 1, 1} : CalendarDate{year, month + 1, 1};
-  return static_cast<int>(day_number(next) - day_number({year, 1, 1})) - 1;
+  return day_of_year({year, month, days_in_month(year, month)}) - 1;
 }
 
-void append_line(std::string& out, const std::vector<double>& sums, std::size_t days,
-                 const Plot& plot, double top_value, std::string_view css_class) {
+void append_line(std::string& out, const std::vector<double>& sums, const Plot& plot,
+                 double top_value, std::string_view css_class) {
   out += "<path class=\"" + std::string(css_class) + "\" d=\"M" + num(plot.left) + " " +
          num(plot.bottom());
   const double per_day = plot.width / 366;
-  for (std::size_t i = 0; i < std::min(days, sums.size()); ++i) {
+  for (std::size_t i = 0; i < sums.size(); ++i) {
     out += " L" + num(plot.left + per_day * static_cast<double>(i + 1)) + " " +
            num(plot.bottom() - sums[i] / top_value * plot.height);
   }
@@ -213,17 +201,12 @@ std::string line_class(const YearReport& report, std::size_t index) {
   return back == 0 ? "year" : "past past" + std::to_string(back);
 }
 
-void append_progress_legend(std::string& out, const YearReport& report,
-                            const std::vector<std::vector<double>>& sums) {
+void append_progress_legend(std::string& out, const YearReport& report) {
   out += "<ul class=\"legend\">";
   for (std::size_t i = report.years.size(); i-- > 0;) {
-    const std::size_t days = i + 1 == report.years.size()
-                                 ? static_cast<std::size_t>(report.days_passed)
-                                 : sums[i].size();
-    const double total = days == 0 ? 0 : sums[i][std::min(days, sums[i].size()) - 1];
     out += "<li><span class=\"key " + line_class(report, i) + "\"></span>";
     append_html_text(out, std::to_string(report.years[i].year) + ": " +
-                              distance_text(total, report.units));
+                              distance_text(report.years[i].total(), report.units));
     out += "</li>";
   }
   if (report.goal) {
@@ -234,8 +217,7 @@ void append_progress_legend(std::string& out, const YearReport& report,
   out += "</ul>";
 }
 
-void append_progress_table(std::string& out, const YearReport& report,
-                           const std::vector<std::vector<double>>& sums) {
+void append_progress_table(std::string& out, const YearReport& report) {
   out += "<table class=\"sr\"><caption>Distance added up by the end of each month</caption><tr>";
   append_cell(out, "th", "By the end of");
   for (std::size_t i = report.years.size(); i-- > 0;) {
@@ -247,11 +229,12 @@ void append_progress_table(std::string& out, const YearReport& report,
     out += "<tr>";
     append_cell(out, "th", kMonthNames[m - 1]);
     for (std::size_t i = report.years.size(); i-- > 0;) {
-      const int end = month_end_day(report.years[i].year, m);
-      const bool passed = i + 1 < report.years.size() || end < report.days_passed;
-      append_cell(out, "td", distance_or_dash(passed ? std::optional<double>(sums[i][static_cast<std::size_t>(end)])
-                                                     : std::nullopt,
-                                              report.units));
+      const std::vector<double>& sums = report.years[i].through_day;
+      const auto end = static_cast<std::size_t>(month_end_day(report.years[i].year, m));
+      // The current year's months to come have no figure yet.
+      append_cell(out, "td",
+                  distance_or_dash(end < sums.size() ? std::optional<double>(sums[end]) : std::nullopt,
+                                   report.units));
     }
     if (report.goal) {
       const double share = (month_end_day(report.year, m) + 1.0) / days_in_year(report.year);
@@ -265,12 +248,8 @@ void append_progress_table(std::string& out, const YearReport& report,
 }  // namespace
 
 void append_progress_chart(std::string& out, const YearReport& report) {
-  std::vector<std::vector<double>> sums;
   double most = report.goal.value_or(0);
-  for (const YearDays& year : report.years) {
-    sums.push_back(running_sums(year));
-    if (!sums.back().empty()) most = std::max(most, sums.back().back());
-  }
+  for (const YearProgress& year : report.years) most = std::max(most, year.total());
   const auto [top_value, step] = axis_scale(most);
   std::string title = "Distance added up through " + std::to_string(report.year);
   if (report.years.size() > 1) title += " against the years before";
@@ -287,13 +266,11 @@ void append_progress_chart(std::string& out, const YearReport& report) {
            "\" class=\"goal\"/>";
   }
   for (std::size_t i = 0; i < report.years.size(); ++i) {
-    const bool last = i + 1 == report.years.size();
-    append_line(out, sums[i], last ? static_cast<std::size_t>(report.days_passed) : sums[i].size(),
-                plot, top_value, line_class(report, i));
+    append_line(out, report.years[i].through_day, plot, top_value, line_class(report, i));
   }
   out += "</svg>";
-  append_progress_legend(out, report, sums);
-  append_progress_table(out, report, sums);
+  append_progress_legend(out, report);
+  append_progress_table(out, report);
   out += "</figure>";
 }
 
@@ -301,12 +278,6 @@ namespace {
 
 constexpr double kCell = 12;
 constexpr int kSteps = 5;
-
-// The column of a date's weekday: 1970-01-01 was a Thursday.
-int weekday_column(CalendarDate date, WeekStart start) {
-  const std::int64_t shift = start == WeekStart::monday ? 3 : 4;
-  return static_cast<int>(((day_number(date) + shift) % 7 + 7) % 7);
-}
 
 // The step of a day's distance, 0 for a day without a ride.
 int shade_step(double distance, double step_size) {
@@ -316,14 +287,13 @@ int shade_step(double distance, double step_size) {
 
 void append_month_calendar(std::string& out, const YearReport& report, int month,
                            double step_size) {
-  const YearDays& days = report.years.back();
-  const int first = month == 1 ? 0 : month_end_day(report.year, month - 1) + 1;
+  const int first = day_of_year({report.year, month, 1}) - 1;
   const int last = month_end_day(report.year, month);
   double distance = 0;
   int ridden = 0;
   for (int d = first; d <= last; ++d) {
-    distance += days.days[static_cast<std::size_t>(d)];
-    if (days.days[static_cast<std::size_t>(d)] > 0) ++ridden;
+    distance += report.days[static_cast<std::size_t>(d)];
+    if (report.days[static_cast<std::size_t>(d)] > 0) ++ridden;
   }
   const std::string name(kMonthNames[month - 1]);
   out += "<div class=\"month\"><h3>" + name + "</h3>";
@@ -338,10 +308,11 @@ void append_month_calendar(std::string& out, const YearReport& report, int month
   }
   int row = 1;
   for (int d = first; d <= last; ++d) {
-    const CalendarDate date = date_of_day_number(day_number({report.year, 1, 1}) + d);
-    const int column = weekday_column(date, report.week_start);
+    const std::int64_t number = day_number({report.year, 1, 1}) + d;
+    const CalendarDate date = date_of_day_number(number);
+    const int column = weekday_index(number, report.week_start);
     if (d > first && column == 0) ++row;
-    const double value = days.days[static_cast<std::size_t>(d)];
+    const double value = report.days[static_cast<std::size_t>(d)];
     out += "<rect x=\"" + num(column * kCell + 0.5) + "\" y=\"" + num(row * kCell + 0.5) +
            "\" width=\"" + num(kCell - 1) + "\" height=\"" + num(kCell - 1) + "\" class=\"s" +
            std::to_string(shade_step(value, step_size)) + "\"><title>";
@@ -371,13 +342,12 @@ void append_day_table(std::string& out, const YearReport& report) {
   append_cell(out, "th", "Day");
   append_cell(out, "th", "Distance");
   out += "</tr>";
-  const YearDays& days = report.years.back();
   const std::int64_t start = day_number({report.year, 1, 1});
-  for (std::size_t d = 0; d < days.days.size(); ++d) {
-    if (!(days.days[d] > 0)) continue;
+  for (std::size_t d = 0; d < report.days.size(); ++d) {
+    if (!(report.days[d] > 0)) continue;
     out += "<tr>";
     append_cell(out, "td", iso_date_text(date_of_day_number(start + static_cast<std::int64_t>(d))));
-    append_cell(out, "td", distance_text(days.days[d], report.units));
+    append_cell(out, "td", distance_text(report.days[d], report.units));
     out += "</tr>";
   }
   out += "</table>";
@@ -386,7 +356,7 @@ void append_day_table(std::string& out, const YearReport& report) {
 }  // namespace
 
 void append_calendar(std::string& out, const YearReport& report) {
-  const std::vector<double>& days = report.years.back().days;
+  const std::vector<double>& days = report.days;
   const double most = days.empty() ? 0 : *std::max_element(days.begin(), days.end());
   const double step_size = round_step(most / kSteps);
   out += "<figure><div class=\"months\">";

@@ -2,20 +2,13 @@
 
 #include <algorithm>
 
+#include "tools/reports/daily_log.h"
+
 namespace velotrak {
 
 namespace {
 
 DateRange year_range(int year) { return {CalendarDate{year, 1, 1}, CalendarDate{year, 12, 31}}; }
-
-std::vector<YearDays> empty_days(int year) {
-  std::vector<YearDays> days;
-  for (int y = year - kYearsBefore; y <= year; ++y) {
-    const auto length = day_number({y + 1, 1, 1}) - day_number({y, 1, 1});
-    days.push_back({y, std::vector<double>(static_cast<std::size_t>(length), 0.0)});
-  }
-  return days;
-}
 
 template <typename Each>
 void each_month(const RideTotals& totals, Each each) {
@@ -26,6 +19,18 @@ void each_month(const RideTotals& totals, Each each) {
   }
 }
 
+// The distance of each day of `year`.
+std::vector<double> day_distances(const std::vector<RideDay>& days, int year) {
+  std::vector<double> distances(static_cast<std::size_t>(days_in_year(year)), 0.0);
+  const std::int64_t first = day_number({year, 1, 1});
+  for (const RideDay& day : days) {
+    if (day.day >= first && day.day < first + static_cast<std::int64_t>(distances.size())) {
+      distances[static_cast<std::size_t>(day.day - first)] = day.distance;
+    }
+  }
+  return distances;
+}
+
 }  // namespace
 
 YearFigures::YearFigures(int year, const RiderSettings& settings)
@@ -33,17 +38,14 @@ YearFigures::YearFigures(int year, const RiderSettings& settings)
       settings_(settings),
       this_year_(PeriodKind::month, year_range(year)),
       year_before_(PeriodKind::month, year_range(year - 1)),
-      days_(empty_days(year)),
-      ridden_(days_.size(), false) {}
+      all_time_(settings.units),
+      year_records_(settings.units) {}
 
 void YearFigures::add(const LoggedRide& ride) {
   this_year_.add(ride.ride);
   year_before_.add(ride.ride);
-  if (!ride.date || ride.date->year > year_ || ride.date->year < year_ - kYearsBefore) return;
-  const auto index = static_cast<std::size_t>(ride.date->year - (year_ - kYearsBefore));
-  const auto day = day_number(*ride.date) - day_number({ride.date->year, 1, 1});
-  days_[index].days[static_cast<std::size_t>(day)] += static_cast<double>(ride.ride.trip_distance);
-  ridden_[index] = true;
+  all_time_.add(ride);
+  if (ride.date && ride.date->year == year_) year_records_.add(ride);
 }
 
 YearReport YearFigures::report(const RideSelection& selection, const SelectionReading& reading,
@@ -64,14 +66,13 @@ YearReport YearFigures::report(const RideSelection& selection, const SelectionRe
       (*report.previous_months)[m] = figures.distance;
     });
   }
-  for (std::size_t i = 0; i < days_.size(); ++i) {
-    if (ridden_[i] || i + 1 == days_.size()) report.years.push_back(days_[i]);
+  const std::vector<RideDay> days = all_time_.days().days();
+  for (YearProgress& year : year_progress(days, year_, kYearsBefore + 1, today)) {
+    if (year.year == year_ || year.total() > 0) report.years.push_back(std::move(year));
   }
-  const auto length = static_cast<int>(days_.back().days.size());
-  if (today.year > year_) report.days_passed = length;
-  if (today.year == year_) {
-    report.days_passed = static_cast<int>(day_number(today) - day_number({year_, 1, 1})) + 1;
-  }
+  report.days = day_distances(days, year_);
+  report.year_records = year_records_.records(today, settings_.week_start);
+  report.all_records = all_time_.records(today, settings_.week_start);
   // The head tells the year's rides, whatever else was read.
   RideSelection counted = selection;
   counted.range = year_range(year_);

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include "base/calendar.h"
 #include "tools/reports/html/year_report.h"
+#include "tools/reports/ride_records.h"
 #include "tools/reports/ride_set.h"
 #include "tools/reports/ride_totals.h"
 #include "tools/rider_settings.h"
@@ -14,8 +13,10 @@ namespace velotrak {
 inline constexpr int kYearsBefore = 5;
 
 // Collects the figures of the year report from the selected rides, fed one
-// at a time. Memory stays the same for any number of rides: the totals per
-// month of two years and the distance per day of six.
+// at a time: the totals per month of the year and the year before (as
+// stats counts them) and the records of the year and of all time (as
+// records keeps them, with the rides summed day by day). Memory is one
+// entry per day with a ride, whatever the number of rides.
 class YearFigures {
  public:
   YearFigures(int year, const RiderSettings& settings);
@@ -23,7 +24,7 @@ class YearFigures {
   void add(const LoggedRide& ride);
 
   // The report of the rides added: `selection` and `reading` say what was
-  // read, `today` where the current year's line ends.
+  // read; the current streaks and the current year's progress end `today`.
   YearReport report(const RideSelection& selection, const SelectionReading& reading,
                     CalendarDate today) const;
 
@@ -32,10 +33,8 @@ class YearFigures {
   RiderSettings settings_;
   RideTotals this_year_;
   RideTotals year_before_;
-  // The distance per day of the report's year and the kYearsBefore before
-  // it, earliest first.
-  std::vector<YearDays> days_;
-  std::vector<bool> ridden_;  // whether each of those years has a ride
+  RecordKeeper all_time_;
+  RecordKeeper year_records_;
 };
 
 }  // namespace velotrak

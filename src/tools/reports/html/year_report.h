@@ -6,30 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "base/calendar.h"
+#include "tools/garage/part_wear.h"
+#include "tools/reports/ride_records.h"
 #include "tools/reports/ride_totals.h"
+#include "tools/reports/year_progress.h"
 #include "tools/rider_settings.h"
 
 namespace velotrak {
 
-// The figures of the year report, computed from the log and handed to the
-// page: plain data, so that the page writes and computes nothing of its own.
-
-// The distance of each day of a year: days[0] is 1 January.
-struct YearDays {
-  int year = 0;
-  std::vector<double> days;
-};
-
-// One record of the year beside the same record of all time: each value
-// as shown with its unit, and its date (empty where there is none).
-struct RecordRow {
-  std::string name;
-  std::string year_value;
-  std::string year_date;
-  std::string all_value;
-  std::string all_date;
-};
+// The figures of the year report, computed from the log by the same
+// functions as stats, records and parts, and handed to the page as they
+// are: the page only writes them.
 
 // One bike's rides of the year.
 struct BikeRow {
@@ -38,15 +25,10 @@ struct BikeRow {
   std::optional<double> odometer;  // its last ride's
 };
 
-// A part that is due or over its interval, as the garage tells it.
-struct PartRow {
+// A part of a bike that is due or over its interval.
+struct DuePart {
   std::string bike;
-  std::string part;
-  std::string what;   // what it is, when the garage says
-  std::string since;  // YYYY-MM-DD
-  std::string used;   // "3120.00 km"
-  std::string interval;
-  bool over = false;  // past its interval (else within 10% of it)
+  PartWear wear;
 };
 
 struct YearReport {
@@ -58,17 +40,17 @@ struct YearReport {
   std::array<double, 12> months{};           // the distance of each month
   std::array<std::uint64_t, 12> month_rides{};
   std::optional<std::array<double, 12>> previous_months;  // the year before's, when it has rides
-  // The report's year and the years before it that have rides, earliest
-  // first; the last is the report's year.
-  std::vector<YearDays> years;
-  // The days of the report's year that have passed (all of them for a past
-  // year): the line of its distance ends there.
-  int days_passed = 0;
+  // The distance added up day by day: the report's year (through today
+  // when it is the current one) and the years before it that have rides,
+  // earliest first; the last is the report's year.
+  std::vector<YearProgress> years;
+  std::vector<double> days;    // the distance of each day of the year, 1 January first
   std::optional<double> goal;  // the distance to ride in the year, in `units`
-  std::vector<RecordRow> records;
+  RideRecords year_records;
+  RideRecords all_records;
   std::vector<BikeRow> bikes;
   // The parts due or over today; nothing when there is no garage.
-  std::optional<std::vector<PartRow>> parts;
+  std::optional<std::vector<DuePart>> parts;
 };
 
 }  // namespace velotrak

@@ -114,7 +114,7 @@ TEST(Report, WellFormedWithEveryTextOfTheLogEscapedAndNothingFetched) {
   host.memory.files["R&D's.dat"] =
       "\"1-10-2026\",30,100,20.5,20.5,1,\"" + hostile.substr(0, 40) + " bike:<i>x\x82\"\r\n"
       "\"1-11-2026\",30,100,20.5,20.5,1,\"\x01\x1b[2J\"\r\n";
-  host.texts["Garage.txt"] = "2026-01-01 R&D's.dat chain <b>x\x82</b> every 10 km\n";
+  host.memory.files["Garage.txt"] = "2026-01-01 R&D's.dat chain <b>x\x82</b> every 10 km\n";
   ASSERT_EQ(report(host, {"--year", "2026", "R&D's.dat"}), 0) << host.errors;
   const PageParse page = parse_page(host.output);
   ASSERT_TRUE(page.well_formed) << page.error;
