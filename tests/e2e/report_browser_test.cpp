@@ -212,7 +212,7 @@ struct Scheme {
 constexpr Scheme kLight{"light", {255, 255, 255, 2}, {0xc6, 0xce, 0xd6, 4}, {0xa3, 0x54, 0x00, 40},
                         {0xb9, 0xe4, 0xd0, 4}};
 constexpr Scheme kDark{"dark", {0x0f, 0x14, 0x19, 2}, {0x3b, 0x48, 0x55, 4}, {0xf0, 0xa3, 0x5e, 40},
-                       {0x1a, 0x5c, 0x45, 4}};
+                       {0x1f, 0x6b, 0x50, 4}};
 
 PngImage screenshot(const HeadlessResult& result, const fs::path& file) {
   EXPECT_TRUE(result.status.has_value()) << "chromium did not end in time";

@@ -1,11 +1,12 @@
 #include "tools/reports/html/due_parts.h"
 
 #include "tools/garage/garage_store.h"
+#include "tools/garage/parts_command.h"
 
 namespace velotrak {
 
 DueParts::DueParts(CommandHost& host, const RiderSettings& settings, const std::string& first_file) {
-  const std::string path = garage_path(settings, first_file);
+  const std::string& path = path_ = garage_path(settings, first_file);
   const GarageText text = read_garage_text(host.files(), path);
   if (text.status == GarageText::Status::missing) return;
   if (text.status == GarageText::Status::failed) {
@@ -21,6 +22,11 @@ DueParts::DueParts(CommandHost& host, const RiderSettings& settings, const std::
   }
   entries_ = std::move(reading.entries);
   rides_.emplace(entries_);
+}
+
+std::vector<std::string> DueParts::files(FileHost& files, const std::string& first_file) const {
+  if (!rides_) return {first_file};
+  return garage_files(files, path_, entries_);
 }
 
 std::vector<DuePart> DueParts::due(CalendarDate today, Units units) const {

@@ -23,6 +23,9 @@ class DueParts {
     if (rides_) rides_->add(ride);
   }
 
+  // The data files that `velotrak parts` reads when none is named.
+  std::vector<std::string> files(FileHost& files, const std::string& first_file) const;
+
   // Whether there is a garage: without one the report has no parts.
   bool found() const { return rides_.has_value(); }
   // Whether it read without a failure.
@@ -33,6 +36,7 @@ class DueParts {
   std::vector<DuePart> due(CalendarDate today, Units units) const;
 
  private:
+  std::string path_;
   std::vector<GarageEntry> entries_;
   std::optional<GarageRides> rides_;
   bool ok_ = true;

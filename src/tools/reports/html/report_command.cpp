@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "data/file_names.h"
+#include "tools/garage/parts_command.h"
 #include "tools/reports/html/due_parts.h"
 #include "tools/reports/html/report_page.h"
 #include "tools/reports/html/year_figures.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr OptionEntry kOptions[] = {
     {"--year", 0, "YYYY", {}, "the year to show (default: the current one)"},
     {"--output", 'o', "FILE", {}, "write the page to FILE instead of standard output"},
+    {"--tag", 0, "NAME", {}, "only the rides with tag NAME or NAME:VALUE (repeatable)"},
+    {"--no-tag", 0, "NAME", {}, "only the rides without the tag (repeatable)"},
     kHelpOption,
 };
 
@@ -44,8 +47,14 @@ std::variant<ReportOptions, UsageError> report_options(const CommandLine& line) 
   if (line.has("--output") && options.output.empty()) {
     return UsageError{"velotrak: invalid value '' for '--output'"};
   }
+  options.selection.with_tags = line.values("--tag");
+  options.selection.without_tags = line.values("--no-tag");
+  for (const auto* tags : {&options.selection.with_tags, &options.selection.without_tags}) {
+    for (const std::string& tag : *tags) {
+      if (!is_tag_filter(tag)) return UsageError{"velotrak: report: '" + tag + "' is no tag"};
+    }
+  }
   options.selection.files = line.operands;
-  if (options.selection.files.empty()) options.selection.files.emplace_back(kDefaultFileName);
   return options;
 }
 
@@ -58,14 +67,20 @@ int run_report(const ReportOptions& options, CommandHost& host) {
   const RiderSettings& rider = std::get<SettingsReading>(settings).settings;
   const CalendarDate today = host.today();
   YearFigures figures(options.year.value_or(today.year), rider);
-  DueParts parts(host, rider, options.selection.files.front());
+  RideSelection selection = options.selection;
+  const std::string first_file =
+      selection.files.empty() ? std::string(kDefaultFileName) : selection.files.front();
+  DueParts parts(host, rider, first_file);
+  // Without files: those that `parts` reads, RideInfo.dat and the bikes of
+  // the garage that name a data file beside it.
+  if (selection.files.empty()) selection.files = parts.files(host.files(), first_file);
   const SelectionReading reading =
-      read_selected_rides(host, options.selection, rider, [&](const LoggedRide& ride) {
+      read_selected_rides(host, selection, rider, [&](const LoggedRide& ride) {
         figures.add(ride);
         parts.add(ride);
       });
   if (reading.opened_files == 0) return 1;
-  YearReport report = figures.report(options.selection, reading, today);
+  YearReport report = figures.report(selection, reading, today);
   if (parts.found()) report.parts = parts.due(today, rider.units);
   std::string page;
   append_report_page(page, report);

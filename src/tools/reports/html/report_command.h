@@ -10,13 +10,15 @@
 
 namespace velotrak {
 
-// velotrak report [--year YYYY] [--output FILE] [FILE]...
+// velotrak report [--year YYYY] [--output FILE] [--tag NAME]... [--no-tag NAME]... [FILE]...
 extern const CommandEntry kReportCommand;
 
 struct ReportOptions {
   std::optional<int> year;  // nothing: the current year
   std::string output;       // empty: standard output
-  RideSelection selection;  // the files (RideInfo.dat when none is named)
+  // The files and tags; no files: those of `velotrak parts` (RideInfo.dat
+  // and the garage's bikes that name a data file beside it).
+  RideSelection selection;
 };
 
 // The options of a command line parsed against kReportCommand.

@@ -20,7 +20,7 @@ constexpr std::string_view kStyle = R"css(
 --s0:#e3e7eb;--s1:#b9e4d0;--s2:#7fcaa8;--s3:#3ea57c;--s4:#1a7f5a;--s5:#0a4f37}
 @media (prefers-color-scheme:dark){:root{--bg:#0f1419;--card:#18212a;--fg:#e6edf3;--muted:#a3afbb;--line:#27323d;
 --accent:#3fd39a;--prev:#3b4855;--prev-edge:#7d8995;--goal:#e6edf3;--p1:#f0a35e;--p2:#b392f0;--p3:#58a6ff;--p4:#ff7b8a;--p5:#d4b94b;
---s0:#253039;--s1:#1a5c45;--s2:#1c7555;--s3:#28a271;--s4:#48d49e;--s5:#a6f0cf}}
+--s0:#253039;--s1:#1f6b50;--s2:#1c7555;--s3:#28a271;--s4:#48d49e;--s5:#a6f0cf}}
 *{box-sizing:border-box}
 html{background:var(--bg);color:var(--fg)}
 body{margin:0;font:16px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"Helvetica Neue",Arial,sans-serif;
@@ -39,7 +39,7 @@ section{background:var(--card);border-radius:10px;padding:12px 14px;min-width:0;
 .wide{grid-column:1/-1}
 figure{margin:0}
 svg{display:block;width:100%;height:auto;overflow:visible}
-svg text{fill:var(--muted);font-size:12px}svg .unit{font-weight:600}
+svg text{fill:var(--muted);font-size:13px}svg .unit{font-weight:600}
 svg .day-name{font-size:7px}
 .grid line,.tick{stroke:var(--line);stroke-width:1}
 .bar{fill:var(--accent)}.prev{fill:var(--prev);stroke:var(--prev-edge);stroke-width:1}
@@ -76,7 +76,7 @@ body{font-size:10.5px}main{max-width:none;padding:0}h1{font-size:1.6rem}
 .grid{grid-template-columns:repeat(2,minmax(0,1fr));gap:8px}section{padding:8px 10px}
 .tiles{gap:6px;margin-bottom:8px}.tile{padding:6px 10px}.tile dd{font-size:1.2rem}
 .months{grid-template-columns:repeat(6,minmax(0,1fr));gap:4px 8px}
-.sr{display:none}.scroll{overflow:visible}#bikes,#parts{grid-column:1/-1}th,td{padding:2px 5px}footer{display:none}}
+.sr{display:none}.scroll{overflow:visible}#records,#bikes,#parts{grid-column:1/-1}th,td{padding:2px 5px}footer{display:none}}
 )css";
 
 void append_tile(std::string& out, std::string_view label, const std::string& value) {

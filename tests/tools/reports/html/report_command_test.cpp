@@ -245,7 +245,38 @@ TEST(Report, OutputFileAndFailures) {
   EXPECT_TRUE(has(damaged.errors, "RideInfo.dat: line 5")) << damaged.errors;
 }
 
+TEST(Report, TagsChooseTheRides) {
+  MemoryCommandHost host;
+  host.memory.files["RideInfo.dat"] =
+      "\"1-10-2026\",30,100,20.5,20.5,1,\"to work #commute\"\r\n"
+      "\"1-11-2026\",30,120,10,20,.5,\"#commute #indoor\"\r\n"
+      "\"1-12-2026\",30,160,40,20,2,\"long one\"\r\n";
+  ASSERT_EQ(report(host, {"--year", "2026", "--tag", "commute", "--no-tag", "#indoor"}), 0)
+      << host.errors;
+  EXPECT_TRUE(has(host.output, "<dt>Distance</dt><dd>20.50 km</dd>"));
+  EXPECT_TRUE(has(host.output, "1 ride of RideInfo.dat, with #commute, without #indoor, "
+                               "2026-01-01 to 2026-12-31"));
+}
+
+TEST(Report, WithoutFilesTheBikesOfTheGarageToo) {
+  MemoryCommandHost host;
+  host.memory.files["RideInfo.dat"] = kLog;
+  host.memory.files["BIKE.91"] = "\"5-5-2026\",30,100,50,25,2,\"\"\r\n";
+  host.memory.files["Garage.txt"] =
+      "2026-01-01 BIKE.91 chain every 40 km\n2026-01-01 RideInfo.dat chain every 1000 km\n";
+  ASSERT_EQ(report(host, {"--year", "2026"}), 0) << host.errors;
+  EXPECT_TRUE(has(host.output, "4 rides of RideInfo.dat and BIKE.91"));
+  EXPECT_TRUE(has(host.output, "<dt>Distance</dt><dd>120.50 km</dd>"));
+  // The chain of BIKE.91 is over; RideInfo.dat's has 70.50 km of 1000.
+  EXPECT_TRUE(has(host.output, "BIKE.91 chain <span class=\"over\">over</span>"));
+  EXPECT_TRUE(has(host.output, "<td class=\"n\">50.00 km</td>"));
+  EXPECT_FALSE(has(host.output, "RideInfo.dat chain"));
+}
+
 TEST(Report, OptionsRefused) {
+  const auto tag = report_options(parsed({"--tag", "two words"}));
+  ASSERT_TRUE(std::holds_alternative<UsageError>(tag));
+  EXPECT_EQ(std::get<UsageError>(tag).message, "velotrak: report: 'two words' is no tag");
   for (const char* year : {"26", "20261", "year", "0000"}) {
     const auto options = report_options(parsed({"--year", year}));
     ASSERT_TRUE(std::holds_alternative<UsageError>(options)) << year;
