@@ -1,6 +1,7 @@
 #include "app/ride_options.h"
 #include "app/screens.h"
 #include "console/text_ops.h"
+#include "data/ride_format.h"
 
 namespace velotrak {
 
@@ -21,6 +22,8 @@ void add_rides(Session& session) {
       RideRecord ride;
       ride.date = date;
       session.ride_file.open_file(session.current_file, OpenMode::append);
+      // A file that cannot take the ride is refused before it is typed.
+      session.ride_file.expect_appendable();
       ride.max_speed = input.input_number("Maximum Speed:");
       ride.odometer = input.input_number("Odometer Reading:");
       ride.trip_distance = input.input_number("Trip Distance:");
@@ -28,10 +31,10 @@ void add_rides(Session& session) {
       ride.total_time = input.input_number("Time:");
       // The bar shows how long a comment may be.
       screen.locate(15, 11);
-      screen.print_text(repeat_char(69, char_of(178)), true);
+      screen.print_text(repeat_char(kLongestComment, char_of(178)), true);
       screen.locate(15, 1);
       ride.comments = input.input_text("Comments:");
-      ride.comments = left_part(ride.comments, 69);
+      ride.comments = left_part(ride.comments, kLongestComment);
       session.ride_file.write_record(ride);
       session.ride_file.close_file();
     }

@@ -91,4 +91,15 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point) {
 
 void append_glyph_utf8(std::string& out, std::uint8_t byte) { append_utf8(out, kGlyphs[byte]); }
 
+void append_cp437_text_utf8(std::string& out, std::string_view bytes) {
+  for (const char ch : bytes) {
+    const auto byte = static_cast<std::uint8_t>(ch);
+    if (byte < 0x80) {
+      out += ch;
+    } else {
+      append_utf8(out, cp437_to_unicode(byte));
+    }
+  }
+}
+
 }  // namespace velotrak

@@ -6,25 +6,18 @@ namespace velotrak {
 
 namespace {
 
-// The blanks of a typed line: space, tab and line feed.
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-std::size_t skip_blanks(std::string_view line, std::size_t pos) {
-  while (pos < line.size() && is_blank(line[pos])) ++pos;
-  return pos;
-}
-
 // The number of a typed line; false with the refusal when parse_number
 // refuses it or anything but blanks follows it.
 template <typename Item>
 bool read_number(std::string_view line, ParsedNumber& parsed, Item& item) {
-  parsed = parse_number(line, skip_blanks(line, 0));
+  const TypedNumber typed = read_typed_number(line);
+  parsed = typed.parsed;
   if (parsed.refusal) {
     item.refusal = *parsed.refusal == ErrorCode::Overflow ? Refusal::Overflow
                                                           : Refusal::TypeMismatch;
     return false;
   }
-  if (skip_blanks(line, parsed.next) < line.size()) {
+  if (typed.leftover) {
     item.refusal = Refusal::Leftover;
     return false;
   }
@@ -35,7 +28,7 @@ bool read_number(std::string_view line, ParsedNumber& parsed, Item& item) {
 
 TextItem text_item(std::string_view line) {
   TextItem item;
-  std::size_t pos = skip_blanks(line, 0);
+  std::size_t pos = skip_typed_blanks(line, 0);
   if (pos < line.size() && line[pos] == '"') {
     const std::size_t close = line.find('"', pos + 1);
     const std::size_t end = close == std::string_view::npos ? line.size() : close;
@@ -49,7 +42,7 @@ TextItem text_item(std::string_view line) {
     item.value.assign(line.substr(pos, end - pos));
     pos = item_end;
   }
-  if (skip_blanks(line, pos) < line.size()) {
+  if (skip_typed_blanks(line, pos) < line.size()) {
     item.value.clear();
     item.refusal = Refusal::Leftover;
   }

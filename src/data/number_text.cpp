@@ -696,4 +696,33 @@ ParsedNumber parse_number(std::string_view text, std::size_t start) {
   return result;
 }
 
+std::size_t skip_typed_blanks(std::string_view line, std::size_t pos) {
+  // The blanks of a typed line: space, tab and line feed.
+  while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\n')) ++pos;
+  return pos;
+}
+
+TypedNumber read_typed_number(std::string_view line) {
+  TypedNumber typed;
+  typed.parsed = parse_number(line, skip_typed_blanks(line, 0));
+  typed.leftover = !typed.parsed.refusal && skip_typed_blanks(line, typed.parsed.next) < line.size();
+  return typed;
+}
+
+bool kept_as_typed(std::string_view text, const ParsedNumber& parsed) {
+  // Six significant digits always come back from a Single as they were.
+  std::size_t digits = 0;
+  bool leading = true;
+  for (const char c : text) {
+    if (c < '0' || c > '9') continue;
+    if (leading && c == '0') continue;
+    leading = false;
+    ++digits;
+  }
+  if (digits <= 6 || parsed.refusal) return true;
+  char stored[kNumberTextMax];
+  const std::size_t size = format_number_into(parsed.value, stored);
+  return parse_number(std::string_view(stored, size)).exact == parsed.exact;
+}
+
 }  // namespace velotrak

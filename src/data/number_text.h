@@ -57,6 +57,26 @@ struct ParsedNumber {
 // a typed line is asked for again, a data file's field ends the program.
 ParsedNumber parse_number(std::string_view text, std::size_t start = 0);
 
+// A line typed at a number prompt as the line input takes it: the number
+// read by parse_number from the first byte that is not a blank (space, tab,
+// line feed), and nothing but blanks after it. A line that `accepted` is
+// false for is answered with "Redo from start" (after "Overflow" or "Type
+// mismatch" for a refusal of parse_number itself).
+struct TypedNumber {
+  ParsedNumber parsed;
+  bool leftover = false;  // more than blanks after the number
+  bool accepted() const { return !parsed.refusal && !leftover; }
+};
+TypedNumber read_typed_number(std::string_view line);
+// The first byte at or after `pos` that is not a blank of a typed line.
+std::size_t skip_typed_blanks(std::string_view line, std::size_t pos);
+
+// Whether the number that `text` reads as (`parsed`) is the number a ride
+// stores: false for a text with more significant digits than the 7 of the
+// file form, when they make another number ("12345678901" is stored as
+// 1.234568E+10).
+bool kept_as_typed(std::string_view text, const ParsedNumber& parsed);
+
 // The quick route for the numbers of a data file's usual line: a decimal
 // (an optional sign, digits, at most one point, perhaps an exponent of one
 // to three digits: 25.5, -.5, 1.234568E+07) whose digits make an integer

@@ -122,12 +122,17 @@ void PlainRideReader::read_text_field(std::string& text) {
   }
 }
 
-Single PlainRideReader::read_number_field() {
+void PlainRideReader::read_number_text(std::string& text) {
   start_field();
   // LF bytes stay in the text (the conversion passes over them); a space
   // ends it too.
-  std::string text;
+  text.clear();
   read_unquoted<true>(text);
+}
+
+Single PlainRideReader::read_number_field() {
+  std::string text;
+  read_number_text(text);
   const ParsedNumber parsed = parse_number(text);
   if (parsed.refusal) fatal_error(*parsed.refusal);
   return parsed.value;

@@ -67,6 +67,8 @@ class PlainRideReader {
   // The fields on their own, in the order of a record.
   void read_text_field(std::string& text);
   Single read_number_field();
+  // A number field's text as read_number_field takes it, unconverted.
+  void read_number_text(std::string& text);
 
  private:
   int peek();  // the next byte, 0x00 bytes passed over

@@ -7,6 +7,7 @@
 
 #include "base/fatal_error.h"
 #include "base/requests.h"
+#include "data/end_mark.h"
 #include "data/file_names.h"
 #include "data/quick_paths.h"
 #include "data/ride_format.h"
@@ -267,10 +268,36 @@ RideFile::WritePosition RideFile::find_write_position() {
       }
     }
     where.offset += static_cast<std::uint64_t>(hit - first);
-    if (hit != first + n) break;
+    if (hit != first + n) {
+      refuse_data_after_mark(where.offset, size);
+      break;
+    }
   }
   where.needs_line_end = last != '\r' && last != '\n';
   return where;
+}
+
+// An append at the mark at `mark` would write over the data after it (two
+// logs joined, each with its mark): refused, naming the mark. Padding after
+// it (0x1A, 0x00, blanks, line ends) is written over as it always was.
+void RideFile::refuse_data_after_mark(std::uint64_t mark, std::uint64_t size) {
+  for (std::uint64_t at = mark + 1; at < size;) {
+    end_if_requested();
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, size - at));
+    const std::size_t n = file_->read_at(at, buffer_.get(), want);
+    if (n == 0) return;
+    if (holds_data(buffer_.get(), buffer_.get() + n)) {
+      RideLines lines(*file_);
+      FileLine line;
+      while (lines.next(line)) {
+      }
+      if (const std::optional<EndMark> found = lines.end_mark()) {
+        fatal_error(ErrorCode::PathFileAccessError, end_mark_refusal(name_, *found));
+      }
+      return;
+    }
+    at += n;
+  }
 }
 
 // Takes the lock of the file that the name refers to now: when, with the
@@ -346,6 +373,12 @@ void RideFile::write_line(const std::string& record_line) {
     file_->write_whole(where.offset, record_line);
   }
   if (lock_held_) append_at_ = WritePosition{where.offset + written, false};
+}
+
+void RideFile::expect_appendable() {
+  if (!file_) fatal_error(ErrorCode::BadFileNameOrNumber);
+  if (mode_ != OpenMode::append) fatal_error(ErrorCode::BadFileMode);
+  find_write_position();
 }
 
 void RideFile::write_record(const RideRecord& record) {

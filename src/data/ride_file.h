@@ -42,6 +42,10 @@ class RideFile {
     return at_end_slow();
   }
   void write_record(const RideRecord& record);
+  // For a file open for appending: ends the program as write_record would
+  // when the file cannot take a record where its data ends (rides after an
+  // end-of-data mark), so that a rider need not type a ride for nothing.
+  void expect_appendable();
   RideRecord read_record();
   // The same into the caller's record, whose strings are reused: a loop
   // over many records then allocates nothing per record.
@@ -109,6 +113,7 @@ class RideFile {
     bool needs_line_end = false;
   };
   WritePosition find_write_position();
+  void refuse_data_after_mark(std::uint64_t mark, std::uint64_t size);
   void write_line(const std::string& record_line);
   void lock_named_file();
   void open_named_again();

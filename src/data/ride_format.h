@@ -17,11 +17,14 @@ inline constexpr char kFieldSeparator = ',';
 inline constexpr std::string_view kRecordEnd = "\r\n";
 // Ends the data wherever it stands on reading; never written.
 inline constexpr char kEndOfData = 0x1A;
+// The longest comment that A takes (and an import writes), in bytes.
+inline constexpr std::size_t kLongestComment = 69;
 
 // One of the seven fields of a ride: a text, written between quotes, or a
 // number, written in its file form.
 struct RecordField {
-  std::string_view name;
+  std::string_view name;        // as the export and stats name it
+  std::string_view rider_name;  // as messages to a rider name it
   std::string RideRecord::*text = nullptr;
   Single RideRecord::*number = nullptr;
   constexpr bool is_text() const { return text != nullptr; }
@@ -30,13 +33,13 @@ struct RecordField {
 // The seven fields in the order of a line. The writer and every reader take
 // the order and the kind of each field from here.
 inline constexpr std::array<RecordField, 7> kRideFields{{
-    {"date", &RideRecord::date, nullptr},
-    {"max_speed", nullptr, &RideRecord::max_speed},
-    {"odometer", nullptr, &RideRecord::odometer},
-    {"trip_distance", nullptr, &RideRecord::trip_distance},
-    {"average_speed", nullptr, &RideRecord::average_speed},
-    {"total_time", nullptr, &RideRecord::total_time},
-    {"comments", &RideRecord::comments, nullptr},
+    {"date", "date", &RideRecord::date, nullptr},
+    {"max_speed", "maximum speed", nullptr, &RideRecord::max_speed},
+    {"odometer", "odometer", nullptr, &RideRecord::odometer},
+    {"trip_distance", "distance", nullptr, &RideRecord::trip_distance},
+    {"average_speed", "average speed", nullptr, &RideRecord::average_speed},
+    {"total_time", "time", nullptr, &RideRecord::total_time},
+    {"comments", "comment", &RideRecord::comments, nullptr},
 }};
 
 // Reads one record field by field in the table's order, with a reader that

@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "base/cp437.h"
 #include "base/error_code.h"
 #include "base/fatal_error.h"
 #include "base/requests.h"
@@ -87,7 +88,96 @@ struct LineEndSearch {
   }
 };
 
+// The plain reader's fields of a line, counting those read whole and
+// keeping each number field's text: what check holds against the numbers
+// A takes, and where a damaged line ends.
+struct CountedFields {
+  PlainRideReader& reader;
+  std::array<std::string, kNumberFields>& texts;
+  std::size_t read = 0;     // fields read whole
+  std::size_t numbers = 0;  // number fields begun
+
+  void read_text_field(std::string& text) {
+    reader.read_text_field(text);
+    ++read;
+  }
+  Single read_number_field() {
+    std::string& text = texts[numbers];
+    ++numbers;
+    reader.read_number_text(text);
+    const ParsedNumber parsed = parse_number(text);
+    if (parsed.refusal) fatal_error(*parsed.refusal);
+    ++read;
+    return parsed.value;
+  }
+};
+
+// The number texts of a line in the usual shape: a quoted date with no
+// quote inside, five fields without blanks, 0x00 or LF, each ended by a
+// comma, and then the quoted comment. False for any other shape.
+bool usual_number_texts(std::string_view line, std::array<std::string, kNumberFields>& texts) {
+  if (line.empty() || line[0] != '"') return false;
+  std::size_t pos = line.find('"', 1);
+  if (pos == std::string_view::npos || pos + 1 >= line.size() || line[pos + 1] != ',') return false;
+  pos += 2;
+  for (std::string& text : texts) {
+    const std::size_t comma = line.find(',', pos);
+    if (comma == std::string_view::npos) return false;
+    const std::string_view field = line.substr(pos, comma - pos);
+    if (field.find_first_of(std::string_view(" \n\0", 3)) != std::string_view::npos) return false;
+    text.assign(field);
+    pos = comma + 1;
+  }
+  return pos < line.size() && line[pos] == '"';
+}
+
 }  // namespace
+
+bool number_field_texts(std::string_view line, std::array<std::string, kNumberFields>& texts) {
+  if (usual_number_texts(line, texts)) return true;
+  LineBytes bytes(line);
+  PlainRideReader reader(bytes);
+  CountedFields fields{reader, texts};
+  RideRecord ride;
+  try {
+    read_fields(fields, ride);
+  } catch (const FatalError&) {
+    return false;
+  }
+  return true;
+}
+
+std::string damage_text(const FileLine& line) {
+  const bool end_met = line.damage == error_message(ErrorCode::InputPastEndOfFile);
+  const bool refused = line.damage == error_message(ErrorCode::Overflow) ||
+                       line.damage == error_message(ErrorCode::TypeMismatch);
+  if (line.damage == error_message(ErrorCode::OutOfStringSpace)) {
+    return "a line of more than " + std::to_string(kMaxTextSize >> 20) + " MiB";
+  }
+  if (!end_met && !refused) return std::string(line.damage);
+  LineBytes bytes(line.bytes);
+  PlainRideReader reader(bytes);
+  std::array<std::string, kNumberFields> texts;
+  CountedFields fields{reader, texts};
+  RideRecord ride;
+  try {
+    read_fields(fields, ride);
+  } catch (const FatalError& error) {
+    const std::size_t count = fields.read;
+    if (error.code() == ErrorCode::InputPastEndOfFile && count > 0) {
+      return "ends after the " + std::string(kRideFields[count - 1].rider_name) + ": " +
+             std::to_string(count) + " of the " + std::to_string(kRideFields.size()) + " fields";
+    }
+    if (error.code() != ErrorCode::InputPastEndOfFile && fields.numbers > 0) {
+      std::string text = "the " + std::string(kRideFields[count].rider_name) + " '";
+      append_cp437_text_utf8(text, texts[fields.numbers - 1]);
+      text += "' ";
+      return text + (error.code() == ErrorCode::Overflow ? "is too large for a number"
+                                                         : "has a type mark that does not fit");
+    }
+  }
+  return std::string(line.damage);
+}
 
 std::string_view parse_ride_line_plain(std::string_view line, RideRecord& ride) {
   if (std::all_of(line.begin(), line.end(), is_blank_or_zero)) return line_damage::empty_line;
@@ -122,6 +212,7 @@ std::string_view parse_ride_line(std::string_view line, RideRecord& ride) {
 
 struct RideLines::Reader {
   OpenFile* file = nullptr;  // null for bytes in memory
+  std::string_view whole;    // the bytes in memory, the end mark's tail included
   struct PageDelete {
     void operator()(char* block) const { ::operator delete[](block, kBlockAlignment); }
   };
@@ -144,6 +235,8 @@ struct RideLines::Reader {
   bool too_long = false;   // longer than kMaxTextSize: no longer kept
 
   std::uint64_t number = 0;
+  bool last_unended = false;  // the last line handed out ended at the end of the data
+  std::optional<std::uint64_t> mark_at;  // the 0x1A that ended the data
 
   bool refill();
   void keep(const char* first, const char* last);
@@ -170,6 +263,7 @@ bool RideLines::Reader::refill() {
              ? static_cast<std::size_t>(static_cast<const char*>(end_byte) - data)
              : n;
   last = end_byte != nullptr || n == 0;
+  if (end_byte != nullptr) mark_at = data_offset + size;
   line_ends.restart(data, size);
   return size > 0;
 }
@@ -188,6 +282,10 @@ void RideLines::Reader::keep(const char* first, const char* last) {
     zeros += static_cast<std::uint64_t>(last - first);
     return;
   }
+  // The 0x00 bytes that begin a line are passed over, as the screens'
+  // reader passes over them: a zero-filled stretch of any length before a
+  // ride costs nothing.
+  if (kept.empty()) zeros = 0;
   if (kept.size() + zeros + static_cast<std::uint64_t>(content_end - first) > kMaxTextSize) {
     drop_kept();
     return;
@@ -206,18 +304,22 @@ void RideLines::Reader::drop_kept() {
 
 void RideLines::Reader::hand_out(FileLine& line, std::uint64_t offset, std::string_view bytes,
                                  LineEnd end, bool over_limit, bool zero_free) {
+  // The 0x00 bytes that begin a line are not part of it (a line begun in an
+  // earlier block has them dropped as they are read).
+  if (!zero_free) bytes.remove_prefix(std::min(bytes.size(), bytes.find_first_not_of('\0')));
   over_limit = over_limit || bytes.size() > kMaxTextSize;
   line.number = ++number;
   line.offset = offset;
   line.bytes = over_limit ? std::string_view() : bytes;
   line.end = end;
+  last_unended = end == LineEnd::none;
   line.damage = over_limit ? error_message(ErrorCode::OutOfStringSpace)
                            : parse_line(bytes, zero_free, line.ride);
 }
 
 // The line begun, ended by `end`: the 0x00 bytes before its end are its own.
 bool RideLines::Reader::hand_out_kept(FileLine& line, LineEnd end) {
-  if (end != LineEnd::none && !too_long) {
+  if (end != LineEnd::none && !too_long && !kept.empty()) {
     if (kept.size() + zeros > kMaxTextSize) {
       drop_kept();
     } else {
@@ -272,16 +374,19 @@ bool RideLines::Reader::next(FileLine& line) {
   }
 }
 
-RideLines::RideLines(OpenFile& file) : reader_(std::make_unique<Reader>()) {
+RideLines::RideLines(OpenFile& file, std::uint64_t from) : reader_(std::make_unique<Reader>()) {
   reader_->file = &file;
+  reader_->next_read = from;
   reader_->block.reset(static_cast<char*>(::operator new[](kBlockSize, kBlockAlignment)));
   reader_->last = false;
 }
 
 RideLines::RideLines(std::string_view bytes) : reader_(std::make_unique<Reader>()) {
   Reader& r = *reader_;
+  r.whole = bytes;
   r.data = bytes.data();
   r.size = std::min(bytes.size(), bytes.find(kEndOfData));
+  if (r.size < bytes.size()) r.mark_at = r.size;
   r.line_ends.restart(r.data, r.size);
 }
 
@@ -290,5 +395,22 @@ RideLines::RideLines(RideLines&&) noexcept = default;
 RideLines& RideLines::operator=(RideLines&&) noexcept = default;
 
 bool RideLines::next(FileLine& line) { return reader_->next(line); }
+
+std::optional<std::uint64_t> RideLines::end_mark_offset() const { return reader_->mark_at; }
+
+std::optional<EndMark> RideLines::end_mark() {
+  const Reader& r = *reader_;
+  if (!r.mark_at) return std::nullopt;
+  EndMark mark;
+  mark.offset = *r.mark_at;
+  mark.line = r.number + (r.last_unended ? 0 : 1);
+  if (r.file != nullptr) {
+    count_after_mark(*r.file, mark);
+  } else {
+    count_after_mark(r.whole, mark);
+  }
+  if (mark.lines == 0) return std::nullopt;
+  return mark;
+}
 
 }  // namespace velotrak

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "data/end_mark.h"
 #include "data/file_host.h"
 #include "data/ride_record.h"
 
@@ -47,6 +50,15 @@ std::string_view parse_ride_line(std::string_view line, RideRecord& ride);
 // parse_ride_line.
 std::string_view parse_ride_line_plain(std::string_view line, RideRecord& ride);
 
+// The number fields of a ride line.
+inline constexpr std::size_t kNumberFields = 5;
+
+// The texts of a ride line's number fields as the reader takes them, in
+// the order of data/ride_format.h, into `texts` (whose storage is reused):
+// what `check` holds against the numbers A takes. False for a line that is
+// no ride.
+bool number_field_texts(std::string_view line, std::array<std::string, kNumberFields>& texts);
+
 // One line of a data file.
 struct FileLine {
   std::uint64_t number = 0;  // counted from 1
@@ -62,17 +74,26 @@ struct FileLine {
   bool is_ride() const { return damage.empty(); }
 };
 
+// Why the line is no ride in a rider's words, in UTF-8, for the
+// subcommands' reports:
+// "ends after the odometer: 3 of the 7 fields" where the reader meets the
+// end of the line, "the time '1E+39' is too large for a number" for a
+// number it refuses; the other damage as it is named.
+std::string damage_text(const FileLine& line);
+
 // The lines of a data file one by one, each read as a ride or named as
 // damage, for the subcommands. A line ends at CR LF, at an LF, at a CR, or
 // at the end of the data: the first 0x1A, or the physical end; a rest of
-// the data that holds only 0x00 bytes is the end too (no line). Reads block
-// by block (64 KiB, acting on a break or an end request once per block) and
-// keeps at most one line besides the block.
+// the data that holds only 0x00 bytes is the end too (no line), and so are
+// the 0x00 bytes that begin a line, however many. Reads block by block (64
+// KiB, acting on a break or an end request once per block) and keeps at
+// most one line besides the block.
 class RideLines {
  public:
-  // The lines of an open file from its first byte, read at their offsets
-  // (OpenFile::read_at), whatever the file's own read position.
-  explicit RideLines(OpenFile& file);
+  // The lines of an open file from its first byte (or from `from`), read
+  // at their offsets (OpenFile::read_at), whatever the file's own read
+  // position.
+  explicit RideLines(OpenFile& file, std::uint64_t from = 0);
   // The lines of bytes held in memory (only read, never copied whole).
   explicit RideLines(std::string_view bytes);
   ~RideLines();
@@ -83,6 +104,13 @@ class RideLines {
   // the data has ended. Failures of the file end the program through
   // fatal_error; nothing in the bytes does.
   bool next(FileLine& line);
+
+  // Once next has returned false: the 0x1A that ended the data, when one
+  // did, with what follows it (end_mark.h), or nothing when the data ended
+  // at the physical end or only padding follows the mark.
+  std::optional<EndMark> end_mark();
+  // The offset of the 0x1A that ended the data, if one did.
+  std::optional<std::uint64_t> end_mark_offset() const;
 
  private:
   struct Reader;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/posix_file_host.h"
+#include "host/standard_input_file.h"
 #include "tools/command_host.h"
 
 namespace velotrak {
@@ -9,7 +10,7 @@ namespace velotrak {
 // standard output and error, its environment.
 class PosixCommandHost final : public CommandHost {
  public:
-  FileHost& files() override { return files_; }
+  FileHost& files() override { return command_files_; }
   void write_output(std::string_view text) override;
   void finish_output() override;
   void write_error(std::string_view text) override;
@@ -28,6 +29,7 @@ class PosixCommandHost final : public CommandHost {
   [[noreturn]] void output_failed(int err);
 
   PosixFileHost files_;
+  CommandFileHost command_files_{files_};
   bool output_broken_ = false;
 };
 

@@ -15,6 +15,7 @@ class PosixRecordingHost final : public RecordingHost {
   FolderReader& folders() override { return folders_; }
   const LocalZone& zone() const override { return zone_; }
   bool error_is_terminal() const override;
+  double now() const override;
 
  private:
   FileChunkReader recordings_;

@@ -7,7 +7,8 @@
 namespace velotrak {
 
 std::optional<ReadFailure> read_data_lines(FileHost& files, const std::string& name,
-                                           const std::function<void(const FileLine&)>& each) {
+                                           const std::function<void(const FileLine&)>& each,
+                                           const std::function<void(const EndMark&)>& mark) {
   std::unique_ptr<OpenFile> file;
   try {
     if (name.empty()) fatal_error(ErrorCode::BadFileNameOrNumber);
@@ -27,6 +28,11 @@ std::optional<ReadFailure> read_data_lines(FileHost& files, const std::string& n
     }
     each(line);
   }
+  try {
+    if (const std::optional<EndMark> found = lines.end_mark(); found && mark) mark(*found);
+  } catch (const FatalError& error) {
+    return ReadFailure{failure_line(name, error, std::nullopt), false};
+  }
   return std::nullopt;
 }
 
@@ -42,9 +48,13 @@ RideReading read_ride_lines(FileHost& files, const std::string& name,
     }
     ++reading.damaged;
     message = "velotrak: " + name + ": line " + std::to_string(line.number) + ": ";
-    message += line.damage;
+    message += damage_text(line);
     message += '\n';
     damaged(message);
+  }, [&](const EndMark& mark) {
+    reading.end_mark = true;
+    damaged("velotrak: " + name + ": line " + std::to_string(mark.line) + ": " +
+            end_mark_finding(mark) + '\n');
   });
   return reading;
 }

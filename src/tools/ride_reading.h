@@ -29,23 +29,27 @@ struct ReadFailure {
   bool at_open = false;
 };
 
-// Hands every line of the data file `name` to `each`, in order. A failure
-// of the host ends the reading: its message. What `each` raises (a failed
-// write of the output) goes to the caller.
+// Hands every line of the data file `name` to `each`, in order, then to
+// `mark` the end-of-data mark that leaves lines after it unread, if there
+// is one (data/end_mark.h). A failure of the host ends the reading: its
+// message. What `each` raises (a failed write of the output) goes to the
+// caller.
 std::optional<ReadFailure> read_data_lines(FileHost& files, const std::string& name,
-                                           const std::function<void(const FileLine&)>& each);
+                                           const std::function<void(const FileLine&)>& each,
+                                           const std::function<void(const EndMark&)>& mark = {});
 
 // How reading the rides went: a failure that ended it, and the damaged
 // lines met before.
 struct RideReading {
   std::optional<ReadFailure> failure;
   std::uint64_t damaged = 0;
-  bool ok() const { return !failure && damaged == 0; }
+  bool end_mark = false;  // lines after an end-of-data mark were not read
+  bool ok() const { return !failure && damaged == 0 && !end_mark; }
 };
 
 // Hands every line of the data file `name` that is a ride to `each`, and
 // for every damaged line "velotrak: NAME: line N: what is wrong" to
-// `damaged`.
+// `damaged`, and so for an end-of-data mark that leaves lines unread.
 RideReading read_ride_lines(FileHost& files, const std::string& name,
                             const std::function<void(const FileLine&)>& each,
                             const std::function<void(std::string_view line)>& damaged);

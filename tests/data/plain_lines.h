@@ -12,7 +12,7 @@ namespace velotrak {
 // The reference for RideLines' splitting, as plain as it can be written: a
 // line as the line rules find it byte by byte. The data ends at the first
 // 0x1A; a line ends at CR LF, LF or CR; a rest of the data of 0x00 bytes
-// only is the end. The tests and the reader's fuzz target compare with it.
+// only is the end, and the 0x00 bytes that begin a line are not part of it. The tests and the reader's fuzz target compare with it.
 struct PlainLine {
   std::uint64_t offset = 0;
   std::string bytes;
@@ -41,6 +41,7 @@ inline std::vector<PlainLine> plain_lines(std::string_view file) {
       line.end = LineEnd::cr;
       i = j + 1;
     }
+    line.bytes.erase(0, line.bytes.find_first_not_of('\0'));
     lines.push_back(line);
   }
   return lines;

@@ -15,6 +15,8 @@
 namespace velotrak {
 namespace {
 
+using namespace std::string_literals;
+
 RideRecord ride(const std::string& date, Single odometer = 1) {
   return RideRecord{date, 25.5f, odometer, 20.25f, 12.5f, 1.5f, "c"};
 }
@@ -85,7 +87,7 @@ TEST(HeldLock, ReadsThenAppendsWithOneSearchForTheEnd) {
   for (int i = 0; i < 2000; ++i) before += line_of(ride("r" + std::to_string(i), Single(i)));
   before.resize(before.size() - 2);  // the last line unended
   MemoryFileHost host(4096);
-  host.put("R.DAT", before + "\x1a" + "stale bytes\r\n");
+  host.put("R.DAT", before + "\x1a" + "\r\n \0\x1a\r\n"s);
   RideFile file(host);
   file.open_file("R.DAT", OpenMode::append);
   file.hold_lock();

@@ -334,17 +334,39 @@ INSTANTIATE_TEST_SUITE_P(
         AppendCase{"Empty", "", kExampleLine},
         AppendCase{"AfterLastLine", "a\r\n", "a\r\n" + kExampleLine},
         AppendCase{"OverTheEndByte", "a\r\n\x1a", "a\r\n" + kExampleLine},
-        AppendCase{"CutsAtAnEndByteInTheMiddle", "a\r\n\x1a" + std::string(300, 'b') + "\r\n",
-                   "a\r\n" + kExampleLine},
+        AppendCase{"OverPaddingAfterTheEndByte",
+                   "a\r\n\x1a" + std::string(300, ' ') + "\r\n\0\t\x1a"s, "a\r\n" + kExampleLine},
         // A last line without its line end gets one before the record.
         AppendCase{"AfterAHalfLine", "a", "a\r\n" + kExampleLine},
         AppendCase{"AfterAHalfLineAndZeroBytes", "a\0\0"s, "a\0\0\r\n"s + kExampleLine},
-        AppendCase{"AfterAHalfLineAndAnEndByte", "a\x1a\r\nb", "a\r\n" + kExampleLine},
+        AppendCase{"AfterAHalfLineAndAnEndByte", "a\x1a\r\n", "a\r\n" + kExampleLine},
         AppendCase{"AfterAnLfOnlyLine", "a\n", "a\n" + kExampleLine},
         AppendCase{"AfterALoneCr", "a\r", "a\r" + kExampleLine},
         AppendCase{"AfterZeroBytesOnly", "\0\0"s, "\0\0"s + kExampleLine},
         AppendCase{"AfterALineAndZeroBytes", "a\r\n\0"s, "a\r\n\0"s + kExampleLine}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Two old logs joined with cat, each ending in its end mark: an append at
+// the first mark would write over the second log. It is refused before
+// anything is written, naming the mark, the rides after it and the way out.
+TEST_F(RideFileTest, AnAppendIsRefusedWhereRidesFollowTheEndMark) {
+  const std::string before = kExampleLine + "\x1a" + kExampleLine + kExampleLine + "\x1a";
+  put("r.dat", before);
+  file_.open_file("r.dat", OpenMode::append);
+  try {
+    file_.expect_appendable();
+    ADD_FAILURE() << "not refused";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.code(), ErrorCode::PathFileAccessError);
+    EXPECT_EQ(error.host_reason(),
+              "r.dat: line 2: an end-of-data mark (0x1A): the 2 rides after it are not read; "
+              "nothing added (velotrak edit joins them)");
+  }
+  EXPECT_EQ(failure_of([&] { file_.write_record(ride("x", 1, 2, 3, 4, 5, "y")); }),
+            ErrorCode::PathFileAccessError);
+  file_.close_file();
+  EXPECT_EQ(get("r.dat"), before);
+}
 
 TEST_F(RideFileTest, QuoteAndEndByteInTextsAreStoredSafely) {
   file_.open_file("r.dat", OpenMode::append);
@@ -482,7 +504,7 @@ TEST_F(RideFileTest, ReadOnlyFileCannotBeAppendedTo) {
 }
 
 TEST_F(RideFileTest, FullDiskLeavesNoHalfLine) {
-  const std::string before = kExampleLine + "\x1a" + "old";
+  const std::string before = kExampleLine + "\x1a" + "\r\n  \x1a";
   put("r.dat", before);
   const int status = in_child([] {
     // The size limit lets the cut file grow by 20 bytes: the line is

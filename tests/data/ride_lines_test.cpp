@@ -181,8 +181,8 @@ TEST(RideLines, LineEnds) {
       {"0x00 bytes after a last line without its end", "a\0b\0\0"s,
        {{0, "a\0b"s, LineEnd::none}}},
       {"0x00 bytes, then 0x1A", "a\r\n\0\0\x1a" "b"s, {{0, "a", LineEnd::cr_lf}}},
-      {"0x00 bytes in lines are kept", "\0\0\r\na\0\r\n"s,
-       {{0, "\0\0"s, LineEnd::cr_lf}, {4, "a\0"s, LineEnd::cr_lf}}},
+      {"0x00 bytes in lines are kept but for those that begin one", "\0\0\r\na\0\r\n\0b\r\n"s,
+       {{0, ""s, LineEnd::cr_lf}, {4, "a\0"s, LineEnd::cr_lf}, {8, "b"s, LineEnd::cr_lf}}},
       {"a long 0x00 tail", "a\r\n"s + std::string(200000, '\0'), {{0, "a", LineEnd::cr_lf}}},
       {"a long 0x00 run inside a line", "a"s + std::string(200000, '\0') + "b\r\n",
        {{0, "a"s + std::string(200000, '\0') + "b", LineEnd::cr_lf}}},
@@ -195,6 +195,15 @@ TEST(RideLines, LineEnds) {
       EXPECT_EQ(split_from_file(c.bytes, chunk), c.lines) << chunk;
     }
   }
+}
+
+// A crash that zero-filled more than the longest line, then a ride
+// appended after it: the ride reads, as on the screens.
+TEST(RideLines, AZeroFilledStretchLongerThanALineBeforeARide) {
+  const std::string bytes = "a\r\n"s + std::string(kMaxTextSize + 10, '\0') + "b\r\n";
+  const std::vector<PlainLine> expected{{0, "a", LineEnd::cr_lf}, {3, "b", LineEnd::cr_lf}};
+  EXPECT_EQ(split_from_file(bytes, 65536), expected);
+  EXPECT_EQ(split_in_memory(bytes), expected);
 }
 
 // Files of rides and damaged lines with CR, LF, 0x00, 0x1A, quotes and

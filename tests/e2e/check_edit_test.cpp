@@ -67,23 +67,69 @@ TEST(Check, NamesEveryDamagedAndDoubtfulLine) {
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
   EXPECT_EQ(result.out,
-            "RideInfo.dat:2: error: Input past end of file\n"
-            "RideInfo.dat:3: error: Input past end of file\n"
-            "RideInfo.dat:5: warning: the same ride as line 4\n"
-            "RideInfo.dat:6: warning: stats cannot read the date \"someday\"\n"
-            "RideInfo.dat:6: warning: the line ends in LF, not CR LF\n"
-            "RideInfo.dat:6: warning: the odometer 1200 is below 1270 of the ride before (line 5)\n"
-            "4 rides, 2 errors, 4 warnings\n");
+            "RideInfo.dat:1: warning: the average speed 12.5 is not distance / time (20.25 / 1.5 = "
+            "13.5) [average]\n"
+            "RideInfo.dat:2: error: ends after the distance: 4 of the 7 fields\n"
+            "RideInfo.dat:3: error: ends after the odometer: 3 of the 7 fields\n"
+            "RideInfo.dat:5: warning: the same ride as line 4 [same-ride]\n"
+            "RideInfo.dat:6: warning: stats cannot read the date \"someday\" [date]\n"
+            "RideInfo.dat:6: warning: the line ends in LF, not CR LF [line-end]\n"
+            "RideInfo.dat:6: warning: the average speed 4 is not distance / time (3 / 5 = .6) "
+            "[average]\n"
+            "RideInfo.dat:6: warning: the maximum speed 1 is below the average speed 4 [maximum]\n"
+            "RideInfo.dat:6: warning: the odometer 1200 is below 1270 of the ride before (line 5) "
+            "[odometer]\n"
+            "4 rides, 2 errors, 7 warnings\n");
   EXPECT_EQ(result.err, "");
 
   dir.write_file("B.91", kRide1 + kRide2);
-  const HeadlessResult good = velotrak(dir, {"check", "b.91"});
+  const HeadlessResult good = velotrak(dir, {"check", "--no-warn=average", "b.91"});
   EXPECT_EQ(good.status, ExitStatus::exit_code(0));
   EXPECT_EQ(good.out, "2 rides, 0 errors, 0 warnings\n");
 
   const HeadlessResult missing = velotrak(dir, {"check", "NONE.DAT"});
   EXPECT_EQ(missing.status, ExitStatus::exit_code(1));
   EXPECT_EQ(missing.err, "velotrak: NONE.DAT: No such file\n");
+}
+
+// Two old logs joined with cat, each ending in its end mark: every
+// subcommand names the rides that no reader sees, and import adds none
+// over them.
+TEST(Check, TheRidesAfterAnEndMarkAreNamedByEveryReader) {
+  ScratchDir dir;
+  const std::string joined = kRide1 + "\x1a" + kRide2 + kRide3 + "\x1a";
+  dir.write_file("RideInfo.dat", joined);
+  const std::string named =
+      "velotrak: RideInfo.dat: line 2: an end-of-data mark (0x1A): the 2 rides after it are not "
+      "read\n";
+  const HeadlessResult check = velotrak(dir, {"check", "--no-warn", "average"});
+  EXPECT_EQ(check.status, ExitStatus::exit_code(0));
+  EXPECT_EQ(check.out,
+            "RideInfo.dat:2: warning: an end-of-data mark (0x1A): the 2 rides after it are not "
+            "read [end-mark]\n1 ride, 0 errors, 1 warning\n");
+  for (const char* command : {"stats", "export"}) {
+    const HeadlessResult result = velotrak(dir, {command});
+    EXPECT_EQ(result.status, ExitStatus::exit_code(1)) << command;
+    EXPECT_EQ(result.err, named) << command;
+  }
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), joined);
+}
+
+// "-" is standard input, a pipe here, for the readers of a data file.
+TEST(Check, AFileNamedDashIsStandardInput) {
+  ScratchDir dir;
+  const std::string rides = kRide2 + kRide3 + "\x1a" + kRide3;
+  const HeadlessResult check = velotrak(dir, {"check", "--no-warn=average", "-"}, {}, rides);
+  EXPECT_EQ(check.status, ExitStatus::exit_code(0)) << check.err;
+  EXPECT_EQ(check.out,
+            "-:3: warning: an end-of-data mark (0x1A): the 1 ride after it is not read "
+            "[end-mark]\n2 rides, 0 errors, 1 warning\n");
+  const HeadlessResult csv = velotrak(dir, {"export", "-"}, {}, kRide2 + kRide3);
+  EXPECT_EQ(csv.status, ExitStatus::exit_code(0)) << csv.err;
+  EXPECT_NE(csv.out.find("6-14-91"), std::string::npos) << csv.out;
+  const HeadlessResult stats = velotrak(dir, {"stats", "-"}, {}, kRide2 + kRide3);
+  EXPECT_EQ(stats.status, ExitStatus::exit_code(0)) << stats.err;
+  EXPECT_FALSE(dir.read_file("-")) << "no file named -";
 }
 
 TEST(Edit, AChangedRideIsSavedWithTheModeAndTheOldContentKept) {
@@ -136,7 +182,7 @@ TEST(Edit, AnErrorIsShownThenMendedOnTheSecondEdit) {
   const HeadlessResult result = velotrak(dir, {"edit"}, env, "e\n");
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
-  EXPECT_NE(result.err.find(":1: error: Input past end of file\n"
+  EXPECT_NE(result.err.find("RideInfo.dat:1: error: ends after the time: 6 of the 7 fields\n"
                             "1 ride, 1 error, 0 warnings\n"
                             "What now? (e)dit again, (d)iscard changes "),
             std::string::npos)

@@ -122,7 +122,8 @@ TEST(FishCompletion, CommandsWithTheirHelpAndChoices) {
     return lines_of(result.out);
   };
   EXPECT_EQ(completes("velotrak ch"),
-            Words{"check\tcheck every line of FILE (default RideInfo.dat) and name what is wrong"});
+            Words{"check\tcheck every line of FILE (default RideInfo.dat, - for standard input) and name "
+            "what is wrong"});
   EXPECT_EQ(completes("velotrak stats --format "),
             (Words{"csv\ttext (the default), csv or json", "json\ttext (the default), csv or json",
                    "text\ttext (the default), csv or json"}));

@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
         AppendCase{"NoFileYet", std::nullopt, ""},
         // The first append cuts the file at its end-of-data byte; the other
         // process's appends must go after that line, not at the old end.
-        AppendCase{"AfterAnEndOfDataByte", std::string(kOld) + "\x1a" + "stale bytes\r\n", kOld},
+        AppendCase{"AfterAnEndOfDataByte", std::string(kOld) + "\x1a" + "\r\n \x1a", kOld},
         // Each ride goes into the file that the name refers to when it is
         // written, though another replaced the one open when it was begun.
         // (Fewer rides: most of them wait for the lock.)

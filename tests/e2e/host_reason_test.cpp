@@ -41,6 +41,11 @@ void ride_cut_short(const ScratchDir& dir, Environment&) {
   dir.write_file("RideInfo.dat", "\"d\",1,2\r\n");
 }
 
+void two_logs_joined(const ScratchDir& dir, Environment&) {
+  const std::string ride = "\"6-12-91\",25.5,1234.5,20.25,13.5,1.5,\"Sunny\"\r\n";
+  dir.write_file("RideInfo.dat", ride + "\x1a" + ride + "\x1a");
+}
+
 class ReportWithHostCause : public ::testing::TestWithParam<HostCause> {};
 
 TEST_P(ReportWithHostCause, IsFollowedByTheHostsReasonOnStandardError) {
@@ -73,6 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostCause{"SpoolerRefusesTheJob", "pp\rq", spooler_refuses_the_job, "Device fault",
                   "velotrak: printer |cat > /dev/null; echo 'lp: The printer or class does not "
                   "exist.' >&2; exit 1: exit status 1: lp: The printer or class does not exist."},
+        // A refuses before the ride is typed: rides after the end mark
+        // would be written over.
+        HostCause{"RidesAfterTheEndMark", "a6-12-91\r", two_logs_joined, "Path/File access error",
+                  "velotrak: RideInfo.dat: line 2: an end-of-data mark (0x1A): the 1 ride after "
+                  "it is not read; nothing added (velotrak edit joins them)"},
         HostCause{"NoHostCause", "vq", ride_cut_short, "Input past end of file", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

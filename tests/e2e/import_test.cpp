@@ -88,7 +88,7 @@ TEST(Import, AddsARideAsARiderTypesItAndSkipsItTheSecondTime) {
   ASSERT_TRUE(second.status);
   EXPECT_EQ(*second.status, ExitStatus::exit_code(0));
   EXPECT_EQ(second.out,
-            "morning.gpx: skipped (already in RideInfo.dat) 06-12-2026  36.00 km  1.00 h  "
+            "morning.gpx: skipped (already in RideInfo.dat, line 2) 06-12-2026  36.00 km  1.00 h  "
             "Morning ride\n"
             "0 added, 1 skipped, 0 failed\n");
   EXPECT_EQ(dir.read_file("RideInfo.dat"), after_first);
@@ -147,14 +147,13 @@ TEST(Import, BrokenFilesAreNamedAndTheOthersStillAdded) {
       velotrak(dir, {"import", "cut.gpx", "notes.txt", "missing.gpx", "route.gpx"}, utc());
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
-  EXPECT_EQ(result.out, "0 added, 0 skipped, 4 failed\n");
+  EXPECT_EQ(result.out, "route.gpx: skipped (a route, not a ride)\n0 added, 1 skipped, 3 failed\n");
   EXPECT_EQ(dir.read_file("RideInfo.dat"), old);
   EXPECT_TRUE(std::regex_match(
       result.err,
       std::regex("velotrak: cut\\.gpx: line \\d+: [a-z ]+\n"
                  "velotrak: notes\\.txt: line 1: unknown format\n"
-                 "velotrak: missing\\.gpx: No such file or directory\n"
-                 "velotrak: route\\.gpx: no recorded ride: a route or waypoints only\n")))
+                 "velotrak: missing\\.gpx: No such file or directory\n")))
       << result.err;
   result = velotrak(dir, {"import", "cut.gpx", "good.gpx"}, utc());
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
@@ -167,7 +166,7 @@ TEST(Import, BrokenFilesAreNamedAndTheOthersStillAdded) {
 TEST(Import, NumbersTheDataFileCannotHoldRefuseTheRecording) {
   ScratchDir dir;
   TcxOptions options;
-  options.lap_totals = {{600, 1e308}};
+  options.lap_totals = {{1e307, 1e308}};  // at a speed a bicycle reaches
   dir.write_file("huge.tcx", tcx_document(Route().ride(600, 5.0), options));
   const HeadlessResult result = velotrak(dir, {"import", "huge.tcx"}, utc());
   ASSERT_TRUE(result.status);
@@ -264,9 +263,9 @@ TEST(Import, MemoryStaysBoundedUnderALimit) {
                     "import", "--dry-run", "names.gpx.gz", "nested.gpx.gz"});
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1)) << result.err;
-  EXPECT_EQ(result.out, std::string("names.gpx.gz: would add 06-12-2026  0.00 km  0.00 h  ") +
-                            std::string(69, 'n') +
-                            "\n1 would be added, 0 would be skipped, 1 failed\n");
+  // Tracks of one point each: no distance, no time.
+  EXPECT_EQ(result.out,
+            "names.gpx.gz: would skip (empty)\n0 would be added, 1 would be skipped, 1 failed\n");
   EXPECT_EQ(result.err, "velotrak: nested.gpx.gz: line 1: elements nested more than 100 deep\n");
 }
 
@@ -281,7 +280,8 @@ TEST(Import, TwoImportsAtOnceAddEveryRideOnce) {
   for (int i = 0; i < 3 * per_folder; ++i) {
     const std::string folder = i < per_folder ? "first" : i < 2 * per_folder ? "both" : "second";
     write_into(dir, folder + "/ride" + std::to_string(i) + ".gpx",
-               gpx_of(Route(velotrak::testing::ride_start + i * kDay).ride(60 + i % 7, 5.0),
+               gpx_of(Route(velotrak::testing::ride_start - 400 * kDay + i * kDay)
+                          .ride(60 + i % 7, 5.0),
                       "Ride " + std::to_string(i)));
   }
   const std::string run = "'" + velotrak_binary() + "' import";
@@ -349,9 +349,10 @@ TEST(Import, GpxWithoutANamespaceOrWithAByteOrderMark) {
 
 // --------------------------------------------- FIT courses from gpsbabel
 
-// A course file as gpsbabel writes it from a GPX (-o garmin_fit), its
-// records timed: a ride from its records, as the GPX gives it.
-TEST(Import, ACourseFileThatGpsbabelWrote) {
+// A course file as gpsbabel writes it from a GPX (-o garmin_fit): a route,
+// however timed its records (route planners make the times up), skipped
+// with the status of success.
+TEST(Import, ACourseFileThatGpsbabelWroteIsARoute) {
   if (std::system("command -v gpsbabel > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "gpsbabel is not installed";
   }
@@ -364,117 +365,101 @@ TEST(Import, ACourseFileThatGpsbabelWrote) {
   const HeadlessResult result = velotrak(dir, {"import", "ride.fit"}, utc());
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
-  EXPECT_TRUE(result.out.starts_with("ride.fit: added 06-12-2026  7.8")) << result.out;
-  // 7.8 km in 1200 s of moving, at 8 m/s at most (gpsbabel writes its own
-  // distances, which differ from these in the last metres).
-  const std::map<std::string, LineNumbers> lines =
-      lines_by_comment(dir.read_file("RideInfo.dat").value_or(""));
-  ASSERT_EQ(lines.count("ride.fit"), 1u);
-  const LineNumbers& ride = lines.at("ride.fit");
-  EXPECT_NEAR(ride.trip, 7.8, 7.8 * 0.005);
-  EXPECT_DOUBLE_EQ(ride.time, 0.33);
-  EXPECT_NEAR(ride.max_speed, 28.8, 28.8 * 0.005);
+  EXPECT_EQ(result.out, "ride.fit: skipped (a route, not a ride)\n0 added, 1 skipped, 0 failed\n");
+  EXPECT_FALSE(dir.exists("RideInfo.dat"));
 }
 
 // ------------------------------------------- what real devices recorded
 
 enum Kind { added, skipped, refused };
 
-// What the import says of one recording of the folder, after "FILE: ".
-// `to_come` is what a rider expects where the import does not give it yet.
+// What the import says of one recording of the folder, on its line after
+// "FILE: " (refused: on standard error after "velotrak: FILE: "); a
+// warning, when given, is said on standard error before.
 struct Outcome {
   const char* file;
+  bool in_tree;  // shipped in tests/data/recordings (its licence allows it)
   Kind kind;
   const char* says;
-  const char* to_come = nullptr;
+  const char* warning = nullptr;
 };
 
 const Outcome kRecordings[] = {
-    {"2013-02-06-12-11-14.fit", skipped, "skipped (running)"},
-    {"2015-10-13-08-43-15.fit", added, "added 10-13-2015  11.54 km  0.43 h"},
-    {"Activity.fit", skipped, "skipped (running)"},
-    {"MonitoringFile.fit", skipped, "skipped, not an activity (monitoring)"},
-    {"Settings.fit", skipped, "skipped, not an activity (settings)"},
-    {"WorkoutIndividualSteps.fit", skipped, "skipped, not an activity (workout)"},
-    {"activity-filecrc.fit", refused, "damaged FIT file: wrong checksum"},
-    {"activity-settings-corruptheader.fit", refused, "damaged FIT file: bad header"},
-    {"activity-unexpected-eof.fit", refused, "FIT file cut short",
-     "the run up to the cut, with a warning naming where"},
-    {"compressed-speed-distance.fit", skipped, "skipped (running)"},
-    {"developer-types-sample.fit", skipped, "skipped (running)"},
-    {"elemnt-bolt-no-application-id-inside-developer-data-id.fit", added,
+    // python-fitparse (MIT)
+    {"2013-02-06-12-11-14.fit", true, skipped, "skipped (running)"},
+    {"2015-10-13-08-43-15.fit", true, added, "added 10-13-2015  11.54 km  0.43 h"},
+    {"Activity.fit", true, skipped, "skipped (running)"},
+    {"MonitoringFile.fit", true, skipped, "skipped, not an activity (monitoring)"},
+    {"Settings.fit", true, skipped, "skipped, not an activity (settings)"},
+    {"WorkoutIndividualSteps.fit", true, skipped, "skipped, not an activity (workout)"},
+    {"activity-filecrc.fit", true, refused, "damaged FIT file: wrong checksum"},
+    // A run, then a settings file whose header is damaged.
+    {"activity-settings-corruptheader.fit", true, skipped, "skipped (running)",
+     "damaged (bad header) after the ride's summary: the rest left out"},
+    {"activity-unexpected-eof.fit", true, skipped, "skipped (running)",
+     "cut short at 21:22: the ride up to there"},
+    {"compressed-speed-distance.fit", true, skipped, "skipped (running)"},
+    {"developer-types-sample.fit", true, skipped, "skipped (running)"},
+    {"elemnt-bolt-no-application-id-inside-developer-data-id.fit", true, added,
      "added 08-21-2017  0.96 km  0.04 h"},
-    {"event_timestamp.fit", skipped, "skipped (swimming)"},
-    {"garmin-edge-820-bike.fit", added, "added 06-12-2017  0.46 km  0.02 h"},
-    {"garmin-fenix-5-bike.fit", added, "added 06-12-2017  0.46 km  0.02 h"},
-    {"garmin-fenix-5-run.fit", skipped, "skipped (running)"},
-    {"garmin-fenix-5-walk.fit", skipped, "skipped (walking)"},
-    {"sample-activity-indoor-trainer.fit", added, "added 11-02-2011  0.00 km  0.63 h"},
-    {"around-visnjan-with-car.gpx", added, "added 12-18-2020  2.73 km  0.09 h"},
+    {"event_timestamp.fit", true, skipped, "skipped (lap swimming)"},
+    // Two devices on one ride: one ride, the first to start.
+    {"garmin-edge-820-bike.fit", true, skipped,
+     "skipped (the same ride as DEVICE/garmin-fenix-5-bike.fit) 06-12-2017  0.46 km  0.02 h"},
+    {"garmin-fenix-5-bike.fit", true, added, "added 06-12-2017  0.46 km  0.02 h"},
+    {"garmin-fenix-5-run.fit", true, skipped, "skipped (running)"},
+    {"garmin-fenix-5-walk.fit", true, skipped, "skipped (walking)"},
+    {"sample-activity-indoor-trainer.fit", true, added, "added 11-02-2011  0.00 km  0.63 h"},
+    // gpxpy (Apache-2.0)
+    {"around-visnjan-with-car.gpx", true, added, "added 12-18-2020  2.73 km  0.09 h"},
     // Seven tracks without times and one with five timed points of 21.
-    {"cerknicko-without-times.gpx", added, "added 08-05-2010  0.05 km  0.02 h  ACTIVE LOG #8"},
-    {"gpx1.0_with_all_fields.gpx", added, "added 01-01-2013  0.00 km  0.00 h  example name t",
-     "skipped (empty)"},
+    {"cerknicko-without-times.gpx", true, added,
+     "added 08-05-2010  0.05 km  0.02 h  ACTIVE LOG #8"},
+    {"gpx1.0_with_all_fields.gpx", true, skipped, "skipped (empty)"},
     // Its track's type is "t": a sport, and not cycling.
-    {"gpx1.1_with_all_fields.gpx", skipped, "skipped (t)"},
-    {"gpx_with_garmin_extension.gpx", refused, "no recorded ride: a route or waypoints only",
-     "skipped (a route, not a ride)"},
-    {"route.gpx", refused, "no recorded ride: a route or waypoints only",
-     "skipped (a route, not a ride)"},
-    {"track-with-empty-segment.gpx", added, "added 07-06-2013  0.09 km  0.01 h"},
-    {"unicode.gpx", refused, "no recorded ride: a route or waypoints only",
-     "skipped (a route, not a ride)"},
+    {"gpx1.1_with_all_fields.gpx", true, skipped, "skipped (t)"},
+    {"gpx_with_garmin_extension.gpx", true, skipped, "skipped (a route, not a ride)"},
+    {"route.gpx", true, skipped, "skipped (a route, not a ride)"},
+    {"track-with-empty-segment.gpx", true, added, "added 07-06-2013  0.09 km  0.01 h"},
+    {"unicode.gpx", true, skipped, "skipped (a route, not a ride)"},
     // Its byte order mark read, its waypoints are no ride.
-    {"unicode_with_bom_noencoding.gpx", refused, "no recorded ride: a route or waypoints only",
-     "skipped (a route, not a ride)"},
-    {"sup_activity_1.tcx", skipped, "skipped (other)"},
-    {"test.tcx", skipped, "skipped (running)"},
-    // The second set.
-    {"gc_2013-04-11-17-32-50.fit", added, "added 04-11-2013  43.66 km  1.89 h",
-     "max speed about 43 km/h, not 15305"},
-    {"mk_activity_lowbattery.fit", added, "added 05-29-2020  28.16 km  1.10 h",
-     "max speed not above the device's 50.4 km/h"},
-    {"al2_920xt-triathlon.fit", added, "added 12-14-2014  20.11 km  0.68 h",
-     "one line for the recording, saying that its swim, run and transitions were left out"},
-    {"al2_920xt-triathlon.fit", skipped, "skipped (swimming)", "no line of its own"},
-    {"al2_920xt-triathlon.fit", skipped, "skipped (transition)", "no line of its own"},
-    {"al2_920xt-triathlon.fit", skipped, "skipped (running)", "no line of its own"},
-    {"al2_310xt-ows.fit", added, "added 01-18-2014  0.38 km  0.22 h",
-     "skipped (open water swimming)"},
-    {"cp_cptr003.fit", added, "added 05-24-2025  48.30 km  3.74 h",
-     "skipped (a route, not a ride)"},
-    {"gb_garmin-virb-ultra-30.fit", refused,
-     "no date in the recording (the device had no clock)",
-     "dated through time_created and timestamp_correlation: 1.70 km, 0.06 h"},
-    {"gb_lezyne_super_gps-garmin_fit-sample-bad-endian.fit", refused,
-     "damaged FIT file: bad message definition",
-     "the ride of 8.07 km, 0.50 h, with a warning about the damaged rest"},
-    {"mk_valid_only_contain_fileid.fit", added, "added 09-04-2023  0.00 km  0.00 h",
-     "skipped (empty)"},
-    {"sl_6909869014.gpx", skipped, "skipped (17)", "added: 28.59 km, 1.05 h (a virtual ride)"},
-    {"gc_activity_165850259_multi-session.tcx", refused,
-     "no recorded ride: a route or waypoints only", "the Biking activities as one ride"},
-    {"tg_bad.tcx", refused, "line 50: bad coordinate",
-     "the ride from its laps, 13.68 km, 1.27 h, the bad point left out"},
+    {"unicode_with_bom_noencoding.gpx", true, skipped, "skipped (a route, not a ride)"},
+    // python-tcxparser (BSD)
+    {"sup_activity_1.tcx", true, skipped, "skipped (other)"},
+    {"test.tcx", true, skipped, "skipped (running)"},
+    // The second set, under the licences its README names.
+    {"cp_cptr003.fit", true, skipped, "skipped (a route, not a ride)"},
+    {"mk_valid_only_contain_fileid.fit", true, skipped, "skipped (empty)"},
+    {"tg_bad.tcx", true, added, "added 12-27-2020  13.68 km  1.27 h"},
+    {"gc_2013-04-11-17-32-50.fit", false, added, "added 04-11-2013  43.66 km  1.89 h"},
+    {"mk_activity_lowbattery.fit", false, added, "added 05-29-2020  28.16 km  1.10 h"},
+    {"al2_920xt-triathlon.fit", false, added,
+     "added 12-14-2014  20.11 km  0.68 h  al2_920xt-triathlon.fit  "
+     "(its swim, run and transitions left out)"},
+    {"al2_310xt-ows.fit", false, skipped, "skipped (open water swimming)"},
+    {"gb_garmin-virb-ultra-30.fit", false, added, "added 06-28-2017  1.70 km  0.06 h"},
+    {"gb_lezyne_super_gps-garmin_fit-sample-bad-endian.fit", false, added,
+     "added 08-18-2019  8.07 km  0.50 h",
+     "damaged (bad message definition) after the ride's summary: the rest left out"},
+    {"sl_6909869014.gpx", false, added, "added 04-22-2016  28.59 km  1.05 h  Zwift Session"},
+    {"gc_activity_165850259_multi-session.tcx", false, added,
+     "added 12-01-2011  0.00 km  1.49 h  2011-12-01T12:59:37Z  (its runs left out)"},
     // Made for one fault each. The same ride in several forms is one ride.
-    {"made/edge200_original.fit", added, "added 05-02-2012  1.12 km  0.06 h"},
-    {"made/edge200_basetype_0x0C.fit", refused, "damaged FIT file: bad message definition",
-     "skipped (the same ride as DEVICE/made/edge200_original.fit)"},
-    {"made/glitch_run.gpx", added, "added 04-11-2013  0.60 km  0.01 h",
-     "18 km/h, 0.03 h; the same ride as the TCX of it"},
-    {"made/glitch_run.tcx", added, "added 04-11-2013  0.60 km  0.03 h",
-     "18 km/h, not 160.2"},
-    {"made/steady.gpx", added, "added 04-11-2013  0.60 km  0.03 h",
-     "skipped (the same ride as DEVICE/made/glitch_run.tcx)"},
-    {"made/steady.tcx", skipped, "skipped (twice in this import)",
-     "skipped (the same ride as DEVICE/made/glitch_run.tcx)"},
-    {"made/strava_type_1.gpx", added, "added 04-22-2016  0.90 km  0.03 h"},
-    {"made/strava_type_17.gpx", skipped, "skipped (17)",
+    {"made/edge200_basetype_0x0C.fit", false, added, "added 05-02-2012  1.12 km  0.06 h"},
+    {"made/edge200_original.fit", false, skipped,
+     "skipped (the same ride as DEVICE/made/edge200_basetype_0x0C.fit)"},
+    {"made/glitch_run.gpx", false, skipped,
+     "skipped (the same ride as DEVICE/made/glitch_run.tcx) 04-11-2013  0.60 km  0.03 h"},
+    {"made/glitch_run.tcx", false, added, "added 04-11-2013  0.60 km  0.03 h"},
+    {"made/steady.gpx", false, skipped, "skipped (the same ride as DEVICE/made/glitch_run.tcx)"},
+    {"made/steady.tcx", false, skipped, "skipped (the same ride as DEVICE/made/glitch_run.tcx)"},
+    {"made/strava_type_1.gpx", false, added, "added 04-22-2016  0.90 km  0.03 h"},
+    {"made/strava_type_17.gpx", false, skipped,
      "skipped (the same ride as DEVICE/made/strava_type_1.gpx)"},
-    {"made/strava_type_18.gpx", skipped, "skipped (18)",
+    {"made/strava_type_18.gpx", false, skipped,
      "skipped (the same ride as DEVICE/made/strava_type_1.gpx)"},
-    {"made/tcx_multisport.tcx", refused, "no recorded ride: a route or waypoints only",
-     "the bike leg as a ride"},
+    {"made/tcx_multisport.tcx", false, added,
+     "added 12-14-2014  4.80 km  0.17 h  2014-12-14T01:06:40Z  (its run left out)"},
 };
 
 // What the devices themselves counted (their session messages, or the sum
@@ -482,57 +467,59 @@ const Outcome kRecordings[] = {
 struct DeviceFigures {
   const char* file;
   double metres, seconds, max_kmh;
-  bool max_to_come = false;  // the import's max speed is above the device's still
 };
 
 const DeviceFigures kDeviceFigures[] = {
     {"2015-10-13-08-43-15.fit", 11536.43, 1558.198, 13.784 * 3.6},
     {"elemnt-bolt-no-application-id-inside-developer-data-id.fit", 963.65, 132.0, 10.596 * 3.6},
-    {"garmin-edge-820-bike.fit", 457.12, 64.524, 7.194 * 3.6},
     {"garmin-fenix-5-bike.fit", 459.52, 60.363, 8.65 * 3.6},
     {"sample-activity-indoor-trainer.fit", 0.0, 2261.85, 0.0},
-    {"gc_2013-04-11-17-32-50.fit", 43660, 1.89 * 3600, 43.2, true},
-    {"mk_activity_lowbattery.fit", 28160, 1.10 * 3600, 50.4, true},
+    {"tg_bad.tcx", 13680, 1.27 * 3600, 0.0},
+    {"gc_2013-04-11-17-32-50.fit", 43660, 1.89 * 3600, 43.2},
+    {"mk_activity_lowbattery.fit", 28160, 1.10 * 3600, 50.4},
     {"al2_920xt-triathlon.fit", 20110, 0.68 * 3600, 0.0},
+    {"gb_garmin-virb-ultra-30.fit", 1700, 0.06 * 3600, 0.0},
+    {"gb_lezyne_super_gps-garmin_fit-sample-bad-endian.fit", 8070, 0.50 * 3600, 0.0},
+    {"made/glitch_run.tcx", 600, 0.03 * 3600, 18.05},
 };
 
-// The folder of recordings from real bicycle computers, watches and apps,
-// imported as a rider would: every file's outcome; the rides of the cycling
-// FIT files with the device's own distance (within 0.5%) and time (within
-// 1%), or within the rounding to 0.01 where that is more, and a max speed
-// never above the device's.
-TEST(Import, TheRecordingsOfRealDevices) {
-  const fs::path recordings = VELOTRAK_RECORDINGS_DIR;
-  if (!fs::exists(recordings / "garmin-edge-820-bike.fit")) {
-    GTEST_SKIP() << "no recordings in " << recordings;
-  }
+// Imports the folder `recordings` as a rider would and checks the outcome
+// of each of its files in the table (every file of it must have a row):
+// the rides of the FIT files with the device's own distance (within 0.5%)
+// and time (within 1%), or within the rounding to 0.01 where that is more,
+// a max speed never above the device's, and the odometer chained.
+void expect_outcomes(const fs::path& recordings, bool in_tree_only) {
   ScratchDir dir;
   fs::create_directory_symlink(recordings, dir / "DEVICE");
   const HeadlessResult result = velotrak(dir, {"import", "DEVICE"}, utc());
   ASSERT_TRUE(result.status);
-  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
-
   std::size_t counts[3] = {0, 0, 0};
   std::set<std::string> named;
   for (const Outcome& row : kRecordings) {
+    if (in_tree_only && !row.in_tree) continue;
     SCOPED_TRACE(row.file);
-    const std::string line = (row.kind == refused ? "velotrak: DEVICE/" : "DEVICE/") +
-                             std::string(row.file) + ": " + row.says;
+    const std::string path = "DEVICE/" + std::string(row.file);
+    const std::string line = (row.kind == refused ? "velotrak: " : "") + path + ": " + row.says;
     const std::string& stream = row.kind == refused ? result.err : result.out;
     const std::size_t at = stream.find(line);
-    EXPECT_NE(at, std::string::npos) << line << "\n" << stream;
-    if (at != std::string::npos) {
-      EXPECT_TRUE(at == 0 || stream[at - 1] == '\n') << line;
+    EXPECT_TRUE(at != std::string::npos && (at == 0 || stream[at - 1] == '\n'))
+        << line << "\n" << stream;
+    if (row.warning) {
+      const std::string warning = "velotrak: " + path + ": " + row.warning + "\n";
+      EXPECT_NE(result.err.find(warning), std::string::npos) << warning << result.err;
     }
     ++counts[row.kind];
     named.insert(row.file);
   }
   for (const auto& entry : fs::recursive_directory_iterator(recordings)) {
     const std::string file = fs::relative(entry.path(), recordings).string();
-    if (entry.is_regular_file() && entry.path().extension() != ".md") {
+    const std::string extension = entry.path().extension().string();
+    if (entry.is_regular_file() && (extension == ".fit" || extension == ".gpx" ||
+                                    extension == ".tcx")) {
       EXPECT_EQ(named.count(file), 1u) << file << " has no outcome in the table";
     }
   }
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(counts[refused] > 0 ? 1 : 0));
   EXPECT_TRUE(result.out.ends_with(std::to_string(counts[added]) + " added, " +
                                    std::to_string(counts[skipped]) + " skipped, " +
                                    std::to_string(counts[refused]) + " failed\n"))
@@ -541,12 +528,17 @@ TEST(Import, TheRecordingsOfRealDevices) {
   const std::string data = dir.read_file("RideInfo.dat").value_or("");
   const std::map<std::string, LineNumbers> lines = lines_by_comment(data);
   for (const DeviceFigures& device : kDeviceFigures) {
+    if (named.count(device.file) == 0) continue;
     SCOPED_TRACE(device.file);
-    const auto it = lines.find(device.file);
+    std::string comment = device.file;
+    comment = comment.substr(comment.find('/') + 1);
+    if (device.file == std::string("tg_bad.tcx")) comment = "2020-12-27T15:43:49.000+01:00";
+    if (device.file == std::string("made/glitch_run.tcx")) comment = "2013-04-11T12:00:00Z";
+    const auto it = lines.find(comment);
     ASSERT_NE(it, lines.end());
     EXPECT_NEAR(it->second.trip * 1000, device.metres, std::max(device.metres * 0.005, 5.0));
     EXPECT_NEAR(it->second.time * 3600, device.seconds, std::max(device.seconds * 0.01, 18.0));
-    if (device.max_kmh > 0 && !device.max_to_come) {
+    if (device.max_kmh > 0) {
       EXPECT_LE(it->second.max_speed, device.max_kmh + 0.05);
     }
   }
@@ -561,6 +553,23 @@ TEST(Import, TheRecordingsOfRealDevices) {
     EXPECT_NEAR(std::stod((*it)[1]), odometer, 0.006) << "line " << count + 1;
   }
   EXPECT_EQ(count, counts[added]);
+}
+
+// The recordings whose licences let them be shipped: in every clone.
+TEST(Import, TheRecordingsOfRealDevicesInTheTree) {
+  expect_outcomes(VELOTRAK_TREE_RECORDINGS_DIR, true);
+}
+
+// All of them, those of other licences too, where the folder beside the
+// project holds them.
+TEST(Import, TheRecordingsOfRealDevices) {
+  const fs::path recordings = VELOTRAK_RECORDINGS_DIR;
+  if (!fs::exists(recordings / "gc_2013-04-11-17-32-50.fit")) {
+    GTEST_SKIP() << "the recordings under licences that do not let them be shipped (GPL, AGPL, "
+                    "the FIT SDK's) are not in "
+                 << recordings;
+  }
+  expect_outcomes(recordings, false);
 }
 
 }  // namespace

@@ -108,9 +108,9 @@ TEST(Stats, ACutLineInTheMiddleIsNamedAndTheOtherRidesCounted) {
             "1991-07,1,10.00,1.00,10.00,20\r\n"
             "total,3,34.50,3.00,11.50,25.5\r\n");
   EXPECT_EQ(result.err,
-            "velotrak: RideInfo.dat: line 2: Input past end of file\n"
-            "velotrak: RideInfo.dat: line 3: Input past end of file\n"
-            "velotrak: RideInfo.dat: line 6: Input past end of file\n");
+            "velotrak: RideInfo.dat: line 2: ends after the distance: 4 of the 7 fields\n"
+            "velotrak: RideInfo.dat: line 3: ends after the distance: 4 of the 7 fields\n"
+            "velotrak: RideInfo.dat: line 6: ends after the odometer: 3 of the 7 fields\n");
 }
 
 TEST(Subcommands, MissingFileIsNamed) {
@@ -155,7 +155,7 @@ TEST(Export, JsonOfADamagedFileIsStillADocument) {
             "  {\"date\": \"6-13-91\", \"max_speed\": 20, \"odometer\": 1254.5, "
             "\"trip_distance\": 20, \"average_speed\": 15, \"total_time\": 1.333333, "
             "\"comments\": \"After\", \"iso_date\": \"1991-06-13\"}\n]\n");
-  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 2: Input past end of file\n");
+  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 2: ends after the maximum speed: 2 of the 7 fields\n");
 }
 
 // A recording of ten minutes at 10 m/s, for the subcommands that import.
@@ -271,10 +271,16 @@ TEST(Subcommands, AFullOrClosedStandardOutputIsAFailure) {
 }
 
 // A file size limit during an import is a full disk: the record that did
-// not fit is cut back, the reason named, status 1.
+// not fit is cut back, the ride named as not added, the summary still
+// written, status 1. (The old rides make the file long enough for the
+// report to fit under the same limit.)
 TEST(Import, AFileSizeLimitIsDiskFullAndLeavesNoHalfRide) {
   ScratchDir dir;
-  const std::string old = "\"6-11-26\",30,1000,20,15,1.5,\"Old\"\r\n";
+  std::string old;
+  for (int i = 1; i <= 8; ++i) {
+    old += "\"6-" + std::to_string(i) + "-26\",30," + std::to_string(1000 + 20 * i) +
+           ",20,15,1.5,\"Old\"\r\n";
+  }
   dir.write_file("RideInfo.dat", old);
   dir.write_file("ride.gpx", ride_gpx("Morning ride"));
   const HeadlessResult result =
@@ -283,7 +289,8 @@ TEST(Import, AFileSizeLimitIsDiskFullAndLeavesNoHalfRide) {
                     velotrak_binary(), "import", "ride.gpx"});
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1)) << result.err;
-  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: File too large\n");
+  EXPECT_EQ(result.out, "ride.gpx: not added (File too large)\n0 added, 0 skipped, 1 failed\n");
+  EXPECT_EQ(result.err, "");
   EXPECT_EQ(dir.read_file("RideInfo.dat"), old);
 }
 

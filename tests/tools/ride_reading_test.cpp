@@ -59,17 +59,17 @@ TEST(ReadRides, EveryDamagedLineIsNamedAndTheOtherRidesStillRead) {
        "15,1.333333,\"Windy\"\r\n"
        "\"6-14-91\",20,1270,10,10,1,\"Calm\"\r\n",
        {"Sunny", "Calm"},
-       "velotrak: R.DAT: line 2: Input past end of file\n"
-       "velotrak: R.DAT: line 3: Input past end of file\n"},
+       "velotrak: R.DAT: line 2: ends after the distance: 4 of the 7 fields\n"
+       "velotrak: R.DAT: line 3: ends after the odometer: 3 of the 7 fields\n"},
       // A ride appended after a cut last line (A puts a line end first).
       {"a cut last line and a ride after it",
        std::string(kTwoRides) + "\"6-14-91\",1,2\r\n\"6-15-91\",20,1270,10,10,1,\"After\"\r\n",
        {"Sunny", "Windy", "After"},
-       "velotrak: R.DAT: line 3: Input past end of file\n"},
+       "velotrak: R.DAT: line 3: ends after the odometer: 3 of the 7 fields\n"},
       {"a cut last line", std::string(kTwoRides) + "\"6-14-91\",1,2", {"Sunny", "Windy"},
-       "velotrak: R.DAT: line 3: Input past end of file\n"},
+       "velotrak: R.DAT: line 3: ends after the odometer: 3 of the 7 fields\n"},
       {"a number out of range", std::string(kTwoRides) + "\"6-14-91\",1E+39,1,2,3,4,\"\"\r\n",
-       {"Sunny", "Windy"}, "velotrak: R.DAT: line 3: Overflow\n"},
+       {"Sunny", "Windy"}, "velotrak: R.DAT: line 3: the maximum speed '1E+39' is too large for a number\n"},
       {"a line of eight fields", "\"a\",1,2,3,4,5,\"b\",\"c\"\r\n" + std::string(kTwoRides),
        {"Sunny", "Windy"}, "velotrak: R.DAT: line 1: text after the seventh field\n"},
   };
@@ -86,8 +86,16 @@ TEST(ReadRides, EveryDamagedLineIsNamedAndTheOtherRidesStillRead) {
 
 TEST(ReadRides, TheDataEndsAtTheEndByteAndARestOfZeros) {
   using namespace std::string_literals;
-  EXPECT_TRUE(read(kTwoRides + "\x1a" "garbage,\r\n"s).reading.ok());
+  EXPECT_TRUE(read(kTwoRides + "\x1a" "\r\n \0\x1a\r\n"s).reading.ok());
   EXPECT_TRUE(read(kTwoRides + "\0\0\0\0"s).reading.ok());
+  // Lines after the mark are data no one reads: named, and the reading
+  // fails, though the rides before it are still handed on.
+  const Read joined = read(std::string(kTwoRides) + "\x1a" + kTwoRides + "\x1a" + "garbage,\r\n"s);
+  EXPECT_FALSE(joined.reading.ok());
+  EXPECT_EQ(joined.comments.size(), 2u);
+  EXPECT_EQ(joined.damaged,
+            "velotrak: R.DAT: line 3: an end-of-data mark (0x1A): the 3 lines after it are not "
+            "read\n");
   // 0x00 bytes inside a line are passed over, as the program's reader does.
   const Read zeros = read("\"6-1\0" "2-91\",1,2,3,4,5,\"a\0\"\r\n"s);
   EXPECT_TRUE(zeros.reading.ok()) << zeros.damaged;
@@ -119,8 +127,8 @@ TEST(RunExport, MissingFileWritesNothingDamagedFileACompleteDocument) {
             "6-12-91,25.5,1234.5,20.25,12.5,1.5,Sunny,1991-06-12\r\n"
             "6-13-91,30,1254.5,20,15,1.333333,Windy,1991-06-13\r\n");
   EXPECT_EQ(damaged.errors,
-            "velotrak: R.DAT: line 1: Input past end of file\n"
-            "velotrak: R.DAT: line 4: Input past end of file\n");
+            "velotrak: R.DAT: line 1: ends after the odometer: 3 of the 7 fields\n"
+            "velotrak: R.DAT: line 4: ends after the odometer: 3 of the 7 fields\n");
 }
 
 TEST(RunStats, ADamagedLineIsNamedAndTheOtherRidesCounted) {
@@ -131,7 +139,7 @@ TEST(RunStats, ADamagedLineIsNamedAndTheOtherRidesCounted) {
             "period,rides,distance,time,average_speed,max_speed\r\n"
             "1991-06,2,40.25,2.83,14.21,30\r\n"
             "total,2,40.25,2.83,14.21,30\r\n");
-  EXPECT_EQ(host.errors, "velotrak: R.DAT: line 1: Input past end of file\n");
+  EXPECT_EQ(host.errors, "velotrak: R.DAT: line 1: ends after the odometer: 3 of the 7 fields\n");
 }
 
 // A write to standard output that fails ends the subcommand with that

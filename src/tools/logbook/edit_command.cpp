@@ -1,12 +1,14 @@
 #include "tools/logbook/edit_command.h"
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "base/fatal_error.h"
 #include "data/file_names.h"
 #include "data/plain_ride_reader.h"
+#include "data/ride_format.h"
 #include "data/ride_lines.h"
 #include "tools/logbook/edit_copy.h"
 #include "tools/logbook/log_check.h"
@@ -22,8 +24,6 @@ constexpr OptionEntry kOptions[] = {kHelpOption};
 // Files are read, and output handed on, in pieces of this size, so that
 // memory stays the same for a file of any size.
 constexpr std::size_t kBlock = std::size_t{64} << 10;
-
-constexpr char kEndOfData = '\x1a';
 
 constexpr std::string_view kQuestion = "What now? (e)dit again, (d)iscard changes ";
 
@@ -96,20 +96,36 @@ void for_each_line(ByteReader& reader, const LineSplitter::Each& each) {
   splitter.finish();
 }
 
-// The data file's bytes up to the end of its data, and its copy twice: one
-// for the editor, one to compare the edited copy with.
-void make_copy(ByteReader& data, EditFolder& folder) {
+// What the copy was made of: how much of the data file's bytes the edit
+// stands on (up to its end-of-data mark, or all of them when more than
+// padding follows the mark: the lines after it are in the copy), and
+// whether such a mark is left out by the save.
+struct CopyMade {
+  std::uint64_t data_end = 0;
+  bool mark_left_out = false;
+};
+
+// The data file's bytes, and its copy twice: one for the editor, one to
+// compare the edited copy with.
+CopyMade make_copy(ByteReader& data, EditFolder& folder) {
   const std::unique_ptr<ByteWriter> original_data = folder.create(EditFile::original_data);
   const std::unique_ptr<ByteWriter> copy = folder.create(EditFile::copy);
   const std::unique_ptr<ByteWriter> original_copy = folder.create(EditFile::original_copy);
   EditCopyEncoder encoder;
   std::vector<char> block(kBlock);
   std::string text;
-  while (!encoder.ended()) {
+  CopyMade made;
+  std::uint64_t size = 0;
+  std::optional<std::uint64_t> mark;
+  for (;;) {
     const std::size_t n = data.read(block.data(), block.size());
     if (n == 0) break;
     const std::string_view bytes(block.data(), n);
-    original_data->write(bytes.substr(0, bytes.find(kEndOfData)));
+    if (const std::size_t at = bytes.find(kEndOfData); !mark && at != std::string_view::npos) {
+      mark = size + at;
+    }
+    size += n;
+    original_data->write(bytes);
     text.clear();
     encoder.add(bytes, text);
     copy->write(text);
@@ -122,12 +138,21 @@ void make_copy(ByteReader& data, EditFolder& folder) {
   original_data->finish();
   copy->finish();
   original_copy->finish();
+  made.mark_left_out = encoder.data_after_mark();
+  made.data_end = mark && !made.mark_left_out ? *mark : size;
+  return made;
 }
 
-// The errors of the edited copy on standard error (its warnings are for
-// `check`); the number of errors.
-std::uint64_t check_copy(EditFolder& folder, CommandHost& host) {
-  LogCheck checker(folder.copy_path(), host.locale_is_utf8(), LogCheck::Shown::errors_only);
+// The errors of the edited copy on standard error, each named by the data
+// file's name and the copy's line (its warnings are for `check`; a number
+// that A would not take is an error, so that what is saved A could have
+// typed); the number of errors.
+std::uint64_t check_copy(std::string_view name, EditFolder& folder, CommandHost& host) {
+  LogCheck::Settings settings;
+  settings.utf8 = host.locale_is_utf8();
+  settings.shown = LogCheck::Shown::errors_only;
+  settings.numbers_are_errors = true;
+  LogCheck checker(name, settings);
   std::string findings, bytes, error;
   FileLine checked;
   checked.end = LineEnd::cr_lf;  // as it will be written
@@ -150,16 +175,18 @@ std::uint64_t check_copy(EditFolder& folder, CommandHost& host) {
 // What became of the data file since the copy was made.
 enum class Meanwhile { nothing, appended, changed };
 
-// Compares the data file with its bytes as they were copied: unchanged
-// (also when only bytes after its end of data differ), grown by rides
-// appended after its data (which then begin at `data_size`), or changed.
-Meanwhile compare_with_copied(EditedFile& file, ByteReader& original_data,
+// Compares the data file with its first `data_end` bytes as they were
+// copied: unchanged (also when only padding after its end-of-data mark
+// differs), grown by rides appended after them (which then begin at
+// `data_size`), or changed.
+Meanwhile compare_with_copied(EditedFile& file, ByteReader& original_data, std::uint64_t data_end,
                               std::uint64_t& data_size) {
   std::vector<char> now(kBlock), then(kBlock);
   data_size = 0;
   for (;;) {
     const std::size_t n = read_full(file, now.data(), kBlock);
-    const std::size_t m = read_full(original_data, then.data(), kBlock);
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, data_end - data_size));
+    const std::size_t m = read_full(original_data, then.data(), want);
     if (n < m || std::memcmp(now.data(), then.data(), m) != 0) return Meanwhile::changed;
     data_size += m;
     if (m < kBlock) {
@@ -198,21 +225,38 @@ std::optional<std::uint64_t> write_copy_lines(EditFolder& folder, ByteWriter& ou
   return rides;
 }
 
+// The lines appended meanwhile: how many, and how many of them are no ride
+// (a program that takes no lock may have written anything).
+struct Appended {
+  std::uint64_t lines = 0;
+  std::uint64_t damaged = 0;
+};
+
 // The bytes appended to the data file after `data_size`, up to their end
 // of data, without the line end that an appender puts before its first
-// ride when the data lacked one; the number of lines they hold.
-std::uint64_t write_appended(EditedFile& file, std::uint64_t data_size, ByteWriter& out) {
+// ride when the data lacked one, written as they are; each line that is no
+// ride goes to `damaged` with its number among them and what is wrong.
+Appended write_appended(EditedFile& file, std::uint64_t data_size, ByteWriter& out,
+                        const std::function<void(std::uint64_t, const std::string&)>& damaged) {
   file.rewind();
   std::vector<char> block(kBlock);
   for (std::uint64_t skipped = 0; skipped < data_size;) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, data_size - skipped));
     const std::size_t n = file.read(block.data(), want);
-    if (n == 0) return 0;
+    if (n == 0) return {};
     skipped += n;
   }
-  std::uint64_t lines = 0;
-  LineSplitter counter(kMaxTextSize, [&](std::uint64_t, std::string_view line, bool) {
-    if (!line.empty()) ++lines;
+  Appended appended;
+  FileLine checked;
+  LineSplitter counter(kMaxTextSize, [&](std::uint64_t number, std::string_view line, bool too_long) {
+    if (line.empty()) return;
+    ++appended.lines;
+    checked.bytes = line;
+    checked.damage = too_long ? error_message(ErrorCode::OutOfStringSpace)
+                              : parse_ride_line(line, checked.ride);
+    if (checked.is_ride()) return;
+    ++appended.damaged;
+    damaged(number, damage_text(checked));
   });
   bool started = false;
   bool ended = false;
@@ -234,7 +278,7 @@ std::uint64_t write_appended(EditedFile& file, std::uint64_t data_size, ByteWrit
     counter.add(bytes);
   }
   counter.finish();
-  return lines;
+  return appended;
 }
 
 // One edit: the file's name as the rider gave it and as it is shown, the
@@ -260,7 +304,7 @@ class Edit {
     {
       const std::unique_ptr<EditedFile> data = edit_.open_edited(name_);
       folder_ = edit_.make_folder(copy_name());
-      make_copy(*data, *folder_);
+      made_ = make_copy(*data, *folder_);
     }
     try {
       return edit_and_save(editor);
@@ -284,7 +328,7 @@ class Edit {
         result_ = "no changes\n";
         return 0;
       }
-      if (check_copy(*folder_, host_) == 0) return save();
+      if (check_copy(name_, *folder_, host_) == 0) return save();
       switch (ask()) {
         case Answer::edit_again:
           continue;
@@ -333,20 +377,36 @@ class Edit {
       file->lock();
       std::uint64_t data_size = 0;
       const std::unique_ptr<ByteReader> original_data = folder_->open(EditFile::original_data);
-      const Meanwhile meanwhile = compare_with_copied(*file, *original_data, data_size);
+      const Meanwhile meanwhile =
+          compare_with_copied(*file, *original_data, made_.data_end, data_size);
       if (meanwhile == Meanwhile::changed) {
         return stop_unsaved(shown_ + " was changed by another program while it was edited", true);
       }
       const std::unique_ptr<Replacement> replacement = file->replacement();
       const std::optional<std::uint64_t> rides = write_copy_lines(*folder_, *replacement);
       if (!rides) return stop_unsaved("the copy was changed after it was checked", true);
-      const std::uint64_t appended =
-          meanwhile == Meanwhile::appended ? write_appended(*file, data_size, *replacement) : 0;
+      std::string damaged;
+      const Appended appended =
+          meanwhile == Meanwhile::appended
+              ? write_appended(*file, data_size, *replacement,
+                               [&](std::uint64_t number, const std::string& what) {
+                                 damaged += "velotrak: " + shown_ + ": line " +
+                                            std::to_string(*rides + number) + ": ";
+                                 append_printable(damaged, what, host_.locale_is_utf8());
+                                 damaged += " (added meanwhile by another program)\n";
+                               })
+              : Appended{};
       replacement->commit();
+      host_.write_error(damaged);
       done = shown_ + ": " + count_text(*rides, "ride") + " saved";
-      if (appended > 0) {
-        done += ", and " + count_text(appended, "ride") + " added meanwhile kept after them";
+      if (appended.lines > 0) {
+        done += ", and " + count_text(appended.lines - appended.damaged, "ride") +
+                " added meanwhile kept after them";
       }
+      if (appended.damaged > 0) {
+        done += ", with " + count_text(appended.damaged, "damaged line") + " added meanwhile";
+      }
+      if (made_.mark_left_out) done += " (the end-of-data mark that hid rides left out)";
     } catch (const FatalError& error) {
       return stop_unsaved(failure_text(error), true);
     }
@@ -386,6 +446,7 @@ class Edit {
   CommandHost& host_;
   EditHost& edit_;
   std::unique_ptr<EditFolder> folder_;
+  CopyMade made_;
 };
 
 }  // namespace

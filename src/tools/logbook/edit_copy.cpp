@@ -1,17 +1,18 @@
 #include "tools/logbook/edit_copy.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
 #include "base/cp437.h"
 #include "base/utf8.h"
+#include "data/end_mark.h"
+#include "data/ride_format.h"
 #include "tools/reports/output_text.h"
 
 namespace velotrak {
 
 namespace {
-
-constexpr char kEndOfData = '\x1a';
 
 // The UTF-8 of every byte's character in the copy: the bytes below 128 as
 // they are, the others as their code page 437 glyph.
@@ -63,10 +64,13 @@ std::string code_point_text(char32_t c) {
 void EditCopyEncoder::add(std::string_view bytes, std::string& out) {
   const CopyTable& table = copy_table();
   std::size_t i = 0;
-  while (i < bytes.size() && !ended_) {
+  while (i < bytes.size()) {
     // A run of bytes that pass as they are, in one append.
     std::size_t run = i;
     while (run < bytes.size() && plain(static_cast<unsigned char>(bytes[run]))) ++run;
+    if (saw_mark_ && !data_after_mark_) {
+      data_after_mark_ = holds_data(bytes.data() + i, bytes.data() + std::max(run, i + 1));
+    }
     if (run > i) {
       out.append(bytes.data() + i, run - i);
       after_cr_ = false;
@@ -77,7 +81,10 @@ void EditCopyEncoder::add(std::string_view bytes, std::string& out) {
     const auto c = static_cast<unsigned char>(bytes[i++]);
     switch (c) {
       case kEndOfData:
-        ended_ = true;
+        saw_mark_ = true;
+        if (line_open_) out += '\n';
+        after_cr_ = false;
+        line_open_ = false;
         break;
       case '\0':
         break;  // passed over, as the reader does; CR NUL LF is still CR LF

@@ -11,20 +11,24 @@ namespace velotrak {
 // The copy of a data file that a rider edits: its text in UTF-8 with LF
 // line ends, the bytes 128-255 as their code page 437 characters (0x82 as
 // é), the bytes below 128 as they are. Lines end where the subcommands'
-// reader ends them (CR LF, LF or a lone CR); the data ends at the first
-// 0x1A, and the 0x00 bytes that the reader passes over are left out.
+// reader ends them (CR LF, LF or a lone CR), and at an end-of-data mark
+// (0x1A), which is left out with the 0x00 bytes that the reader passes
+// over: the rider sees every line, those after a mark too (two logs joined
+// with cat), and saving the copy joins them.
 class EditCopyEncoder {
  public:
   // The copy's text of the next bytes of the data file, appended to `out`.
-  // Nothing more is added once the data has ended.
   void add(std::string_view bytes, std::string& out);
   // After the last bytes: the LF of a last line that had no line end.
   void finish(std::string& out);
-  // The data ended at a 0x1A (the bytes from it on are not data).
-  bool ended() const { return ended_; }
+  // Whether an end-of-data mark was met, and whether more than padding
+  // (data/end_mark.h) followed one.
+  bool saw_mark() const { return saw_mark_; }
+  bool data_after_mark() const { return data_after_mark_; }
 
  private:
-  bool ended_ = false;
+  bool saw_mark_ = false;
+  bool data_after_mark_ = false;
   bool after_cr_ = false;   // an LF right after is the second byte of CR LF
   bool line_open_ = false;  // bytes since the last line end
 };

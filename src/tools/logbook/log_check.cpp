@@ -1,10 +1,43 @@
 #include "tools/logbook/log_check.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "data/number_text.h"
 #include "tools/reports/output_text.h"
 #include "tools/reports/ride_date.h"
 
 namespace velotrak {
+
+namespace {
+
+// The number fields in the order of a line, after the date.
+const RecordField& number_field(std::size_t index) { return kRideFields[index + 1]; }
+
+// Half a unit of the last digit that `text` gives ("20.25": 0.005, "1E+02":
+// 50): how far the number it stands for may lie from what was measured.
+double half_unit(std::string_view text) {
+  const std::size_t e = text.find_first_of("EeDd");
+  int exponent = 0;
+  if (e != std::string_view::npos) {
+    const TypedNumber power = read_typed_number(text.substr(e + 1));
+    if (power.accepted()) exponent = static_cast<int>(power.parsed.exact);
+  }
+  const std::string_view mantissa = text.substr(0, e);
+  const std::size_t point = mantissa.find('.');
+  int decimals = 0;
+  if (point != std::string_view::npos) {
+    decimals = static_cast<int>(std::count_if(mantissa.begin() + static_cast<std::ptrdiff_t>(point),
+                                              mantissa.end(),
+                                              [](char c) { return c >= '0' && c <= '9'; }));
+  }
+  return 0.5 * std::pow(10.0, exponent - decimals);
+}
+
+std::string number_form(double value) { return file_form(static_cast<Single>(value)); }
+
+}  // namespace
 
 std::string count_text(std::uint64_t count, std::string_view noun) {
   std::string text = std::to_string(count);
@@ -14,11 +47,21 @@ std::string count_text(std::uint64_t count, std::string_view noun) {
   return text;
 }
 
-LogCheck::LogCheck(std::string_view file, bool utf8, Shown shown) : utf8_(utf8), shown_(shown) {
+std::optional<Warning> warning_named(std::string_view name) {
+  for (const WarningKind& kind : kWarningKinds) {
+    if (kind.name == name) return kind.kind;
+  }
+  return std::nullopt;
+}
+
+LogCheck::LogCheck(std::string_view file, const Settings& settings) : settings_(settings) {
   std::string name;
   append_name_utf8(name, file);
-  append_printable(file_, name, utf8);
+  append_printable(file_, name, settings.utf8);
 }
+
+LogCheck::LogCheck(std::string_view file, bool utf8, Shown shown)
+    : LogCheck(file, Settings{utf8, shown}) {}
 
 void LogCheck::start_finding(std::string& out, std::uint64_t line, std::string_view kind) const {
   out += file_;
@@ -33,57 +76,161 @@ void LogCheck::error(std::string& out, std::uint64_t line) {
   start_finding(out, line, "error: ");
 }
 
-std::string& LogCheck::warning(std::string& out, std::uint64_t line) {
+std::string* LogCheck::warning(std::string& out, std::uint64_t line, Warning kind) {
+  if (settings_.left_out[static_cast<std::size_t>(kind)]) return nullptr;
+  if (settings_.shown == Shown::errors_only) return nullptr;
   ++warnings_;
-  std::string& into = shown_ == Shown::all ? out : dropped_;
-  dropped_.clear();
-  start_finding(into, line, "warning: ");
-  return into;
+  start_finding(out, line, "warning: ");
+  return &out;
+}
+
+void LogCheck::end_warning(std::string& into, Warning kind) const {
+  into += " [";
+  into += kWarningKinds[static_cast<std::size_t>(kind)].name;
+  into += "]\n";
 }
 
 void LogCheck::quoted_text(std::string& out, std::string_view bytes) const {
   std::string text;
   append_ride_text_utf8(text, bytes);
   out += '"';
-  append_printable(out, text, utf8_);
+  append_printable(out, text, settings_.utf8);
   out += '"';
 }
 
 void LogCheck::add(const FileLine& line, std::string& out) {
   if (!line.is_ride()) {
     error(out, line.number);
-    append_printable(out, line.damage, utf8_);
+    append_printable(out, damage_text(line), settings_.utf8);
     out += '\n';
     return;
   }
-  const RideRecord& ride = line.ride;
-  if (!read_ride_date(ride.date)) {
-    std::string& into = warning(out, line.number);
-    into += "stats cannot read the date ";
-    quoted_text(into, ride.date);
-    into += '\n';
+  texts_read_ = number_field_texts(line.bytes, texts_);
+  check_numbers(line, out);
+  check_form(line, out);
+  check_figures(line, out);
+  check_order(line, out);
+  ++rides_;
+  previous_ = line.ride;
+  previous_line_ = line.number;
+}
+
+void LogCheck::add_end_mark(const EndMark& mark, std::string& out) {
+  if (std::string* into = warning(out, mark.line, Warning::end_mark)) {
+    *into += end_mark_finding(mark);
+    end_warning(*into, Warning::end_mark);
   }
-  if (ride.comments.size() > kLongestComment) {
-    warning(out, line.number) += "a comment of " + std::to_string(ride.comments.size()) +
-                                 " bytes (A takes " + std::to_string(kLongestComment) + ")\n";
-  }
-  if (line.end != LineEnd::cr_lf) {
-    warning(out, line.number) += line.end == LineEnd::lf   ? "the line ends in LF, not CR LF\n"
-                                 : line.end == LineEnd::cr ? "the line ends in CR, not CR LF\n"
-                                                           : "the line has no line end\n";
-  }
-  if (rides_ > 0) {
-    if (ride == previous_) {
-      warning(out, line.number) += "the same ride as line " + std::to_string(previous_line_) + '\n';
-    } else if (ride.odometer < previous_.odometer) {
-      warning(out, line.number) += "the odometer " + file_form(ride.odometer) + " is below " +
-                                   file_form(previous_.odometer) + " of the ride before (line " +
-                                   std::to_string(previous_line_) + ")\n";
+}
+
+// The number texts that A would answer with "Redo from start", or whose
+// digits a ride does not keep: warnings, or errors for edit.
+void LogCheck::check_numbers(const FileLine& line, std::string& out) {
+  if (!texts_read_) return;
+  for (std::size_t i = 0; i < kNumberFields; ++i) {
+    const std::string& text = texts_[i];
+    const TypedNumber typed = read_typed_number(text);
+    const bool taken = typed.accepted();
+    if (taken && kept_as_typed(text, typed.parsed)) continue;
+    const Single value = line.ride.*number_field(i).number;
+    std::string finding = "the " + std::string(number_field(i).rider_name) + " '";
+    std::string shown;
+    append_ride_text_utf8(shown, text);
+    append_printable(finding, shown, settings_.utf8);
+    finding += '\'';
+    if (settings_.numbers_are_errors) {
+      error(out, line.number);
+      out += finding;
+      out += taken ? " has more digits than a ride keeps (7)\n" : " is not a number\n";
+    } else if (std::string* into = warning(out, line.number, Warning::number_text)) {
+      *into += finding + (taken ? " is stored as " : " reads as ") + file_form(value);
+      end_warning(*into, Warning::number_text);
     }
   }
-  ++rides_;
-  previous_ = ride;
-  previous_line_ = line.number;
+}
+
+void LogCheck::check_form(const FileLine& line, std::string& out) {
+  const RideRecord& ride = line.ride;
+  if (!read_ride_date(ride.date)) {
+    if (std::string* into = warning(out, line.number, Warning::date)) {
+      *into += "stats cannot read the date ";
+      quoted_text(*into, ride.date);
+      end_warning(*into, Warning::date);
+    }
+  }
+  if (ride.comments.size() > kLongestComment) {
+    if (std::string* into = warning(out, line.number, Warning::comment)) {
+      *into += "a comment of " + std::to_string(ride.comments.size()) + " bytes (A takes " +
+               std::to_string(kLongestComment) + ")";
+      end_warning(*into, Warning::comment);
+    }
+  }
+  if (line.end != LineEnd::cr_lf) {
+    if (std::string* into = warning(out, line.number, Warning::line_end)) {
+      *into += line.end == LineEnd::lf   ? "the line ends in LF, not CR LF"
+               : line.end == LineEnd::cr ? "the line ends in CR, not CR LF"
+                                         : "the line has no line end";
+      end_warning(*into, Warning::line_end);
+    }
+  }
+}
+
+// Figures that contradict each other, beyond what their rounding explains.
+void LogCheck::check_figures(const FileLine& line, std::string& out) {
+  const RideRecord& ride = line.ride;
+  const double distance = ride.trip_distance, time = ride.total_time;
+  const double average = ride.average_speed, maximum = ride.max_speed;
+  const auto half = [&](std::size_t i) { return texts_read_ ? half_unit(texts_[i]) : 0.0; };
+  if (time == 0 && distance > 0) {
+    if (std::string* into = warning(out, line.number, Warning::zero_time)) {
+      *into += "a time of 0 with a distance of " + file_form(ride.trip_distance);
+      end_warning(*into, Warning::zero_time);
+    }
+  } else if (time > 0 && distance > 0 && average > 0) {
+    const double lowest = (distance - half(2)) / (time + half(4));
+    const double time_low = std::max(time - half(4), std::numeric_limits<double>::min());
+    const double highest = (distance + half(2)) / time_low;
+    if (average + half(3) < lowest || average - half(3) > highest) {
+      if (std::string* into = warning(out, line.number, Warning::average)) {
+        *into += "the average speed " + file_form(ride.average_speed) + " is not distance / time (" +
+                 file_form(ride.trip_distance) + " / " + file_form(ride.total_time) + " = " +
+                 number_form(distance / time) + ")";
+        end_warning(*into, Warning::average);
+      }
+    }
+  }
+  if (maximum > 0 && average > 0 && maximum + half(0) < average - half(3)) {
+    if (std::string* into = warning(out, line.number, Warning::maximum)) {
+      *into += "the maximum speed " + file_form(ride.max_speed) + " is below the average speed " +
+               file_form(ride.average_speed);
+      end_warning(*into, Warning::maximum);
+    }
+  }
+  const double fastest = std::max(maximum, average);
+  if (fastest > settings_.speed_limit) {
+    if (std::string* into = warning(out, line.number, Warning::speed)) {
+      *into += "a speed of " + number_form(fastest) + ", more than a bicycle rides (" +
+               number_form(settings_.speed_limit) + " " + std::string(settings_.speed_unit) + ")";
+      end_warning(*into, Warning::speed);
+    }
+  }
+}
+
+void LogCheck::check_order(const FileLine& line, std::string& out) {
+  if (rides_ == 0) return;
+  const RideRecord& ride = line.ride;
+  if (ride == previous_) {
+    if (std::string* into = warning(out, line.number, Warning::same_ride)) {
+      *into += "the same ride as line " + std::to_string(previous_line_);
+      end_warning(*into, Warning::same_ride);
+    }
+  } else if (ride.odometer < previous_.odometer) {
+    if (std::string* into = warning(out, line.number, Warning::odometer)) {
+      *into += "the odometer " + file_form(ride.odometer) + " is below " +
+               file_form(previous_.odometer) + " of the ride before (line " +
+               std::to_string(previous_line_) + ")";
+      end_warning(*into, Warning::odometer);
+    }
+  }
 }
 
 std::string LogCheck::summary() const {

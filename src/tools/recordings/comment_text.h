@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "data/ride_format.h"
+
 namespace velotrak {
 
 // The longest comment made from a recording's name, in bytes.
-inline constexpr std::size_t max_comment_size = 69;
+inline constexpr std::size_t max_comment_size = kLongestComment;
 
 // Builds a comment from a UTF-8 name that arrives in pieces (as an XML
 // parser hands out text), keeping only what the comment needs: the name is

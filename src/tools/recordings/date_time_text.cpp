@@ -48,8 +48,12 @@ std::optional<double> DateTimeReader::read(std::string_view text) {
 
   const int hour = digits(text, 11, 2), minute = digits(text, 14, 2);
   const int second = digits(text, 17, 2);
-  if (hour > 23 || minute > 59 || second > 60) return std::nullopt;
-  double seconds = hour * 3600.0 + minute * 60.0 + second;
+  if (hour > 23 || minute > 59 || second > 60 || (second == 60 && minute != 59)) {
+    return std::nullopt;
+  }
+  // A leap second (23:59:60) belongs to the day it ends: it counts as the
+  // second before, so the time never reaches the next day.
+  double seconds = hour * 3600.0 + minute * 60.0 + std::min(second, 59);
 
   std::size_t at = 19;
   if (at < text.size() && text[at] == '.') {

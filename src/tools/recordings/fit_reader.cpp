@@ -34,8 +34,9 @@ enum : std::size_t {
   max_speed,
   enhanced_avg_speed,
   enhanced_max_speed,
+  total_moving_time,
 };
-constexpr std::uint8_t numbers[] = {2, 5, 6, 7, 8, 9, 14, 15, 124, 125};
+constexpr std::uint8_t numbers[] = {2, 5, 6, 7, 8, 9, 14, 15, 124, 125, 59};
 }  // namespace session_field
 
 namespace lap_field {
@@ -61,6 +62,11 @@ enum : std::size_t { event = 1, event_type };
 constexpr std::uint8_t numbers[] = {0, 1};
 }  // namespace event_field
 
+namespace correlation_field {
+enum : std::size_t { system_timestamp = 1 };
+constexpr std::uint8_t numbers[] = {1};
+}  // namespace correlation_field
+
 namespace activity_field {
 enum : std::size_t { total_timer_time = 1, num_sessions, local_timestamp };
 constexpr std::uint8_t numbers[] = {0, 1, 5};
@@ -73,6 +79,7 @@ enum : std::uint16_t {
   record_message = 20,
   event_message = 21,
   activity_message = 34,
+  timestamp_correlation_message = 162,
 };
 
 std::span<const std::uint8_t> kept_fields(std::uint16_t global) {
@@ -89,6 +96,8 @@ std::span<const std::uint8_t> kept_fields(std::uint16_t global) {
       return event_field::numbers;
     case activity_message:
       return activity_field::numbers;
+    case timestamp_correlation_message:
+      return correlation_field::numbers;
     default:
       return {};
   }
@@ -115,45 +124,49 @@ struct BaseType {
   std::uint64_t invalid = 0;  // integers: the raw value that means "no value"
 };
 
+// A base type by its number, the low five bits of the definition's byte
+// (the high bit only says whether the type has a byte order, which the
+// definition's architecture decides). A number the format does not have is
+// read as bytes.
 constexpr BaseType base_type(std::uint8_t id) {
-  switch (id) {
+  switch (id & 0x1F) {
     case 0x00:
       return {true, unsigned_int, 1, 0xFF};  // enum
     case 0x01:
       return {true, signed_int, 1, 0x7F};
     case 0x02:
       return {true, unsigned_int, 1, 0xFF};
-    case 0x83:
+    case 0x03:
       return {true, signed_int, 2, 0x7FFF};
-    case 0x84:
+    case 0x04:
       return {true, unsigned_int, 2, 0xFFFF};
-    case 0x85:
+    case 0x05:
       return {true, signed_int, 4, 0x7FFFFFFF};
-    case 0x86:
+    case 0x06:
       return {true, unsigned_int, 4, 0xFFFFFFFF};
     case 0x07:
       return {true, none, 1, 0};  // string
-    case 0x88:
+    case 0x08:
       return {true, real, 4, 0};
-    case 0x89:
+    case 0x09:
       return {true, real, 8, 0};
     case 0x0A:
       return {true, unsigned_int, 1, 0};  // uint8z
-    case 0x8B:
+    case 0x0B:
       return {true, unsigned_int, 2, 0};
-    case 0x8C:
+    case 0x0C:
       return {true, unsigned_int, 4, 0};
     case 0x0D:
       return {true, unsigned_int, 1, 0xFF};  // byte: one element taken
     // The 64-bit types, whose "invalid" values follow the smaller ones'.
-    case 0x8E:
+    case 0x0E:
       return {true, signed_int, 8, 0x7FFFFFFFFFFFFFFF};
-    case 0x8F:
+    case 0x0F:
       return {true, unsigned_int, 8, 0xFFFFFFFFFFFFFFFF};
-    case 0x90:
+    case 0x10:
       return {true, unsigned_int, 8, 0};
     default:
-      return {};
+      return {false, none, 1, 0};
   }
 }
 
@@ -220,31 +233,20 @@ std::string fit_file_type_name(FitFileType type) {
 }
 
 std::string fit_sport_name(FitSport sport) {
-  switch (sport) {
-    case FitSport::generic:
-      return "generic";
-    case FitSport::running:
-      return "running";
-    case FitSport::cycling:
-      return "cycling";
-    case FitSport::transition:
-      return "transition";
-    case FitSport::fitness_equipment:
-      return "fitness equipment";
-    case FitSport::swimming:
-      return "swimming";
-    case FitSport::training:
-      return "training";
-    case FitSport::walking:
-      return "walking";
-    case FitSport::hiking:
-      return "hiking";
-    case FitSport::multisport:
-      return "multisport";
-    case FitSport::e_biking:
-      return "e-biking";
-  }
-  return "sport " + std::to_string(static_cast<unsigned>(sport));
+  // The protocol's names of sports 0 to 48, in words.
+  static constexpr const char* names[] = {
+    "generic", "running", "cycling", "transition", "fitness equipment", "swimming", "basketball",
+    "soccer", "tennis", "american football", "training", "walking", "cross country skiing",
+    "alpine skiing", "snowboarding", "rowing", "mountaineering", "hiking", "multisport",
+    "paddling", "flying", "e-biking", "motorcycling", "boating", "driving", "golf",
+    "hang gliding", "horseback riding", "hunting", "fishing", "inline skating", "rock climbing",
+    "sailing", "ice skating", "sky diving", "snowshoeing", "snowmobiling",
+    "stand up paddleboarding", "surfing", "wakeboarding", "water skiing", "kayaking", "rafting",
+    "windsurfing", "kitesurfing", "tactical", "jumpmaster", "boxing", "floor climbing",
+  };
+  const auto value = static_cast<std::size_t>(sport);
+  if (value < std::size(names)) return names[value];
+  return "sport " + std::to_string(value);
 }
 
 TrackPoint FitRecord::track_point() const {
@@ -437,7 +439,7 @@ bool FitReader::read_definition_fields(const unsigned char* bytes) {
   for (std::size_t i = 0; i < pending_fields_; ++i) {
     const std::uint8_t number = bytes[3 * i], size = bytes[3 * i + 1], type = bytes[3 * i + 2];
     const BaseType base = base_type(type);
-    if (size == 0 || !base.known) return damaged("bad message definition");
+    if (size == 0) return damaged("bad message definition");
     const std::size_t place = place_of(pending_.global, number);
     if (place < max_kept_fields) {
       // A size that is not a multiple of the element's is bytes.
@@ -570,6 +572,7 @@ template <typename Fields>
   fields.scaled(session.total_distance, f::total_distance, 100);
   fields.enhanced(session.avg_speed, f::enhanced_avg_speed, f::avg_speed, 1000);
   fields.enhanced(session.max_speed, f::enhanced_max_speed, f::max_speed, 1000);
+  fields.scaled(session.total_moving_time, f::total_moving_time, 1000);
   return session;
 }
 
@@ -620,6 +623,14 @@ template <typename Fields>
   return activity;
 }
 
+template <typename Fields>
+[[gnu::always_inline]] inline FitTimestampCorrelation correlation_of(const Fields& fields) {
+  FitTimestampCorrelation correlation;
+  fields.timestamp(correlation.timestamp);
+  fields.integer(correlation.system_timestamp, correlation_field::system_timestamp, 0xFFFFFFFE);
+  return correlation;
+}
+
 }  // namespace
 
 bool FitReader::read_data_message(const unsigned char* body) {
@@ -654,6 +665,9 @@ bool FitReader::read_data_message(const unsigned char* body) {
       break;
     case activity_message:
       sink_.activity(activity_of(fields));
+      break;
+    case timestamp_correlation_message:
+      sink_.timestamp_correlation(correlation_of(fields));
       break;
     default:
       break;

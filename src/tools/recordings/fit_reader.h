@@ -79,7 +79,8 @@ std::string fit_sport_name(FitSport sport);
 // does not have it: the field is not in the message's definition, holds
 // its base type's "invalid" value, is of a base type that cannot hold a
 // number (a string, or bytes: a size that is not a multiple of the base
-// type's), or is a float that is not finite. An array gives its first
+// type's, or a base type the format does not have), or is a float that is
+// not finite. A base type is the low five bits of its byte. An array gives its first
 // element. Enumerations are absent outside 0-254 (a wider base type).
 // Units: seconds, metres, metres per second, degrees.
 
@@ -101,6 +102,7 @@ struct FitSession {
   std::optional<double> total_timer_time;      // s, the device's pauses left out
   std::optional<double> total_distance;        // m
   std::optional<double> avg_speed, max_speed;  // m/s
+  std::optional<double> total_moving_time;     // s, the time in motion
 };
 
 struct FitLap {  // global message 19: a split of a session
@@ -143,6 +145,14 @@ struct FitActivity {  // global message 34, usually once at the end
   std::optional<FitTime> local_timestamp;
 };
 
+// How the device's own seconds (a FitTime flagged device_seconds) map to
+// dates (global message 162): at `timestamp` (UTC) the device counted
+// `system_timestamp`.
+struct FitTimestampCorrelation {
+  std::optional<FitTime> timestamp;
+  std::optional<std::uint32_t> system_timestamp;
+};
+
 // Receives the messages of a FIT file as the reader decodes them, in the
 // file's order. Every function does nothing unless overridden. Messages
 // arrive before the file's check is read at its end: a caller keeps what
@@ -157,6 +167,7 @@ class FitSink {
   virtual void record(const FitRecord&) {}
   virtual void event(const FitEvent&) {}
   virtual void activity(const FitActivity&) {}
+  virtual void timestamp_correlation(const FitTimestampCorrelation&) {}
   // The end of one file of the chain, its check found right.
   virtual void file_end() {}
 };
@@ -180,8 +191,7 @@ class FitSink {
 //   declared data or the check (or holds nothing at all);
 // - "damaged FIT file: REASON", the reason one of "wrong checksum" (of the
 //   file), "wrong header checksum", "bad header", "bad message definition"
-//   (a byte order other than 0 or 1, a field of size 0 or of a base type
-//   the format does not have), "a message of an undefined type" (no
+//   (a byte order other than 0 or 1, a field of size 0), "a message of an undefined type" (no
 //   definition of its local type in this file), "a message runs past the
 //   end of the data" (the declared data size).
 // Bytes that are no FIT file at all are for content detection to tell:
@@ -201,7 +211,7 @@ class FitReader {
   std::size_t files() const { return files_; }
 
   // The most fields a message keeps a place for (253 and the rest).
-  static constexpr std::size_t max_kept_fields = 11;
+  static constexpr std::size_t max_kept_fields = 12;
 
  private:
   enum class Step : unsigned char {

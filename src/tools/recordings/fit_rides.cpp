@@ -6,73 +6,92 @@
 
 namespace velotrak {
 
+namespace {
+
+// A session's sport as the import decides on it: the swims of sub_sport
+// whatever the sport says.
+Sport session_sport(const FitSession& session) {
+  if (session.sub_sport) {
+    const auto sub = static_cast<unsigned>(*session.sub_sport);
+    if (sub == 17) return {true, false, "lap swimming"};
+    if (sub == 18) return {true, false, "open water swimming"};
+  }
+  return fit_sport(session.sport ? static_cast<int>(*session.sport) : 0);
+}
+
+void add_to(std::optional<double>& sum, const std::optional<double>& value) {
+  if (value) sum = sum.value_or(0.0) + *value;
+}
+
+}  // namespace
+
 FitRides::FitRides(bool all_sports, std::vector<TimeSpan> within)
     : all_sports_(all_sports), within_(std::move(within)) {}
 
 void FitRides::file_id(const FitFileId& id) {
   type_ = id.type;
-  if (!type_ || *type_ == FitFileType::activity || *type_ == FitFileType::course) {
+  if (!type_ || *type_ == FitFileType::activity) {
     seen_ride_file_ = true;
+    if (id.time_created && !id.time_created->device_seconds && !time_created_) {
+      time_created_ = id.time_created;
+    }
+  } else if (*type_ == FitFileType::course) {
+    seen_course_ = true;
   } else if (!other_type_) {
     other_type_ = fit_file_type_name(*type_);
   }
 }
 
-// Messages count in files of a ride, and in a file without a file_id.
-bool FitRides::counts_messages() const {
-  return !type_ || *type_ == FitFileType::activity || *type_ == FitFileType::course;
-}
+// Messages count in activity files, and in a file without a file_id.
+bool FitRides::counts_messages() const { return !type_ || *type_ == FitFileType::activity; }
 
 void FitRides::session(const FitSession& session) {
   if (!counts_messages()) return;
-  ++sessions_;
-  const Sport sport = fit_sport(session.sport ? static_cast<int>(*session.sport) : 0);
-  if (sport.named && !sport.cycling && !all_sports_) {
-    SkipReason reason{sport.name, true};
-    if (std::find(left_out_.begin(), left_out_.end(), reason) == left_out_.end()) {
-      left_out_.push_back(std::move(reason));
+  SessionTotals totals;
+  totals.sport = session_sport(session);
+  totals.distance = session.total_distance;
+  totals.timer = session.total_timer_time;
+  totals.moving = session.total_moving_time;
+  totals.elapsed = session.total_elapsed_time;
+  totals.max_speed = session.max_speed;
+  // Its start: start_time, else its end less the time it lasted.
+  totals.start = session.start_time;
+  const double lasted = session.total_elapsed_time.value_or(session.total_timer_time.value_or(0));
+  if (!totals.start && session.timestamp) {
+    totals.start = FitTime{session.timestamp->unix_seconds - static_cast<std::int64_t>(lasted),
+                           session.timestamp->device_seconds};
+  }
+  if (totals.start) {
+    double end = static_cast<double>(totals.start->unix_seconds) + lasted;
+    if (session.timestamp) {
+      end = std::max(end, static_cast<double>(session.timestamp->unix_seconds));
     }
+    totals.span = TimeSpan{static_cast<double>(totals.start->unix_seconds), end};
+  }
+  if (sessions_.size() < max_sessions) {
+    sessions_.push_back(std::move(totals));
     return;
   }
-  ++taken_;
-  if (session.total_distance) {
-    ++taken_with_distance_;
-    distance_sum_ += *session.total_distance;
-  }
-  if (session.total_timer_time) {
-    ++taken_with_time_;
-    time_sum_ += *session.total_timer_time;
-  }
-  if (session.max_speed && (!max_speed_ || *session.max_speed > *max_speed_)) {
-    max_speed_ = session.max_speed;
-  }
-  // Its start: start_time, else its end less the time it lasted.
-  std::optional<FitTime> start = session.start_time;
-  if (!start && session.timestamp) {
-    const double lasted = session.total_elapsed_time.value_or(session.total_timer_time.value_or(0));
-    start = FitTime{session.timestamp->unix_seconds - static_cast<std::int64_t>(lasted),
-                    session.timestamp->device_seconds};
-  }
-  if (start && (!first_start_ || start->unix_seconds < first_start_->unix_seconds)) {
-    first_start_ = start;
-  }
-  if (start) {
-    double end = static_cast<double>(start->unix_seconds) +
-                 session.total_elapsed_time.value_or(session.total_timer_time.value_or(0));
-    if (session.timestamp)
-      end = std::max(end, static_cast<double>(session.timestamp->unix_seconds));
-    add_span({static_cast<double>(start->unix_seconds), end});
-  }
+  SessionTotals& last = sessions_.back();
+  add_to(last.distance, totals.distance);
+  add_to(last.timer, totals.timer);
+  add_to(last.moving, totals.moving);
+  add_to(last.elapsed, totals.elapsed);
+  if (totals.span && last.span) last.span->end = std::max(last.span->end, totals.span->end);
+  ++last.count;
 }
 
-void FitRides::add_span(const TimeSpan& span) {
-  if (spans_.size() < max_spans) {
-    spans_.push_back(span);
-    return;
+void FitRides::activity(const FitActivity& activity) {
+  if (!counts_messages()) return;
+  activity_seen_ = true;
+  if (activity.total_timer_time) activity_timer_ = activity.total_timer_time;
+}
+
+void FitRides::timestamp_correlation(const FitTimestampCorrelation& correlation) {
+  if (!correlation_ && correlation.timestamp && !correlation.timestamp->device_seconds &&
+      correlation.system_timestamp) {
+    correlation_ = correlation;
   }
-  TimeSpan& last = spans_.back();
-  last.start = std::min(last.start, span.start);
-  last.end = std::max(last.end, span.end);
 }
 
 void FitRides::record(const FitRecord& record) {
@@ -92,45 +111,146 @@ void FitRides::record(const FitRecord& record) {
     span_now_ = span;
   }
   if (!first_record_time_) first_record_time_ = record.timestamp;
+  last_record_time_ = record.timestamp;
   // A sample of neither position nor distance (a trainer's) would break
   // the stretch between its neighbours; only its time counts.
   if (point.has_position || point.has_distance) metrics_.add_point(point);
 }
 
+std::optional<double> FitRides::last_record_time() const {
+  if (!last_record_time_) return std::nullopt;
+  return dated(*last_record_time_);
+}
+
+bool FitRides::file_names_sport() const {
+  return std::any_of(sessions_.begin(), sessions_.end(),
+                     [](const SessionTotals& session) { return session.sport.named; });
+}
+
+bool FitRides::taken(const SessionTotals& session) const {
+  if (all_sports_) return true;
+  if (!session.sport.named) return !file_names_sport();
+  return session.sport.cycling;
+}
+
+std::optional<double> FitRides::time_of(const SessionTotals& session) const {
+  if (session.timer) return session.timer;
+  if (sessions_.size() == 1 && activity_timer_) return activity_timer_;
+  if (session.moving) return session.moving;
+  return session.elapsed;
+}
+
+// Unix seconds of a FIT time; a device's own seconds through the file's
+// correlation, nothing when it has none.
+std::optional<double> FitRides::dated(const FitTime& time) const {
+  if (!time.device_seconds) return static_cast<double>(time.unix_seconds);
+  if (!correlation_) return std::nullopt;
+  return static_cast<double>(correlation_->timestamp->unix_seconds) +
+         (static_cast<double>(time.raw()) - static_cast<double>(*correlation_->system_timestamp));
+}
+
 std::optional<std::vector<TimeSpan>> FitRides::records_within() const {
-  if (!within_.empty() || left_out_.empty() || taken_ == 0 || spans_.empty()) return std::nullopt;
-  std::vector<TimeSpan> spans = spans_;
+  if (!within_.empty()) return std::nullopt;
+  std::vector<TimeSpan> spans;
+  bool left_out = false;
+  for (const SessionTotals& session : sessions_) {
+    if (!taken(session)) {
+      left_out = true;
+    } else if (session.span) {
+      spans.push_back(*session.span);
+    }
+  }
+  if (!left_out || spans.empty()) return std::nullopt;
   std::sort(spans.begin(), spans.end(),
             [](const TimeSpan& a, const TimeSpan& b) { return a.start < b.start; });
   return spans;
 }
 
+// The sports of the sessions left out, each with its number of sessions,
+// in the order met.
+std::vector<std::pair<std::string, std::size_t>> FitRides::left_out_sports() const {
+  std::vector<std::pair<std::string, std::size_t>> sports;
+  for (const SessionTotals& session : sessions_) {
+    if (taken(session)) continue;
+    const std::string name = session.sport.named ? session.sport.name : "generic";
+    auto it = std::find_if(sports.begin(), sports.end(),
+                           [&](const auto& known) { return known.first == name; });
+    if (it == sports.end()) {
+      sports.emplace_back(name, session.count);
+    } else {
+      it->second += session.count;
+    }
+  }
+  return sports;
+}
+
+// The sums of the sessions taken with the given choice of sports.
+FitRides::Taken FitRides::taken_with(bool all_sports) const {
+  Taken sums;
+  bool all_distances = true, all_times = true;
+  for (const SessionTotals& session : sessions_) {
+    if (!(all_sports || taken(session))) {
+      sums.any_left = true;
+      continue;
+    }
+    const std::optional<double> time = time_of(session);
+    ++sums.sessions;
+    all_distances = all_distances && session.distance;
+    all_times = all_times && time;
+    sums.device.distance_m = sums.device.distance_m.value_or(0.0) + session.distance.value_or(0.0);
+    sums.device.time_s = sums.device.time_s.value_or(0.0) + time.value_or(0.0);
+    const std::optional<double>& max = session.max_speed;
+    if (max && (!sums.device.max_speed || *max > *sums.device.max_speed)) {
+      sums.device.max_speed = max;
+    }
+    if (session.start && (!sums.start || session.start->unix_seconds < sums.start->unix_seconds)) {
+      sums.start = session.start;
+    }
+  }
+  if (!all_distances) sums.device.distance_m.reset();
+  if (!all_times) sums.device.time_s.reset();
+  return sums;
+}
+
 RecordingOutcome FitRides::outcome() const {
   RecordingOutcome outcome;
+  outcome.format = RecordingFormat::fit;
   if (!seen_ride_file_) {
-    outcome.skipped.push_back({"not an activity (" + other_type_.value_or("no type") + ")", false});
+    outcome.skipped.push_back(seen_course_ ? route_not_ride
+                                           : SkipReason{"not an activity (" +
+                                                            other_type_.value_or("no type") + ")",
+                                                        false});
     return outcome;
   }
-  outcome.skipped = left_out_;
-  if (sessions_ > 0 && taken_ == 0) return outcome;  // every session of another sport
-
-  const TrackSummary points = metrics_.summary();
-  std::optional<FitTime> start = first_start_;
-  if (!start) start = first_record_time_;
+  const Taken sums = taken_with(all_sports_);
+  if (!sessions_.empty() && sums.sessions == 0) {
+    for (const auto& sport : left_out_sports()) outcome.skipped.push_back({sport.first, true});
+    return outcome;
+  }
+  std::optional<FitTime> start = sums.start ? sums.start : first_record_time_;
   if (!start) {
-    return refused(0, records_ == 0 ? no_recorded_ride : no_times);
+    if (records_ == 0) {
+      outcome.skipped.push_back(empty_recording);
+      return outcome;
+    }
+    return refused(0, no_times);
   }
-  if (start->device_seconds) {
-    return refused(0, "no date in the recording (the device had no clock)");
+  std::optional<double> start_time = dated(*start);
+  if (!start_time && time_created_) start_time = static_cast<double>(time_created_->unix_seconds);
+  if (!start_time) return refused(0, "no date in the recording (the device had no clock)");
+
+  RecordedRide ride = recorded_ride(metrics_.summary(), sums.device);
+  ride.start_time = *start_time;
+  ride.left_out = left_out_note(left_out_sports());
+  // The same recording with the other choice of sports.
+  FitRides other_choice(!all_sports_);
+  other_choice.sessions_ = sessions_;
+  other_choice.activity_timer_ = activity_timer_;
+  const Taken other = other_choice.taken_with(!all_sports_);
+  if (other.sessions > 0 && other.device.distance_m && other.device.time_s &&
+      (*other.device.distance_m != ride.distance_m || *other.device.time_s != ride.time_s)) {
+    ride.other_choice = RecordedRide::Figures{*other.device.distance_m, *other.device.time_s};
   }
-  DeviceFigures device;
-  if (taken_ > 0) {
-    if (taken_with_distance_ == taken_) device.distance_m = distance_sum_;
-    if (taken_with_time_ == taken_) device.time_s = time_sum_;
-    device.max_speed = max_speed_;
-  }
-  RecordedRide ride = recorded_ride(points, device);
-  ride.start_time = static_cast<double>(start->unix_seconds);
   outcome.rides.push_back(std::move(ride));
   return outcome;
 }

@@ -63,9 +63,11 @@ int run_import_command(const ImportCommandOptions& options, CommandHost& host,
     bool terminal_;
   } console(host, recordings);
   ImportRideFile data(host.files(), options.import.data_file_name);
+  ImportOptions import = options.import;
+  import.now = recordings.now();
   ImportHosts hosts{recordings.recordings(), recordings.folders(), recordings.zone(), data,
                     console};
-  return run_import(options.recordings, options.import, hosts);
+  return run_import(options.recordings, import, hosts);
 }
 
 }  // namespace velotrak

@@ -34,7 +34,7 @@ bool ImportRideFile::next(RideRecord& ride, std::string& damage) {
     ride = line_.ride;
   } else {
     damage = "velotrak: " + name_ + ": line " + std::to_string(line_.number) + ": " +
-             std::string(line_.damage) + '\n';
+             damage_text(line_) + '\n';
   }
   return true;
 }

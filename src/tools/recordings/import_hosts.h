@@ -83,6 +83,8 @@ class RecordingHost {
   virtual FolderReader& folders() = 0;
   virtual const LocalZone& zone() const = 0;
   virtual bool error_is_terminal() const = 0;
+  // The time now, in seconds since 1970-01-01 00:00:00 UTC.
+  virtual double now() const = 0;
 };
 
 }  // namespace velotrak

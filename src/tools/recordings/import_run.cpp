@@ -1,14 +1,19 @@
 #include "tools/recordings/import_run.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "tools/reports/ride_date.h"
 
 #include "tools/recordings/comment_text.h"
 #include "tools/recordings/recording_paths.h"
 #include "tools/recordings/recording_reader.h"
+#include "tools/recordings/sport.h"
 
 namespace velotrak {
 
@@ -65,47 +70,12 @@ class Progress {
 // A ride read from a recording, waiting for its place in the data file.
 struct PendingRide {
   double start_time;
+  double distance_m;
   std::size_t recording;  // its index in the paths
+  RecordingFormat format;
   RideRecord ride;
-};
-
-// The rides waiting, found by their recording_key: a hash of each key
-// leads to the rides that may have it, and the key itself tells them apart,
-// so that the index costs two words per ride, not a copy of each key. The
-// hashes of their dates let the rides of other days in the file pass at a
-// glance.
-class KeyIndex {
- public:
-  explicit KeyIndex(const std::deque<PendingRide>& pending) : pending_(pending) {
-    by_key_.reserve(pending.size());
-    dates_.reserve(pending.size());
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-      by_key_.emplace_back(hash(recording_key(pending[i].ride)), i);
-      dates_.push_back(hash(pending[i].ride.date));
-    }
-    std::sort(by_key_.begin(), by_key_.end());
-    std::sort(dates_.begin(), dates_.end());
-  }
-
-  bool may_hold_date(const std::string& date) const {
-    return std::binary_search(dates_.begin(), dates_.end(), hash(date));
-  }
-  // Calls `each` with every ride of this key, in the order they wait.
-  template <typename Each>
-  void find(const std::string& key, Each each) const {
-    const std::size_t wanted = hash(key);
-    auto it = std::lower_bound(by_key_.begin(), by_key_.end(),
-                               std::pair<std::size_t, std::size_t>(wanted, 0));
-    for (; it != by_key_.end() && it->first == wanted; ++it) {
-      if (recording_key(pending_[it->second].ride) == key) each(it->second);
-    }
-  }
-
- private:
-  static std::size_t hash(const std::string& text) { return std::hash<std::string>()(text); }
-  const std::deque<PendingRide>& pending_;
-  std::vector<std::pair<std::size_t, std::size_t>> by_key_;  // (hash of the key, ride)
-  std::vector<std::size_t> dates_;                           // hashes of the dates
+  std::string left_out;  // "its swim, run and transitions left out"
+  RecordedRide figures;  // without its comment and notes
 };
 
 struct Counts {
@@ -127,9 +97,83 @@ std::string summary_line(const Counts& counts, bool dry_run) {
   return added + " added, " + skipped + " skipped, " + failed;
 }
 
+// The first day a satellite receiver can date: GPS time began on
+// 1980-01-06.
+constexpr double first_satellite_day = 315964800.0;
+
+// Why a ride's dates cannot be the device's: nothing when they can.
+std::optional<std::string> wrong_clock(const RecordedRide& figures, const ImportOptions& options,
+                                       const LocalZone& zone) {
+  const CalendarDate day = local_date(zone, figures.start_time);
+  bool wrong = figures.start_time < first_satellite_day || figures.points_share_one_time;
+  if (options.now) {
+    const std::int64_t today = day_number(local_date(zone, *options.now));
+    wrong = wrong || day_number(day) > today + 1;
+  }
+  if (!wrong) return std::nullopt;
+  return "the device's clock was wrong (" + iso_date_text(day) + ")";
+}
+
+// What one recording's lines say of the parts left out, when the reader
+// did not say it: "its running left out".
+std::string left_out_of(const RecordingOutcome& outcome) {
+  std::vector<std::pair<std::string, std::size_t>> sports;
+  for (const SkipReason& reason : outcome.skipped) {
+    if (reason.is_sport) sports.emplace_back(reason.text, reason.count);
+  }
+  return left_out_note(sports);
+}
+
+// The line of a recording of which no ride is taken, after its path:
+// " (running)", ", not an activity (settings)", " (swimming, running)".
+std::string skip_reasons(const std::vector<SkipReason>& skipped) {
+  if (!skipped.front().is_sport) return ", " + skipped.front().text;
+  std::string text;
+  for (const SkipReason& reason : skipped) {
+    if (!reason.is_sport) continue;
+    text += (text.empty() ? "" : ", ") + reason.text;
+  }
+  return " (" + text + ")";
+}
+
+// The rides of one recording into the rides waiting, all or none: false
+// with the reason in the outcome's error when one cannot be a ride.
+bool take_rides(RecordingOutcome& outcome, std::size_t index, const std::string& path,
+                const ImportOptions& options, ImportHosts& hosts,
+                std::deque<PendingRide>& pending) {
+  const std::size_t before = pending.size();
+  const std::string left_out = left_out_of(outcome);
+  for (RecordedRide& figures : outcome.rides) {
+    std::string why;
+    if (const auto wrong = wrong_clock(figures, options, hosts.zone)) {
+      why = *wrong;
+    } else {
+      std::string comment =
+          !figures.comment.empty() ? figures.comment : comment_from_name(base_name(path));
+      std::optional<RideRecord> ride =
+          ride_record_of(figures, options.unit, hosts.zone, std::move(comment), why);
+      if (ride) {
+        // A ride of neither distance nor time is no ride.
+        if (ride->trip_distance == 0.0f && ride->total_time == 0.0f) continue;
+        std::string note = figures.left_out.empty() ? left_out : std::move(figures.left_out);
+        figures.comment.clear();
+        figures.left_out.clear();
+        pending.push_back({figures.start_time, figures.distance_m, index, outcome.format,
+                           std::move(*ride), std::move(note), std::move(figures)});
+        continue;
+      }
+    }
+    outcome.error = ReadError{0, why};
+    pending.resize(before);
+    return false;
+  }
+  if (pending.size() == before && outcome.skipped.empty()) outcome.skipped.push_back(empty_recording);
+  return true;
+}
+
 // Reads every recording: its rides into the rides waiting, its failure and
-// what was left out of it reported at once. The rides wait in a deque: it
-// grows without copying them, so that many rides (a logger's dump of
+// why nothing of it is taken reported at once. The rides wait in a deque:
+// it grows without copying them, so that many rides (a logger's dump of
 // years) cost their own size and no more.
 std::deque<PendingRide> read_recordings(const std::vector<std::string>& paths,
                                         const ImportOptions& options, ImportHosts& hosts,
@@ -141,101 +185,218 @@ std::deque<PendingRide> read_recordings(const std::vector<std::string>& paths,
     const std::string& path = paths[i];
     progress.show(i + 1, paths.size(), path);
     RecordingOutcome outcome = read_recording(path, hosts.files, hosts.zone, options.all_sports);
-
-    // The rides of a recording go in together or not at all.
-    const std::size_t before = pending.size();
-    for (const RecordedRide& figures : outcome.rides) {
-      std::string why;
-      std::string comment =
-          !figures.comment.empty() ? figures.comment : comment_from_name(base_name(path));
-      std::optional<RideRecord> ride =
-          ride_record_of(figures, options.unit, hosts.zone, std::move(comment), why);
-      if (!ride) {
-        outcome.error = ReadError{0, why};
-        pending.resize(before);
-        break;
-      }
-      pending.push_back({figures.start_time, i, std::move(*ride)});
+    if (!outcome.warnings.empty()) progress.clear();
+    for (const std::string& warning : outcome.warnings) {
+      hosts.console.error(failure_line(path, {0, warning}));
     }
+    const std::size_t before = pending.size();
+    if (!outcome.error) take_rides(outcome, i, path, options, hosts, pending);
     if (outcome.error) {
       progress.clear();
       hosts.console.error(failure_line(path, *outcome.error));
       ++counts.failed;
       continue;
     }
-    if (!outcome.skipped.empty()) progress.clear();
-    for (const SkipReason& reason : outcome.skipped) {
-      hosts.console.output(
-          shown(path) + skip_verb +
-          (reason.is_sport ? " (" + reason.text + ")\n" : ", " + reason.text + '\n'));
+    if (pending.size() == before) {
+      progress.clear();
+      hosts.console.output(shown(path) + skip_verb + skip_reasons(outcome.skipped) + '\n');
       ++counts.skipped;
     }
   }
   return pending;
 }
 
-// Takes the rides into the data file, in the order of their start times.
-void store_rides(std::deque<PendingRide>& pending, const std::vector<std::string>& paths,
-                 const ImportOptions& options, ImportHosts& hosts, Counts& counts) {
-  // The order of their start times, rides of one time in the order read
-  // (as numbers: the rides themselves stay where they are).
+// The rides waiting in the order of their start times, rides of one time
+// in the order read (as numbers: the rides themselves stay where they
+// are).
+std::vector<std::size_t> start_order(const std::deque<PendingRide>& pending) {
   std::vector<std::size_t> order(pending.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return pending[a].start_time < pending[b].start_time ||
            (pending[a].start_time == pending[b].start_time && a < b);
   });
-  const KeyIndex waiting(pending);
+  return order;
+}
 
-  ImportDataFile& data = hosts.data;
-  data.open(!options.dry_run);
-  // One pass over the rides already there: the last odometer, and which of
-  // the rides waiting they hold.
+// For each ride waiting, the ride of this import that stands for it: itself,
+// or the one it is the same ride as. Rides are met in start order and
+// compared with the rides standing for others that started within the last
+// minute, so that copies of one recording cost one comparison each.
+std::vector<std::size_t> same_rides(const std::deque<PendingRide>& pending,
+                                    const std::vector<std::size_t>& order) {
+  std::vector<std::size_t> stands_for(pending.size());
+  std::deque<std::size_t> recent;  // rides standing for others, by start
+  const auto agree = [&](const PendingRide& a, const PendingRide& b) {
+    return std::fabs(a.distance_m - b.distance_m) <= 0.05 * std::max(a.distance_m, b.distance_m);
+  };
+  for (const std::size_t i : order) {
+    const PendingRide& ride = pending[i];
+    while (!recent.empty() && ride.start_time - pending[recent.front()].start_time > 60.0) {
+      recent.pop_front();
+    }
+    stands_for[i] = i;
+    for (std::size_t& first : recent) {
+      if (!agree(pending[first], ride)) continue;
+      stands_for[i] = first;
+      // The device's own figures stand for the ride: FIT, then TCX, GPX.
+      if (ride.format < pending[first].format) {
+        stands_for[first] = i;
+        stands_for[i] = i;
+        first = i;
+      }
+      break;
+    }
+    if (stands_for[i] == i && std::find(recent.begin(), recent.end(), i) == recent.end()) {
+      recent.push_back(i);
+    }
+  }
+  // A ride whose stand-in was replaced follows it to the one standing now.
+  for (std::size_t i = 0; i < stands_for.size(); ++i) {
+    while (stands_for[stands_for[i]] != stands_for[i]) stands_for[i] = stands_for[stands_for[i]];
+  }
+  return stands_for;
+}
+
+// What makes a ride of the data file the one of a recording, as texts:
+// its date as a day (a date that cannot be read as itself), trip, time
+// and, in the full key, maximum speed.
+struct RideKeys {
+  std::string full, short_key;
+};
+
+RideKeys keys_of(const RideRecord& ride) {
+  const std::optional<CalendarDate> date = read_ride_date(ride.date);
+  const std::string day = date ? std::to_string(day_number(*date)) : "?" + ride.date;
+  const std::string key = recording_key(ride);  // date, trip, time, max speed
+  const std::size_t after_date = key.find('\n');
+  const std::size_t before_max = key.rfind('\n');
+  return {day + key.substr(after_date), day + key.substr(after_date, before_max - after_date)};
+}
+
+// The rides waiting that may already be in the data file, found by the
+// keys of what the same recording gives in either unit and with the other
+// choice of sports.
+class KnownRides {
+ public:
+  KnownRides(const std::deque<PendingRide>& pending, const std::vector<std::size_t>& stands_for,
+             const LocalZone& zone) {
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      if (stands_for[i] != i) continue;
+      for (const DistanceUnit unit : {DistanceUnit::kilometres, DistanceUnit::miles}) {
+        std::string why;
+        const RecordedRide& figures = pending[i].figures;
+        if (auto ride = ride_record_of(figures, unit, zone, {}, why)) {
+          full_.emplace(keys_of(*ride).full, i);
+        }
+        if (!figures.other_choice) continue;
+        RecordedRide other = figures;
+        other.distance_m = figures.other_choice->distance_m;
+        other.time_s = figures.other_choice->time_s;
+        if (auto ride = ride_record_of(other, unit, zone, {}, why)) {
+          other_.emplace(keys_of(*ride).short_key, i);
+        }
+      }
+    }
+  }
+  // Calls `each` with every ride waiting that `ride` of the file is.
+  template <typename Each>
+  void find(const RideRecord& ride, Each each) const {
+    if (full_.empty()) return;
+    const RideKeys keys = keys_of(ride);
+    for (auto [it, end] = full_.equal_range(keys.full); it != end; ++it) each(it->second);
+    for (auto [it, end] = other_.equal_range(keys.short_key); it != end; ++it) each(it->second);
+  }
+
+ private:
+  std::unordered_multimap<std::string, std::size_t> full_, other_;
+};
+
+// A line of the report, written once the data file is closed.
+struct ReportLine {
+  bool error;
+  std::string text;
+};
+
+// The words of a failure to store a ride: the host's reason without the
+// file's name ("No space left on device").
+std::string store_failure(const FatalError& error) {
+  const std::string& reason = error.host_reason();
+  const std::size_t colon = reason.rfind(": ");
+  if (colon != std::string::npos) return reason.substr(colon + 2);
+  return reason.empty() ? error.what() : reason;
+}
+
+// One pass over the rides already in the file: the last odometer, and the
+// line of each ride waiting that the file holds.
+Single read_data_file(ImportHosts& hosts, const KnownRides& known_rides,
+                      std::vector<std::size_t>& known, std::vector<ReportLine>& report,
+                      Counts& counts) {
   Single odometer = 0.0f;
-  std::vector<bool> known(pending.size(), false);
   RideRecord ride;
   std::string damage;
-  while (data.next(ride, damage)) {
+  for (std::size_t line = 1; hosts.data.next(ride, damage); ++line) {
     if (!damage.empty()) {
       // A damaged line is named; the rides around it still count.
-      hosts.console.error(damage);
+      report.push_back({true, damage});
       ++counts.damaged_lines;
       continue;
     }
     odometer = ride.odometer;
-    if (!waiting.may_hold_date(ride.date)) continue;
-    waiting.find(recording_key(ride), [&](std::size_t i) { known[i] = true; });
+    known_rides.find(ride, [&](std::size_t i) {
+      if (known[i] == 0) known[i] = line;
+    });
   }
+  return odometer;
+}
 
+// Takes the rides into the data file, in the order of their start times;
+// the report of each, for after the file is closed.
+void store_rides(std::deque<PendingRide>& pending, const std::vector<std::string>& paths,
+                 const ImportOptions& options, ImportHosts& hosts, Counts& counts,
+                 std::vector<ReportLine>& report) {
+  const std::vector<std::size_t> order = start_order(pending);
+  const std::vector<std::size_t> stands_for = same_rides(pending, order);
+  const KnownRides known_rides(pending, stands_for, hosts.zone);
+  std::vector<std::size_t> known(pending.size(), 0);  // the line that holds it
+
+  ImportDataFile& data = hosts.data;
+  data.open(!options.dry_run);
+  Single odometer = read_data_file(hosts, known_rides, known, report, counts);
   const std::string add_verb = options.dry_run ? ": would add " : ": added ";
   const std::string skip_verb = options.dry_run ? ": would skip" : ": skipped";
-  std::vector<bool> added(pending.size(), false);
   for (const std::size_t i : order) {
     PendingRide& next = pending[i];
     const std::string path = shown(paths[next.recording]);
-    bool twice = false;
-    waiting.find(recording_key(next.ride), [&](std::size_t j) { twice = twice || added[j]; });
-    if (known[i] || twice) {
+    const std::string summary = ride_summary(next.ride, options.unit);
+    if (stands_for[i] != i || known[i] != 0) {
       const std::string why =
-          known[i] ? " (already in " + options.data_file_name + ") " : " (twice in this import) ";
-      hosts.console.output(path + skip_verb + why + ride_summary(next.ride, options.unit) + '\n');
+          stands_for[i] != i ? "the same ride as " + shown(paths[pending[stands_for[i]].recording])
+                             : "already in " + options.data_file_name + ", line " +
+                                   std::to_string(known[i]);
+      report.push_back({false, path + skip_verb + " (" + why + ") " + summary + '\n'});
       ++counts.skipped;
       continue;
     }
     if (!chain_odometer(next.ride, odometer)) {
-      hosts.console.error(failure_line(paths[next.recording], {0, "odometer out of range"}));
+      report.push_back({true, failure_line(paths[next.recording], {0, "odometer out of range"})});
       ++counts.failed;
       continue;
     }
-    if (!options.dry_run) data.append(next.ride);
+    try {
+      if (!options.dry_run) data.append(next.ride);
+    } catch (const FatalError& error) {
+      report.push_back({false, path + ": not added (" + store_failure(error) + ")\n"});
+      ++counts.failed;
+      continue;
+    }
     odometer = next.ride.odometer;
-    added[i] = true;
-    hosts.console.output(path + add_verb + ride_summary(next.ride, options.unit) + '\n');
+    const std::string note = next.left_out.empty() ? "" : "  (" + next.left_out + ")";
+    report.push_back({false, path + add_verb + ride_summary(next.ride, options.unit) + note + '\n'});
     ++counts.added;
   }
   data.close();
 }
-
 }  // namespace
 
 int run_import(const std::vector<std::string>& arguments, const ImportOptions& options,
@@ -248,10 +409,24 @@ int run_import(const std::vector<std::string>& arguments, const ImportOptions& o
       });
   std::deque<PendingRide> pending = read_recordings(paths, options, hosts, counts);
   if (!pending.empty()) {
+    // The report waits until the data file is closed and its lock given
+    // back: a reader of the output that does not read never holds it.
+    std::vector<ReportLine> report;
+    std::optional<std::string> failure;
     try {
-      store_rides(pending, paths, options, hosts, counts);
+      store_rides(pending, paths, options, hosts, counts, report);
     } catch (const FatalError& error) {
-      hosts.console.error(hosts.data.failure_line(error));
+      failure = hosts.data.failure_line(error);
+    }
+    for (const ReportLine& line : report) {
+      if (line.error) {
+        hosts.console.error(line.text);
+      } else {
+        hosts.console.output(line.text);
+      }
+    }
+    if (failure) {
+      hosts.console.error(*failure);
       return 1;
     }
   }

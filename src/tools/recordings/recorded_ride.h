@@ -16,6 +16,18 @@ struct RecordedRide {
   // Code page 437, at most max_comment_size bytes; empty when the
   // recording names the ride nowhere (the file's name is taken then).
   std::string comment;
+  // What of the recording was left out, for the report: "its swim, run and
+  // transitions left out"; empty when nothing was.
+  std::string left_out;
+  // The distance and time the same recording gives with the other choice
+  // of sports (--all-sports or not), where that differs: a ride stored so
+  // is this one.
+  struct Figures {
+    double distance_m = 0.0, time_s = 0.0;
+  };
+  std::optional<Figures> other_choice;
+  // The points, two or more, all carry one time: a clock that stood still.
+  bool points_share_one_time = false;
 };
 
 // The figures a device recorded for the whole ride, where the file has them
@@ -29,9 +41,9 @@ struct DeviceFigures {
 // A ride's figures from its points and the device's own: the device's
 // distance and time where it has them, else the points'. The maximum speed
 // is the points' fastest stretch (of the device's running distance where
-// the points carry one, else of their positions), else the device's
-// maximum, else the average; never below the average, which a maximum
-// cannot be.
+// the points carry one, else of their positions), never above the device's
+// own maximum where it has one; else the device's maximum, else the
+// average; never below the average, which a maximum cannot be.
 RecordedRide recorded_ride(const TrackSummary& points, const DeviceFigures& device);
 
 }  // namespace velotrak

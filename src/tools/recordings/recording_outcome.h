@@ -22,16 +22,26 @@ struct ReadError {
 struct SkipReason {
   std::string text;
   bool is_sport = true;
-  friend bool operator==(const SkipReason&, const SkipReason&) = default;
+  std::size_t count = 1;  // how many parts of the recording it left out
+  friend bool operator==(const SkipReason& a, const SkipReason& b) {
+    return a.text == b.text && a.is_sport == b.is_sport;
+  }
 };
 
 // What one recording gives the import: its rides, why parts of it were
 // left out, or why it was refused as a whole (then nothing of it is
 // imported).
+// The formats of recordings, the one with the device's own figures first.
+enum class RecordingFormat : unsigned char { fit, tcx, gpx };
+
 struct RecordingOutcome {
   std::deque<RecordedRide> rides;  // grown without copying: a dump of years is many
   std::vector<SkipReason> skipped;  // each reason once, in the order met
   std::optional<ReadError> error;
+  // What was read in spite of damage: "cut short at 10:32: the ride up to
+  // there".
+  std::vector<std::string> warnings;
+  RecordingFormat format = RecordingFormat::gpx;
 
   void skip(const SkipReason& reason);
 };
@@ -43,8 +53,11 @@ inline RecordingOutcome refused(std::size_t line, std::string reason) {
 }
 
 inline void RecordingOutcome::skip(const SkipReason& reason) {
-  for (const SkipReason& known : skipped) {
-    if (known == reason) return;
+  for (SkipReason& known : skipped) {
+    if (known == reason) {
+      known.count += reason.count;
+      return;
+    }
   }
   skipped.push_back(reason);
 }
@@ -52,5 +65,9 @@ inline void RecordingOutcome::skip(const SkipReason& reason) {
 // The two refusals of a recording without a ride in it.
 inline constexpr const char* no_recorded_ride = "no recorded ride: a route or waypoints only";
 inline constexpr const char* no_times = "no times in the track";
+
+// The skips of recordings that hold no ride.
+inline const SkipReason route_not_ride{"a route, not a ride", true};
+inline const SkipReason empty_recording{"empty", true};
 
 }  // namespace velotrak

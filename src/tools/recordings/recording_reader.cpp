@@ -129,6 +129,50 @@ std::optional<ReadError> read_fit(ContentStream& content, FitRides& rides) {
   return std::nullopt;
 }
 
+// The hour and minute, local, of a moment: "10:32".
+std::string local_clock(const LocalZone& zone, double utc_seconds) {
+  const auto seconds = static_cast<std::int64_t>(utc_seconds);
+  const std::int64_t local = seconds + zone.utc_offset(seconds);
+  const std::int64_t of_day = ((local % 86400) + 86400) % 86400;
+  const auto two = [](std::int64_t value) {
+    return std::string(value < 10 ? "0" : "") + std::to_string(value);
+  };
+  return two(of_day / 3600) + ":" + two(of_day / 60 % 60);
+}
+
+// A FIT file that could not be read to its end: what it gives up to there,
+// with a warning, or the refusal. A wrong checksum of a file read whole
+// refuses it, and so does damage before any record.
+RecordingOutcome partly_read(const FitRides& rides, const ReadError& error,
+                             const LocalZone& zone) {
+  const std::string_view damaged_prefix = "damaged FIT file: ";
+  const bool cut = error.reason == "FIT file cut short";
+  const bool damaged = error.reason.starts_with(damaged_prefix);
+  const std::optional<double> last = rides.last_record_time();
+  if (error.reason == "damaged FIT file: wrong checksum" || (!cut && !damaged) ||
+      (!rides.summed_up() && !last)) {
+    return refused(error.line, error.reason);
+  }
+  const std::string what =
+      cut ? "cut short" : "damaged (" + error.reason.substr(damaged_prefix.size()) + ")";
+  RecordingOutcome outcome = rides.outcome();
+  if (outcome.error) return outcome;
+  outcome.warnings.push_back(rides.summed_up()
+                                 ? what + " after the ride's summary: the rest left out"
+                                 : what + " at " + local_clock(zone, *last) +
+                                       ": the ride up to there");
+  return outcome;
+}
+
+// Reads a FIT file into `rides`; the outcome when that is already final.
+std::optional<RecordingOutcome> read_fit_file(const std::string& path, ChunkReader& files,
+                                              const LocalZone& zone, FitRides& rides) {
+  ContentStream content(files);
+  if (const auto error = content.open(path)) return refused(error->line, error->reason);
+  if (const auto error = read_fit(content, rides)) return partly_read(rides, *error, zone);
+  return std::nullopt;
+}
+
 RecordingOutcome read_content(const std::string& path, ChunkReader& files, const LocalZone& zone,
                               bool all_sports) {
   std::optional<std::vector<TimeSpan>> within;
@@ -136,17 +180,19 @@ RecordingOutcome read_content(const std::string& path, ChunkReader& files, const
     ContentStream content(files);
     if (const auto error = content.open(path)) return refused(error->line, error->reason);
     if (content.kind() == ContentKind::xml) return read_xml(content, zone, all_sports);
+  }
+  {
     FitRides rides(all_sports);
-    if (const auto error = read_fit(content, rides)) return refused(error->line, error->reason);
+    if (auto final = read_fit_file(path, files, zone, rides)) {
+      if (final->error || !rides.records_within()) return std::move(*final);
+    }
     within = rides.records_within();
     if (!within) return rides.outcome();
   }
   // Sessions of other sports were left out: the records again, only those
   // within the sessions taken.
-  ContentStream again(files);
-  if (const auto error = again.open(path)) return refused(error->line, error->reason);
   FitRides rides(all_sports, std::move(*within));
-  if (const auto error = read_fit(again, rides)) return refused(error->line, error->reason);
+  if (auto final = read_fit_file(path, files, zone, rides)) return std::move(*final);
   return rides.outcome();
 }
 

@@ -1,6 +1,8 @@
 #include "tools/recordings/sport.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "base/cp437.h"
 #include "tools/recordings/comment_text.h"
@@ -39,10 +41,32 @@ std::string message_name(std::string_view text) {
 constexpr std::array cycling_words = {"cycling"sv,   "biking"sv, "bike"sv,       "bicycle"sv,
                                       "bicycling"sv, "ebike"sv,  "ebiking"sv,    "cyclocross"sv,
                                       "mtb"sv,       "bmx"sv,    "velomobile"sv, "handcycle"sv};
-// Whole types that are bicycle rides: Strava's names, and its number for a
-// ride.
-constexpr std::array cycling_types = {"ride"sv, "virtual_ride"sv, "virtualride"sv, "ebikeride"sv,
-                                      "1"sv};
+// Whole types that are bicycle rides: Strava's names.
+constexpr std::array cycling_types = {"ride"sv, "virtual_ride"sv, "virtualride"sv, "ebikeride"sv};
+
+// Strava writes a GPX track's type as the number of its activity type.
+struct StravaType {
+  std::string_view number;
+  bool cycling;
+  std::string_view name;
+};
+constexpr StravaType strava_types[] = {
+    {"1", true, "ride"},        {"17", true, "virtual ride"},   {"18", true, "e-bike ride"},
+    {"2", false, "alpine ski"}, {"4", false, "hike"},           {"7", false, "nordic ski"},
+    {"9", false, "run"},        {"10", false, "walk"},          {"16", false, "swim"},
+    {"23", false, "rowing"},    {"53", false, "virtual run"},
+};
+
+// A type of digits only: Strava's number of an activity type.
+std::optional<Sport> strava_sport(const std::string& type) {
+  if (type.empty() || type.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  for (const StravaType& known : strava_types) {
+    if (known.number == type) return Sport{true, known.cycling, std::string(known.name)};
+  }
+  return Sport{true, false, "Strava: type " + type};
+}
 
 bool is_cycling_type(const std::string& type) {
   for (const std::string_view whole : cycling_types) {
@@ -61,12 +85,41 @@ bool is_cycling_type(const std::string& type) {
   return false;
 }
 
+// What a rider calls a session of a sport, once and more than once:
+// "swim", "runs", "transitions".
+std::string session_words(const std::string& sport, std::size_t count) {
+  const bool several = count > 1;
+  if (sport == "swimming" || sport == "lap swimming" || sport == "open water swimming") {
+    return several ? "swims" : "swim";
+  }
+  if (sport == "running") return several ? "runs" : "run";
+  if (sport == "walking") return several ? "walks" : "walk";
+  if (sport == "transition") return several ? "transitions" : "transition";
+  return sport + (several ? " sessions" : " session");
+}
+
 }  // namespace
+
+std::string left_out_note(std::vector<std::pair<std::string, std::size_t>> sports) {
+  std::stable_partition(sports.begin(), sports.end(),
+                        [](const auto& sport) { return sport.first != "transition"; });
+  std::string text;
+  for (std::size_t i = 0; i < sports.size(); ++i) {
+    if (i > 0) text += i + 1 == sports.size() ? " and " : ", ";
+    text += session_words(sports[i].first, sports[i].second);
+  }
+  return text.empty() ? text : "its " + text + " left out";
+}
 
 Sport gpx_track_sport(std::string_view type) {
   Sport sport;
   const std::string key = normalized(type);
   if (key.empty()) return sport;
+  if (const auto strava = strava_sport(key)) {
+    sport = *strava;
+    if (!sport.cycling && !sport.name.starts_with("Strava")) sport.name = "Strava: " + sport.name;
+    return sport;
+  }
   sport.named = true;
   sport.cycling = is_cycling_type(key);
   sport.name = message_name(type);

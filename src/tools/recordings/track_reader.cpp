@@ -21,8 +21,11 @@ enum class TrackReader::Role : unsigned char {
   trkseg,
   trkpt,
   trkpt_time,
+  route,  // a GPX rte or wpt, a TCX Courses: no ride
   // TCX
   activities,
+  multisport,
+  multisport_leg,
   activity,
   activity_id,
   activity_notes,
@@ -58,12 +61,18 @@ constexpr Step gpx_steps[] = {
     {Role::metadata, "name", Role::document_name}, {Role::root, "trk", Role::trk},
     {Role::trk, "name", Role::trk_name},           {Role::trk, "type", Role::trk_type},
     {Role::trk, "trkseg", Role::trkseg},           {Role::trkseg, "trkpt", Role::trkpt},
-    {Role::trkpt, "time", Role::trkpt_time},
+    {Role::trkpt, "time", Role::trkpt_time},        {Role::root, "rte", Role::route},
+    {Role::root, "wpt", Role::route},
 };
 
 constexpr Step tcx_steps[] = {
     {Role::root, "Activities", Role::activities},
     {Role::activities, "Activity", Role::activity},
+    {Role::activities, "MultiSportSession", Role::multisport},
+    {Role::multisport, "FirstSport", Role::multisport_leg},
+    {Role::multisport, "NextSport", Role::multisport_leg},
+    {Role::multisport_leg, "Activity", Role::activity},
+    {Role::root, "Courses", Role::route},
     {Role::activity, "Id", Role::activity_id},
     {Role::activity, "Notes", Role::activity_notes},
     {Role::activity, "Lap", Role::lap},
@@ -244,15 +253,19 @@ bool TrackReader::finish() {
     if (ride.comment.empty()) ride.comment = document_name_;
   }
   if (outcome_.rides.empty() && outcome_.skipped.empty()) {
-    error_ = {0, track_points_ == 0 ? no_recorded_ride : no_times};
-    failed_ = true;
-    return false;
+    if (track_points_ > 0) {
+      error_ = {0, no_times};
+      failed_ = true;
+      return false;
+    }
+    outcome_.skipped.push_back(saw_route_ ? route_not_ride : empty_recording);
   }
   return true;
 }
 
 RecordingOutcome TrackReader::take_outcome() {
   if (failed_) return refused(error_.line, error_.reason);
+  outcome_.format = format_ == TrackFileFormat::tcx ? RecordingFormat::tcx : RecordingFormat::gpx;
   return std::move(outcome_);
 }
 
@@ -336,6 +349,12 @@ void TrackReader::start_role(Role role, const char** attributes) {
     case Role::lap:
       start_lap(attributes);
       break;
+    case Role::route:
+      saw_route_ = true;
+      break;
+    case Role::multisport:
+      multisport_first_ride_ = outcome_.rides.size();
+      break;
     case Role::trackpoint:
       ++track_points_;
       point_ = TrackPoint();
@@ -370,12 +389,10 @@ void TrackReader::start_gpx_point(const char** attributes) {
       have_longitude = read_number(attribute[1], point_.longitude);
     }
   }
-  if (!have_latitude || !have_longitude || std::fabs(point_.latitude) > 90.0 ||
-      std::fabs(point_.longitude) > 180.0) {
-    fail(line(), "bad coordinate");
-    return;
-  }
-  point_.has_position = true;
+  // A point without a readable position is left out; its time still
+  // counts as a recorded one.
+  point_.has_position = have_latitude && have_longitude && std::fabs(point_.latitude) <= 90.0 &&
+                        std::fabs(point_.longitude) <= 180.0;
 }
 
 void TrackReader::start_activity(const char** attributes) {
@@ -454,26 +471,32 @@ void TrackReader::end_value(Role role) {
         point_has_time_ = true;
       }
       break;
+    // An unreadable coordinate or distance leaves it out of the point.
     case Role::latitude:
       have_latitude_ = read_number(value_, point_.latitude) && std::fabs(point_.latitude) <= 90.0;
-      if (!have_latitude_) fail(value_line_, "bad coordinate");
       break;
     case Role::longitude:
       have_longitude_ =
           read_number(value_, point_.longitude) && std::fabs(point_.longitude) <= 180.0;
-      if (!have_longitude_) fail(value_line_, "bad coordinate");
       break;
     case Role::distance:
       point_.has_distance = read_number(value_, point_.distance_m) && point_.distance_m >= 0.0;
-      if (!point_.has_distance) fail(value_line_, "bad distance");
       break;
     case Role::lap_time:
     case Role::lap_distance:
     case Role::lap_max_speed: {
-      // An unreadable or negative lap figure counts as missing: the points
-      // give that figure instead.
+      // An unreadable, negative or infinite lap figure counts as missing:
+      // the points give that figure instead.
       double value = 0.0;
-      if (!read_number(value_, value) || value < 0.0) break;
+      if (!read_number(value_, value) || value < 0.0) {
+        if (!bad_lap_figure_) {
+          bad_lap_figure_ = std::string(role == Role::lap_time       ? "TotalTimeSeconds"
+                                        : role == Role::lap_distance ? "DistanceMeters"
+                                                                     : "MaximumSpeed") +
+                            " " + std::string(value_).substr(0, 20);
+        }
+        break;
+      }
       if (role == Role::lap_time && !lap_has_time_) {
         lap_has_time_ = true;
         lap_time_sum_ += value;
@@ -516,6 +539,9 @@ void TrackReader::end_role(Role role) {
     case Role::trkpt:
       if (point_has_time_) add_gpx_point();
       break;
+    case Role::multisport:
+      end_multisport();
+      break;
     case Role::trk:
       if (track_has_points_ && ride_.comment.empty()) ride_.comment = track_name_;
       break;
@@ -555,12 +581,30 @@ void TrackReader::add_gpx_point() {
       ride_.date = date;
     }
   }
-  ride_.metrics.add_point(point_);
+  if (point_.has_position) ride_.metrics.add_point(point_);
 }
 
 void TrackReader::end_lap() {
   if (lap_has_time_) ++laps_with_time_;
   if (lap_has_distance_) ++laps_with_distance_;
+}
+
+// The laps' figures that the points do not contradict: none of 0 where the
+// points hold a ride, none whose average no bicycle reaches.
+DeviceFigures TrackReader::lap_figures(const TrackSummary& points) const {
+  DeviceFigures device;
+  if (laps_ > 0 && laps_with_time_ == laps_) device.time_s = lap_time_sum_;
+  if (laps_ > 0 && laps_with_distance_ == laps_) device.distance_m = lap_distance_sum_;
+  if (device.time_s == 0.0 && points.moving_s > 0.0) device.time_s.reset();
+  if (device.distance_m == 0.0 && points.distance_m > 0.0) device.distance_m.reset();
+  const double time = device.time_s.value_or(points.moving_s);
+  const double distance = device.distance_m.value_or(points.distance_m);
+  if (distance > fastest_ride_speed * time) {
+    device.time_s.reset();
+    device.distance_m.reset();
+  }
+  device.max_speed = lap_max_speed_;
+  return device;
 }
 
 void TrackReader::end_activity() {
@@ -571,15 +615,32 @@ void TrackReader::end_activity() {
   } else if (start) {
     TrackSummary points = ride_.metrics.summary();
     points.start_time = *start;
-    DeviceFigures device;
-    if (laps_ > 0 && laps_with_time_ == laps_) device.time_s = lap_time_sum_;
-    if (laps_ > 0 && laps_with_distance_ == laps_) device.distance_m = lap_distance_sum_;
-    device.max_speed = lap_max_speed_;
+    const DeviceFigures device = lap_figures(points);
+    if (bad_lap_figure_ && points.points < 2 && (!device.distance_m || !device.time_s)) {
+      fail(line(), "unreadable lap figure (" + *bad_lap_figure_ + ")");
+      return;
+    }
     RecordedRide ride = recorded_ride(points, device);
     ride.comment = !activity_notes_.empty() ? activity_notes_ : activity_id_;
     outcome_.rides.push_back(std::move(ride));
   }
+  bad_lap_figure_.reset();
   ride_ = Ride();
+}
+
+// The Biking activities of a multisport session are one ride.
+void TrackReader::end_multisport() {
+  if (outcome_.rides.size() <= multisport_first_ride_ + 1) return;
+  RecordedRide& first = outcome_.rides[multisport_first_ride_];
+  for (std::size_t i = multisport_first_ride_ + 1; i < outcome_.rides.size(); ++i) {
+    const RecordedRide& leg = outcome_.rides[i];
+    first.start_time = std::min(first.start_time, leg.start_time);
+    first.distance_m += leg.distance_m;
+    first.time_s += leg.time_s;
+    first.max_speed = std::max(first.max_speed, leg.max_speed);
+    if (first.comment.empty()) first.comment = leg.comment;
+  }
+  outcome_.rides.resize(multisport_first_ride_ + 1);
 }
 
 void TrackReader::end_ride() {

@@ -102,6 +102,8 @@ class TrackReader {
   void start_lap(const char** attributes);
   void end_lap();
   void end_activity();
+  DeviceFigures lap_figures(const TrackSummary& points) const;
+  void end_multisport();
   void end_ride();
 
   struct ParserDeleter {
@@ -157,6 +159,9 @@ class TrackReader {
   double lap_time_sum_ = 0.0, lap_distance_sum_ = 0.0;
   std::optional<double> lap_max_speed_;
   bool lap_has_time_ = false, lap_has_distance_ = false;
+  std::optional<std::string> bad_lap_figure_;  // "DistanceMeters -20000"
+  std::size_t multisport_first_ride_ = 0;
+  bool saw_route_ = false;
 
   RecordingOutcome outcome_;
   ReadError error_;

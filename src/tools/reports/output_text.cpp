@@ -23,14 +23,7 @@ void append_to_chars(std::string& out, T value, Format... format) {
 }  // namespace
 
 void append_ride_text_utf8(std::string& out, std::string_view bytes) {
-  for (const char ch : bytes) {
-    const auto byte = static_cast<std::uint8_t>(ch);
-    if (byte < 0x80) {
-      out += ch;
-    } else {
-      append_utf8(out, cp437_to_unicode(byte));
-    }
-  }
+  append_cp437_text_utf8(out, bytes);
 }
 
 void append_name_utf8(std::string& out, std::string_view name) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "failure.h"
+#include "tools/command_table.h"
 #include "tools/memory_command_host.h"
 
 namespace velotrak {
@@ -34,34 +35,58 @@ TEST(RunCheck, ATableOfDamagedAndDoubtfulLines) {
       "\"6-18-91\",28,1300,15.5,14,1.1,\"hidden\"\r\n"s;
   EXPECT_EQ(check(host), 1);
   EXPECT_EQ(host.output,
-            "R.DAT:2: error: Input past end of file\n"
-            "R.DAT:3: error: Input past end of file\n"
+            "R.DAT:1: warning: the average speed 12.5 is not distance / time (20.25 / 1.5 = 13.5) "
+            "[average]\n"
+            "R.DAT:2: error: ends after the time: 6 of the 7 fields\n"
+            "R.DAT:3: error: ends after the maximum speed: 2 of the 7 fields\n"
             "R.DAT:4: error: text after the seventh field\n"
             "R.DAT:5: error: empty line\n"
-            "R.DAT:6: error: Overflow\n"
-            "R.DAT:7: warning: stats cannot read the date \"Easter\"\n"
-            "R.DAT:7: warning: a comment of 70 bytes (A takes 69)\n"
-            "R.DAT:8: warning: the line ends in LF, not CR LF\n"
-            "R.DAT:8: warning: the odometer 1270 is below 1280 of the ride before (line 7)\n"
-            "R.DAT:9: warning: the same ride as line 8\n"
-            "R.DAT:10: warning: the line has no line end\n"
-            "5 rides, 5 errors, 6 warnings\n");
+            "R.DAT:6: error: the odometer '1E+39' is too large for a number\n"
+            "R.DAT:7: warning: stats cannot read the date \"Easter\" [date]\n"
+            "R.DAT:7: warning: a comment of 70 bytes (A takes 69) [comment]\n"
+            "R.DAT:8: warning: the line ends in LF, not CR LF [line-end]\n"
+            "R.DAT:8: warning: the odometer 1270 is below 1280 of the ride before (line 7) "
+            "[odometer]\n"
+            "R.DAT:9: warning: the same ride as line 8 [same-ride]\n"
+            "R.DAT:10: warning: the line has no line end [line-end]\n"
+            "R.DAT:10: warning: an end-of-data mark (0x1A): the 1 ride after it is not read "
+            "[end-mark]\n"
+            "5 rides, 5 errors, 8 warnings\n");
   EXPECT_EQ(host.errors, "");
 }
 
 TEST(RunCheck, AGoodFileIsStatusZeroEvenWithWarnings) {
   MemoryCommandHost host;
   host.memory.files["R.DAT"] =
-      "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n"
-      "\"someday\",25.5,1240,20.25,12.5,1.5,\"Sunny\"\r\n\0\0\0"s;
+      "\"6-12-91\",25.5,1234.5,20.25,13.5,1.5,\"Sunny\"\r\n"
+      "\"someday\",25.5,1240,20.25,13.5,1.5,\"Sunny\"\r\n\0\0\0"s;
   EXPECT_EQ(check(host), 0);
   EXPECT_EQ(host.output,
-            "R.DAT:2: warning: stats cannot read the date \"someday\"\n"
+            "R.DAT:2: warning: stats cannot read the date \"someday\" [date]\n"
             "2 rides, 0 errors, 1 warning\n");
   MemoryCommandHost empty;
   empty.memory.files["E.DAT"] = "";
   EXPECT_EQ(check(empty, "E.DAT"), 0);
   EXPECT_EQ(empty.output, "0 rides, 0 errors, 0 warnings\n");
+}
+
+TEST(RunCheck, NoWarnLeavesOutTheKindsNamed) {
+  const auto parse = [](std::vector<std::string_view> args) {
+    args.insert(args.begin(), "check");
+    const auto parsed = parse_command_line(command_table(), args);
+    return check_options(std::get<CommandLine>(parsed));
+  };
+  MemoryCommandHost host;
+  host.memory.files["R.DAT"] = "\"x\",25.5,1234.5,20.25,12.5,1:30,\"Sunny\"\n"s;
+  const auto options = parse({"--no-warn", "average,line-end,date", "R.DAT"});
+  ASSERT_TRUE(std::holds_alternative<CheckOptions>(options));
+  EXPECT_EQ(run_check(std::get<CheckOptions>(options), host), 0);
+  EXPECT_EQ(host.output,
+            "R.DAT:1: warning: the time '1:30' reads as 1 [number-text]\n"
+            "1 ride, 0 errors, 1 warning\n");
+  const auto wrong = parse({"--no-warn", "average,speeds"});
+  ASSERT_TRUE(std::holds_alternative<UsageError>(wrong));
+  EXPECT_EQ(std::get<UsageError>(wrong).message, "velotrak: no warning kind 'speeds' for '--no-warn'");
 }
 
 TEST(RunCheck, AMissingFileIsNamed) {

@@ -99,7 +99,7 @@ TEST_F(EditCommandTest, AnErrorIsShownAndEditedAgainUntilMended) {
   EXPECT_EQ(run(), 0);
   const std::string question = "What now? (e)dit again, (d)iscard changes ";
   EXPECT_EQ(host.errors,
-            "/tmp/velotrak.test/R.DAT:1: error: Input past end of file\n"
+            "R.DAT:1: error: ends after the time: 6 of the 7 fields\n"
             "1 ride, 1 error, 0 warnings\n" +
                 question + question + question);
   EXPECT_EQ(edit.files["R.DAT"], "\"6-12-91\",25.5,1234.5,20.25,12.5,1.25,\"Sunny\"\r\n" + kRide2);
@@ -111,7 +111,7 @@ TEST_F(EditCommandTest, ACharacterThatCodePage437LacksIsAnErrorAtItsLine) {
   edit.answers = {"d"};
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(host.errors,
-            "/tmp/velotrak.test/R.DAT:2: error: '\u20ac' (U+20AC) is a character that code page "
+            "R.DAT:2: error: '\u20ac' (U+20AC) is a character that code page "
             "437 lacks\n"
             "1 ride, 1 error, 0 warnings\n"
             "What now? (e)dit again, (d)iscard changes "
@@ -165,6 +165,60 @@ TEST_F(EditCommandTest, RidesAppendedMeanwhileAreKeptAfterTheEditedOnes) {
                                        " added meanwhile kept after them; the old content is in "
                                        "R.DAT~\n");
   }
+}
+
+// Two logs joined with cat, each ending in its mark: the copy shows the
+// rides after the first mark too, and the save joins them without it.
+TEST_F(EditCommandTest, TheRidesAfterAnEndMarkAreShownAndJoinedBySaving) {
+  edit.files["R.DAT"] = kRide1 + "\x1a" + kRide2 + kRide3 + "\x1a";
+  edit.editors.push_back([](std::string& copy) -> EditorFailure {
+    EXPECT_EQ(copy, kCopy1 + kCopy2 + "\"6-14-91\",28,1270,15.5,14,1.1,\"Rain\"\n");
+    copy.replace(copy.find("Rain"), 4, "Hail");
+    return std::nullopt;
+  });
+  EXPECT_EQ(run(), 0) << host.errors;
+  std::string joined = kRide1 + kRide2 + kRide3;
+  joined.replace(joined.find("Rain"), 4, "Hail");
+  EXPECT_EQ(edit.files["R.DAT"], joined);
+  EXPECT_EQ(edit.files["R.DAT~"], kRide1 + "\x1a" + kRide2 + kRide3 + "\x1a");
+  EXPECT_EQ(host.output,
+            "R.DAT: 3 rides saved (the end-of-data mark that hid rides left out); the old content "
+            "is in R.DAT~\n");
+}
+
+// A program that takes no lock appended a damaged line meanwhile: it is
+// kept as written after the edited rides, and named at its new line.
+TEST_F(EditCommandTest, DamagedLinesAppendedMeanwhileAreNamedAndKept) {
+  edit.editors.push_back([&](std::string& copy) -> EditorFailure {
+    copy.replace(copy.find("Sunny"), 5, "Windy");
+    edit.files["R.DAT"] += kRide3 + "\"6-15-91\",28,1290\r\n";
+    return std::nullopt;
+  });
+  EXPECT_EQ(run(), 0) << host.errors;
+  std::string expected = kRide1 + kRide2 + kRide3 + "\"6-15-91\",28,1290\r\n";
+  expected.replace(expected.find("Sunny"), 5, "Windy");
+  EXPECT_EQ(edit.files["R.DAT"], expected);
+  EXPECT_EQ(host.errors,
+            "velotrak: R.DAT: line 4: ends after the odometer: 3 of the 7 fields (added meanwhile "
+            "by another program)\n");
+  EXPECT_EQ(host.output,
+            "R.DAT: 2 rides saved, and 1 ride added meanwhile kept after them, with 1 damaged line "
+            "added meanwhile; the old content is in R.DAT~\n");
+}
+
+// Numbers that A would answer with "Redo from start" are errors: what is
+// saved, A could have typed.
+TEST_F(EditCommandTest, ANumberThatATakesOtherwiseIsAnError) {
+  edit.editors.push_back(replacing("20.25,12.5,1.5", "2O.25,12.5,1:30"));
+  edit.answers = {"d"};
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(host.errors,
+            "R.DAT:1: error: the distance '2O.25' is not a number\n"
+            "R.DAT:1: error: the time '1:30' is not a number\n"
+            "2 rides, 2 errors, 0 warnings\n"
+            "What now? (e)dit again, (d)iscard changes "
+            "velotrak: R.DAT: changes discarded; nothing written\n");
+  EXPECT_EQ(edit.files["R.DAT"], kRide1 + kRide2);
 }
 
 TEST_F(EditCommandTest, AnyOtherChangeMeanwhileWritesNothingAndKeepsTheCopy) {

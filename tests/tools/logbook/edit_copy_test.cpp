@@ -38,8 +38,11 @@ TEST(EditCopy, LinesEndInLfAndTheBytesAbove127AreTheirCharacters) {
       {"a\r\n\r\nb", "a\n\nb\n"},
       // CR CR LF: a lone CR, then CR LF.
       {"a\r\r\nb\r\n", "a\n\nb\n"},
-      // The data ends at 0x1A; 0x00 bytes are passed over, also inside CR LF.
-      {"a\r\n\x1a" "b\r\n", "a\n"},
+      // An end-of-data mark is left out, ending a line it stands in, so
+      // that the lines after it are in the copy too; 0x00 bytes are passed
+      // over, also inside CR LF.
+      {"a\r\n\x1a" "b\r\n", "a\nb\n"},
+      {"a\x1a" "b\x1a", "a\nb\n"},
       {"a\x00" "b\r\x00\n\x00\x00"s, "ab\n"},
       {"\x1a", ""},
       {"", ""},
@@ -52,16 +55,28 @@ TEST(EditCopy, LinesEndInLfAndTheBytesAbove127AreTheirCharacters) {
   }
 }
 
-TEST(EditCopy, TheEncoderSaysWhenTheDataEnded) {
-  EditCopyEncoder encoder;
-  std::string out;
-  encoder.add("a\r\n", out);
-  EXPECT_FALSE(encoder.ended());
-  encoder.add("b\x1a" "c", out);
-  EXPECT_TRUE(encoder.ended());
-  encoder.add("d\r\n", out);
-  encoder.finish(out);
-  EXPECT_EQ(out, "a\nb\n");
+TEST(EditCopy, TheEncoderSaysWhetherDataFollowedAnEndMark) {
+  const struct {
+    std::string file;
+    bool mark, data_after;
+  } cases[] = {
+      {"a\r\n", false, false},
+      {"a\r\n\x1a", true, false},
+      {"a\r\n\x1a\r\n \t\0\x1a"s, true, false},
+      {"a\r\n\x1a" "b", true, true},
+      {"a\x1a\r\n\x82", true, true},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : {std::size_t{1}, c.file.size()}) {
+      EditCopyEncoder encoder;
+      std::string out;
+      for (std::size_t at = 0; at < c.file.size(); at += piece) {
+        encoder.add(std::string_view(c.file).substr(at, piece), out);
+      }
+      EXPECT_EQ(encoder.saw_mark(), c.mark) << c.file;
+      EXPECT_EQ(encoder.data_after_mark(), c.data_after) << c.file;
+    }
+  }
 }
 
 // Every byte a line can hold comes back from the copy as it was.

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "data/ride_lines.h"
 
 namespace velotrak {
 namespace {
 
+using namespace std::string_literals;
+
 RideRecord ride(std::string date, Single odometer, std::string comment = "ok") {
-  return RideRecord{std::move(date), 25.5f, odometer, 20.25f, 12.5f, 1.5f, std::move(comment)};
+  return RideRecord{std::move(date), 25.5f, odometer, 20.25f, 13.5f, 1.5f, std::move(comment)};
 }
 
 // A line as the reader hands it over: a ride, or what is wrong with it.
@@ -54,16 +57,16 @@ TEST(LogCheck, EachDamagedAndDoubtfulLineInTheFormEditorsJumpTo) {
   LogCheck checker("RideInfo.dat", true);
   EXPECT_EQ(check(lines, checker),
             "RideInfo.dat:2: error: 6 fields, a ride has 7\n"
-            "RideInfo.dat:4: warning: the same ride as line 3\n"
-            "RideInfo.dat:5: warning: stats cannot read the date \"someday\"\n"
-            "RideInfo.dat:5: warning: the odometer 1010 is below 1020 of the ride before (line 4)\n"
-            "RideInfo.dat:6: warning: a comment of 70 bytes (A takes 69)\n"
-            "RideInfo.dat:7: warning: the line ends in LF, not CR LF\n"
-            "RideInfo.dat:8: warning: the line ends in CR, not CR LF\n"
+            "RideInfo.dat:4: warning: the same ride as line 3 [same-ride]\n"
+            "RideInfo.dat:5: warning: stats cannot read the date \"someday\" [date]\n"
+            "RideInfo.dat:5: warning: the odometer 1010 is below 1020 of the ride before (line 4) [odometer]\n"
+            "RideInfo.dat:6: warning: a comment of 70 bytes (A takes 69) [comment]\n"
+            "RideInfo.dat:7: warning: the line ends in LF, not CR LF [line-end]\n"
+            "RideInfo.dat:8: warning: the line ends in CR, not CR LF [line-end]\n"
             "RideInfo.dat:9: error: a quote is missing\n"
-            "RideInfo.dat:10: warning: the line has no line end\n"
+            "RideInfo.dat:10: warning: the line has no line end [line-end]\n"
             "RideInfo.dat:10: warning: the odometer 1059.5 is below 1060 of the ride before "
-            "(line 8)\n");
+            "(line 8) [odometer]\n");
   EXPECT_EQ(checker.rides(), 8u);
   EXPECT_EQ(checker.errors(), 2u);
   EXPECT_EQ(checker.warnings(), 8u);
@@ -84,12 +87,12 @@ TEST(LogCheck, AGoodLogHasNoFindings) {
   EXPECT_EQ(none.summary(), "0 rides, 0 errors, 0 warnings");
 }
 
-TEST(LogCheck, WarningsCanBeCountedWithoutBeingShown) {
+TEST(LogCheck, ErrorsOnlyLeavesTheWarningsOut) {
   LogCheck checker("R.DAT", true, LogCheck::Shown::errors_only);
   EXPECT_EQ(check({{ride("someday", 10), ""}, {std::nullopt, "bad"}, {ride("6-1-91", 5), "", LineEnd::lf}},
                   checker),
             "R.DAT:2: error: bad\n");
-  EXPECT_EQ(checker.summary(), "2 rides, 1 error, 3 warnings");
+  EXPECT_EQ(checker.summary(), "2 rides, 1 error, 0 warnings");
 }
 
 TEST(LogCheck, NoTextFromTheFileActsOnTheTerminal) {
@@ -98,12 +101,115 @@ TEST(LogCheck, NoTextFromTheFileActsOnTheTerminal) {
                                     {std::nullopt, "damage \x1b]0;x\x07"}};
   LogCheck utf8("a\x1b[1m.dat", true);
   EXPECT_EQ(check(lines, utf8),
-            "a\u2190[1m.dat:1: warning: stats cannot read the date \"\u2190[2J\u00e9\"\n"
+            "a\u2190[1m.dat:1: warning: stats cannot read the date \"\u2190[2J\u00e9\" [date]\n"
             "a\u2190[1m.dat:2: error: damage \u2190]0;x\u2022\n");
   LogCheck ascii("a\x1b[1m.dat", false);
   EXPECT_EQ(check(lines, ascii),
-            "a?[1m.dat:1: warning: stats cannot read the date \"?[2J?\"\n"
+            "a?[1m.dat:1: warning: stats cannot read the date \"?[2J?\" [date]\n"
             "a?[1m.dat:2: error: damage ?]0;x?\n");
+}
+
+// The findings of check over the bytes of a file, its end mark included.
+std::string check_bytes(const std::string& bytes, const LogCheck::Settings& settings = {}) {
+  LogCheck checker("R.DAT", settings);
+  RideLines lines(bytes);
+  FileLine line;
+  std::string out;
+  while (lines.next(line)) checker.add(line, out);
+  if (const std::optional<EndMark> mark = lines.end_mark()) checker.add_end_mark(*mark, out);
+  return out;
+}
+
+std::string line_with(const std::string& numbers) {
+  return "\"6-12-91\"," + numbers + ",\"x\"\r\n";
+}
+
+// A number field that A would answer with "Redo from start" reads as the
+// number at its start: named with what it reads as; in edit, an error.
+// So are digits that a ride does not keep.
+TEST(LogCheck, NumbersThatATakesOtherwise) {
+  const struct {
+    std::string numbers;
+    std::string warning;
+    std::string error;
+  } cases[] = {
+      {"25.5,1234.5,20.25,13.5,1:30", "the time '1:30' reads as 1",
+       "the time '1:30' is not a number"},
+      {"25.5,1234.5,2O.5,0,1.5", "the distance '2O.5' reads as 2",
+       "the distance '2O.5' is not a number"},
+      {"25.5,1234.5,20..5,0,1.5", "the distance '20..5' reads as 20",
+       "the distance '20..5' is not a number"},
+      {"25.5,1234.5,20.25,13.5,1h30", "the time '1h30' reads as 1", "the time '1h30' is not a number"},
+      {"25.5kmh,1234.5,20.25,13.5,1.5", "the maximum speed '25.5kmh' reads as 25.5",
+       "the maximum speed '25.5kmh' is not a number"},
+      {"25.5,0x10,20.25,13.5,1.5", "the odometer '0x10' reads as 0",
+       "the odometer '0x10' is not a number"},
+      {"25.5,12345678901,20.25,13.5,1.5", "the odometer '12345678901' is stored as 1.234568E+10",
+       "the odometer '12345678901' has more digits than a ride keeps (7)"},
+  };
+  LogCheck::Settings edit;
+  edit.shown = LogCheck::Shown::errors_only;
+  edit.numbers_are_errors = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.numbers);
+    EXPECT_EQ(check_bytes(line_with(c.numbers)), "R.DAT:1: warning: " + c.warning + " [number-text]\n");
+    EXPECT_EQ(check_bytes(line_with(c.numbers), edit), "R.DAT:1: error: " + c.error + "\n");
+  }
+  // What A takes as it stands: blanks kept by a hand edit, a radix number,
+  // seven digits, an exponent.
+  for (const std::string numbers : {"25.5,&H10,20.25,13.5,1.5", "25.5,1234567,20.25,13.5,1.5",
+                                    "25.5,1.234568E+07,20.25,13.5,1.5", "25.5 , 1234.5,20.25,13.5,1.5"}) {
+    EXPECT_EQ(check_bytes(line_with(numbers)), "") << numbers;
+  }
+}
+
+// Figures that contradict each other beyond their rounding.
+TEST(LogCheck, FiguresThatContradictEachOther) {
+  const struct {
+    std::string numbers;
+    std::string warning;
+  } cases[] = {
+      {"25.5,1234.5,20.25,12.5,1.5",
+       "the average speed 12.5 is not distance / time (20.25 / 1.5 = 13.5) [average]"},
+      {"10,1234.5,20.25,13.5,1.5", "the maximum speed 10 is below the average speed 13.5 [maximum]"},
+      {"25.5,1234.5,20.25,0,0", "a time of 0 with a distance of 20.25 [zero-time]"},
+      {"180,1234.5,20.25,13.5,1.5", "a speed of 180, more than a bicycle rides (150 km/h) [speed]"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(check_bytes(line_with(c.numbers)), "R.DAT:1: warning: " + c.warning + "\n") << c.numbers;
+  }
+  // Within the rounding of the figures as typed: 20 km in 1.3 h is 15.38.
+  EXPECT_EQ(check_bytes(line_with("30,1254.5,20,15,1.3")), "");
+  EXPECT_EQ(check_bytes(line_with("30,1254.5,20,15.4,1.3")), "");
+  EXPECT_EQ(check_bytes(line_with("0,1254.5,20,15,1.3")), "");  // no maximum typed
+  LogCheck::Settings miles;
+  miles.speed_limit = 95;
+  miles.speed_unit = "mph";
+  EXPECT_EQ(check_bytes(line_with("100,1234.5,20.25,13.5,1.5"), miles),
+            "R.DAT:1: warning: a speed of 100, more than a bicycle rides (95 mph) [speed]\n");
+}
+
+TEST(LogCheck, AKindLeftOutIsNeitherShownNorCounted) {
+  LogCheck::Settings settings;
+  settings.left_out[static_cast<std::size_t>(Warning::average)] = true;
+  EXPECT_EQ(check_bytes(line_with("25.5,1234.5,20.25,12.5,1:30"), settings),
+            "R.DAT:1: warning: the time '1:30' reads as 1 [number-text]\n");
+  EXPECT_EQ(warning_named("number-text"), Warning::number_text);
+  EXPECT_EQ(warning_named("Average"), std::nullopt);
+}
+
+// Two logs joined with cat: the mark is named on its line with what it hides.
+TEST(LogCheck, AnEndMarkWithRidesAfterIt) {
+  const std::string ride = line_with("25.5,1234.5,20.25,13.5,1.5");
+  EXPECT_EQ(check_bytes(ride + "\x1a" + ride + ride + "\x1a"),
+            "R.DAT:2: warning: an end-of-data mark (0x1A): the 2 rides after it are not read "
+            "[end-mark]\n");
+  EXPECT_EQ(check_bytes(ride.substr(0, ride.size() - 2) + "\x1a" + ride + "x\r\n"),
+            "R.DAT:1: warning: the line has no line end [line-end]\n"
+            "R.DAT:1: warning: an end-of-data mark (0x1A): the 2 lines after it are not read "
+            "[end-mark]\n");
+  // Padding after the mark is no data.
+  EXPECT_EQ(check_bytes(ride + "\x1a\r\n\0\0 \t\x1a\x1a"s), "");
 }
 
 }  // namespace

@@ -646,8 +646,6 @@ TEST(FitReaderTest, DamagedFiles) {
       {"field of size 0",
        with(std::move(FitBuilder().definition(0, 20, {{5, 0, fit_type::uint32}}))),
        "damaged FIT file: bad message definition", 0},
-      {"unknown base type", with(std::move(FitBuilder().definition(0, 20, {{5, 4, 0x55}}))),
-       "damaged FIT file: bad message definition", 0},
       {"a message past the declared data", ride(data_size(good.size() - 14 - 2 - 3)),
        "damaged FIT file: a message runs past the end of the data", 0},
       {"a definition past the declared data",
@@ -720,13 +718,14 @@ TEST(FitReaderTest, NamesOfFileTypesAndSports) {
   EXPECT_EQ(fit_file_type_name(static_cast<FitFileType>(7)), "type 7");
   EXPECT_EQ(fit_sport_name(FitSport::running), "running");
   EXPECT_EQ(fit_sport_name(FitSport::e_biking), "e-biking");
-  EXPECT_EQ(fit_sport_name(static_cast<FitSport>(42)), "sport 42");
+  EXPECT_EQ(fit_sport_name(static_cast<FitSport>(42)), "rafting");
+  EXPECT_EQ(fit_sport_name(static_cast<FitSport>(49)), "sport 49");
 }
 
-// ---- The recordings of real devices ----
+// ---- The recordings of real devices (in the tree: tests/data/recordings) ----
 
 std::optional<std::string> read_recording(const std::string& name) {
-  const std::filesystem::path path = std::filesystem::path(VELOTRAK_RECORDINGS_DIR) / name;
+  const std::filesystem::path path = std::filesystem::path(VELOTRAK_TREE_RECORDINGS_DIR) / name;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -796,9 +795,6 @@ TEST(FitReaderRecordingsTest, WhatTheDevicesRecorded) {
        2261.85,
        {}},
   };
-  if (!read_recording(rows[0].file)) {
-    GTEST_SKIP() << "no recordings in " << VELOTRAK_RECORDINGS_DIR;
-  }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
     const std::optional<std::string> bytes = read_recording(row.file);
@@ -837,9 +833,6 @@ TEST(FitReaderRecordingsTest, DamagedRecordingsAreRefused) {
       {"activity-settings-corruptheader.fit", "damaged FIT file: bad header"},
       {"activity-unexpected-eof.fit", "FIT file cut short"},
   };
-  if (!read_recording(rows[0].file)) {
-    GTEST_SKIP() << "no recordings in " << VELOTRAK_RECORDINGS_DIR;
-  }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
     const std::optional<std::string> bytes = read_recording(row.file);

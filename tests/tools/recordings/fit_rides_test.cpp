@@ -134,7 +134,7 @@ TEST(FitRidesTest, DamagedFilesAreRefused) {
     const char* reason;
   };
   const Row rows[] = {
-      {"cut short", whole.substr(0, whole.size() - 100), "FIT file cut short"},
+      {"cut short before any record", whole.substr(0, 40), "FIT file cut short"},
       {"a wrong check", activity(FitLayout().file_check(FitLayout::Check::wrong)),
        "damaged FIT file: wrong checksum"},
   };
@@ -145,6 +145,34 @@ TEST(FitRidesTest, DamagedFilesAreRefused) {
     EXPECT_EQ(outcome.error->reason, row.reason);
     EXPECT_TRUE(outcome.rides.empty());
   }
+}
+
+// A file cut short (a battery that died) gives the ride of its records up
+// to the cut; damage after the session and activity leaves the ride whole.
+// Each says so in a warning.
+TEST(FitRidesTest, WhatADamagedFileStillGives) {
+  const std::string whole = activity();
+  RecordingOutcome cut = read(whole.substr(0, whole.size() / 2));
+  ASSERT_FALSE(cut.error) << cut.error->reason;
+  ASSERT_EQ(cut.rides.size(), 1u);
+  EXPECT_GT(cut.rides[0].distance_m, 1000.0);
+  EXPECT_LT(cut.rides[0].distance_m, 2000.0);
+  ASSERT_EQ(cut.warnings.size(), 1u);
+  EXPECT_TRUE(cut.warnings[0].starts_with("cut short at ")) << cut.warnings[0];
+  EXPECT_TRUE(cut.warnings[0].ends_with(": the ride up to there")) << cut.warnings[0];
+
+  FitBuilder fit;
+  fit.file_id(FitFileType::activity, t0);
+  ride(fit, t0, 600, 5.0);
+  fit.session(session(t0, 620, 3100).max_speed(9.0));
+  fit.activity(testing::FitActivityFields().total_timer_time(620));
+  fit.raw(std::string("\x40\0\2\24\0\0", 6));  // a definition of byte order 2
+  const RecordingOutcome garbage = read(fit.bytes());
+  ASSERT_FALSE(garbage.error) << garbage.error->reason;
+  expect_ride(garbage, t0, 3100, 620, 5.0);
+  EXPECT_EQ(garbage.warnings, (std::vector<std::string>{
+                                  "damaged (bad message definition) after the ride's summary: "
+                                  "the rest left out"}));
 }
 
 // An indoor ride: a wheel sensor's distance and no positions; a trainer
@@ -203,8 +231,11 @@ TEST(FitRidesTest, OfAMultisportFileOnlyTheCyclingSessions) {
   fit.session(session(t0 + 4923, 1831, 5760, FitSport::running));
   RecordingOutcome outcome = read(fit.bytes());
   expect_ride(outcome, t0 + 1322, 28800, 3600, 8.0);
-  EXPECT_EQ(outcome.skipped,
-            (std::vector<SkipReason>{{"swimming", true}, {"transition", true}, {"running", true}}));
+  EXPECT_TRUE(outcome.skipped.empty());
+  EXPECT_EQ(outcome.rides[0].left_out, "its swim, run and transition left out");
+  // The same recording with every sport: for finding it in the data file.
+  ASSERT_TRUE(outcome.rides[0].other_choice);
+  EXPECT_NEAR(outcome.rides[0].other_choice->distance_m, 1200 + 240 + 28800 + 5760, 0.01);
 
   // Every sport: all four summed, and the sprint is the fastest stretch.
   outcome = read(fit.bytes(), true);
@@ -223,18 +254,45 @@ TEST(FitRidesTest, OfAMultisportFileOnlyTheCyclingSessions) {
   expect_ride(read(duathlon.bytes()), t0, 7800, 1200, 7.0);
 }
 
-// A course file (what gpsbabel writes) whose records carry times is a ride
-// from its records, as a GPX track would be.
-TEST(FitRidesTest, ACourseWithTimesIsARideFromItsRecords) {
+// A course file is a planned route, whatever times its records carry
+// (route planners make them up).
+TEST(FitRidesTest, ACourseIsARouteNotARide) {
   FitBuilder course;
   course.file_id(FitFileType::course, t0);
   ride(course, t0, 600, 5.0, 0.0, true, false);
-  ride(course, t0 + 900, 600, 5.0, 3000.0, true, false);  // after a pause of 300 s
+  ride(course, t0 + 900, 600, 5.0, 3000.0, true, false);
   const RecordingOutcome outcome = read(course.bytes());
-  ASSERT_EQ(outcome.rides.size(), 1u);
-  EXPECT_DOUBLE_EQ(outcome.rides[0].start_time, t0);
-  EXPECT_NEAR(outcome.rides[0].distance_m, 6000.0, 0.01);
-  EXPECT_NEAR(outcome.rides[0].time_s, 1200.0, 0.001);
+  EXPECT_TRUE(outcome.rides.empty());
+  EXPECT_FALSE(outcome.error);
+  EXPECT_EQ(outcome.skipped, (std::vector<SkipReason>{route_not_ride}));
+}
+
+// The sessions that name a sport decide: a generic one beside them is left
+// out, a generic swim is a swim; alone, a generic session is taken.
+TEST(FitRidesTest, GenericSessionsAndSwims) {
+  FitBuilder mixed;
+  mixed.file_id(FitFileType::activity, t0);
+  ride(mixed, t0, 600, 7.0);
+  ride(mixed, t0 + 601, 600, 5.0, 4200.0);
+  mixed.session(session(t0, 600, 4200));
+  mixed.session(session(t0 + 601, 600, 3000, FitSport::generic));
+  RecordingOutcome outcome = read(mixed.bytes());
+  expect_ride(outcome, t0, 4200, 600, 7.0);
+  EXPECT_EQ(outcome.rides[0].left_out, "its generic session left out");
+
+  FitBuilder swim;
+  swim.file_id(FitFileType::activity, t0);
+  ride(swim, t0, 600, 1.0);
+  swim.session(session(t0, 600, 600, FitSport::generic).sub_sport(static_cast<FitSubSport>(18)));
+  outcome = read(swim.bytes());
+  EXPECT_TRUE(outcome.rides.empty());
+  EXPECT_EQ(outcome.skipped, (std::vector<SkipReason>{{"open water swimming", true}}));
+
+  FitBuilder alone;
+  alone.file_id(FitFileType::activity, t0);
+  ride(alone, t0, 600, 5.0);
+  alone.session(session(t0, 600, 3000, FitSport::generic));
+  expect_ride(read(alone.bytes()), t0, 3000, 600, 5.0);
 }
 
 TEST(FitRidesTest, FilesWithoutARide) {
@@ -251,7 +309,7 @@ TEST(FitRidesTest, FilesWithoutARide) {
   FitBuilder empty;
   empty.file_id(FitFileType::activity, t0);
   FitBuilder untimed;
-  untimed.file_id(FitFileType::course, t0);
+  untimed.file_id(FitFileType::activity, t0);
   untimed.definition(0, 20, {{0, 4, testing::fit_type::sint32}, {1, 4, testing::fit_type::sint32}});
   untimed.message(0, {testing::FitValue(0), testing::FitValue(1000)});
   FitBuilder no_clock;
@@ -261,8 +319,8 @@ TEST(FitRidesTest, FilesWithoutARide) {
   const Row rows[] = {
       {"settings", settings.bytes(), std::nullopt, "not an activity (settings)"},
       {"monitoring", monitoring.bytes(), std::nullopt, "not an activity (monitoring)"},
-      {"an empty activity", empty.bytes(), no_recorded_ride, ""},
-      {"a course of untimed records", untimed.bytes(), no_times, ""},
+      {"an empty activity", empty.bytes(), std::nullopt, "empty"},
+      {"an activity of untimed records", untimed.bytes(), no_times, ""},
       {"a device without a clock", no_clock.bytes(),
        "no date in the recording (the device had no clock)", ""},
   };
@@ -275,7 +333,7 @@ TEST(FitRidesTest, FilesWithoutARide) {
       EXPECT_EQ(outcome.error->reason, *row.reason);
     } else {
       EXPECT_FALSE(outcome.error);
-      EXPECT_EQ(outcome.skipped, (std::vector<SkipReason>{{row.type, false}}));
+      EXPECT_EQ(outcome.skipped, (std::vector<SkipReason>{{row.type, row.type == std::string("empty")}}));
     }
   }
   // A settings file chained before an activity takes nothing from it.

@@ -25,6 +25,7 @@ class FakeRecordingHost final : public RecordingHost {
   FolderReader& folders() override { return files; }
   const LocalZone& zone() const override { return zone_; }
   bool error_is_terminal() const override { return terminal; }
+  double now() const override { return testing::ride_start + 86400.0; }
 
  private:
   testing::FixedZone zone_;
@@ -87,8 +88,8 @@ TEST(ImportCommandTest, ADamagedLineIsNamedAndTheOthersStillCount) {
   import.host.memory.files["RideInfo.dat"] = damaged;
   EXPECT_EQ(import.run({"a.gpx"}), 1);
   EXPECT_EQ(import.host.errors,
-            "velotrak: RideInfo.dat: line 2: Overflow\n"
-            "velotrak: RideInfo.dat: line 3: Input past end of file\n");
+            "velotrak: RideInfo.dat: line 2: the maximum speed '1E+99' is too large for a number\n"
+            "velotrak: RideInfo.dat: line 3: ends after the odometer: 3 of the 7 fields\n");
   EXPECT_EQ(import.host.output,
             "a.gpx: added 06-12-2026  36.00 km  1.00 h  A\n"
             "1 added, 0 skipped, 0 failed\n");

@@ -49,12 +49,12 @@ struct KnownRide {
   const char* comment;
 };
 
-const double spike_m = 100.0;  // the GPS jump of one point, north of the route
+const double spike_m = 30.0;  // a GPS jump of one point, north of the route
 
 std::vector<KnownRide> known_rides() {
-  // A jump of one point 100 m north on a ride at 8 m/s with a point a
-  // second: it adds 2 * (sqrt(8^2 + 100^2) - 8) m, and the fastest 10 s
-  // stretch holds it.
+  // A jump of one point 30 m north on a ride at 8 m/s with a point a
+  // second (111 km/h, which a bicycle might still reach): it adds
+  // 2 * (sqrt(8^2 + 30^2) - 8) m, and the fastest 10 s stretch holds it.
   const double spike_extra = 2.0 * (std::hypot(8.0, spike_m) - 8.0);
   return {
       {"constant 18 km/h", [] { return gpx_of(Route().ride(3600, 5.0)); }, 18.0, 1.0, 18.0, 18.0,
@@ -75,6 +75,13 @@ std::vector<KnownRide> known_rides() {
        },
        (4800 + spike_extra) / 1000, 600 / 3600.0, (4800 + spike_extra) / 600 * 3.6,
        (80 + spike_extra) / 10 * 3.6, "Morning ride"},
+      {"a point off the track and back (100 m in a second) left out",
+       [] {
+         Route route;
+         route.ride(300, 8.0).jump_last(100.0).ride(300, 8.0);
+         return gpx_of(route);
+       },
+       4.8, 600 / 3600.0, 28.8, 28.8, "Morning ride"},
       {"TCX from positions", [] { return tcx_of(Route().ride(1800, 5.0), "Evening"); }, 9.0, 0.5,
        18.0, 18.0, "Evening"},
       {"TCX DistanceMeters over positions", [] { return tcx_of(Route().ride(1800, 5.0), "", 1.1); },
@@ -130,8 +137,8 @@ TEST(ImportRunTest, SecondImportAddsNothing) {
   ASSERT_EQ(import.run({"b.tcx", "a.gpx"}), 0);
   EXPECT_EQ(import.data.rides, after_first);
   EXPECT_EQ(import.console.out,
-            "a.gpx: skipped (already in Rides.dat) 06-12-2026  9.00 km  0.50 h  First\n"
-            "b.tcx: skipped (already in Rides.dat) 06-13-2026  5.40 km  0.25 h  Second\n"
+            "a.gpx: skipped (already in Rides.dat, line 1) 06-12-2026  9.00 km  0.50 h  First\n"
+            "b.tcx: skipped (already in Rides.dat, line 2) 06-13-2026  5.40 km  0.25 h  Second\n"
             "0 added, 2 skipped, 0 failed\n");
 }
 
@@ -201,6 +208,7 @@ TEST(ImportRunTest, TheDataFileIsReadAndAppendedInOneHold) {
   import.files.files["a.gpx"] = gpx_of(Route().ride(600, 5.0));
   import.files.files["b.gpx"] = gpx_of(Route(testing::ride_start + 86400).ride(600, 5.0));
   import.files.files["route.gpx"] = "<gpx><rte/></gpx>";
+  import.files.files["bad.gpx"] = "<gpx><trk>";
   ASSERT_EQ(import.run({"a.gpx", "b.gpx"}), 0);
   EXPECT_EQ(import.data.events,
             (std::vector<std::string>{"open append", "read 1", "append", "append", "close"}));
@@ -208,7 +216,7 @@ TEST(ImportRunTest, TheDataFileIsReadAndAppendedInOneHold) {
   ASSERT_EQ(import.run({"a.gpx"}), 0);
   EXPECT_EQ(import.data.events, (std::vector<std::string>{"open read", "read 3", "close"}));
   import.options.dry_run = false;
-  EXPECT_EQ(import.run({"route.gpx"}), 1);
+  EXPECT_EQ(import.run({"route.gpx", "bad.gpx"}), 1);
   EXPECT_TRUE(import.data.events.empty());
 }
 
@@ -221,7 +229,7 @@ TEST(ImportRunTest, TheSameRecordingTwiceInOneRunIsAddedOnce) {
   EXPECT_EQ(
       import.console.out,
       "a.gpx: added 06-12-2026  9.00 km  0.50 h  Morning ride\n"
-      "copy.gpx.gz: skipped (twice in this import) 06-12-2026  9.00 km  0.50 h  Morning ride\n"
+      "copy.gpx.gz: skipped (the same ride as a.gpx) 06-12-2026  9.00 km  0.50 h  Morning ride\n"
       "1 added, 1 skipped, 0 failed\n");
 }
 
@@ -240,10 +248,10 @@ TEST(ImportRunTest, DryRunSaysWhatWouldBeDoneAndAppendsNothing) {
   EXPECT_EQ(import.data.appended, 0u);
   EXPECT_EQ(import.console.out,
             "run.tcx: would skip (running)\n"
-            "known.gpx: would skip (already in RideInfo.dat) 06-12-2026  9.00 km  0.50 h  "
+            "known.gpx: would skip (already in RideInfo.dat, line 1) 06-12-2026  9.00 km  0.50 h  "
             "Morning ride\n"
             "new.gpx: would add 06-13-2026  9.00 km  0.50 h  Morning ride\n"
-            "copy.gpx: would skip (twice in this import) 06-13-2026  9.00 km  0.50 h  "
+            "copy.gpx: would skip (the same ride as new.gpx) 06-13-2026  9.00 km  0.50 h  "
             "Morning ride\n"
             "1 would be added, 3 would be skipped, 0 failed\n");
 }
@@ -277,7 +285,10 @@ TEST(ImportRunTest, BadFilesAreNamedAtOnceAndTheOthersStillImported) {
   files["route.gpx"] = "<gpx><rte><rtept lat=\"1\" lon=\"2\"/></rte></gpx>";
   files["untimed.gpx"] = "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>";
   files["bad.gz"] = testing::gzip_of(good).substr(0, 100);
-  files["huge.tcx"] = testing::tcx_document(Route().ride(600, 5.0), {"", 0, "", 0, {{600, 1e308}}});
+  // A lap of more metres than the data file holds, at a speed a bicycle
+  // reaches.
+  files["huge.tcx"] =
+      testing::tcx_document(Route().ride(600, 5.0), {"", 0, "", 0, {{1e307, 1e308}}});
   files["later.gpx"] = gpx_of(Route(testing::ride_start + 86400).ride(600, 5.0), "Later");
   import.files.special.insert("fifo.gpx");
 
@@ -299,25 +310,23 @@ TEST(ImportRunTest, BadFilesAreNamedAtOnceAndTheOthersStillImported) {
                 "velotrak: notes.txt: line 1: unknown format\n"
                 "velotrak: empty.gpx: empty file\n"
                 "velotrak: kml.kml: line 3: unknown format (root element kml)\n"
-                "velotrak: route.gpx: no recorded ride: a route or waypoints only\n"
                 "velotrak: untimed.gpx: no times in the track\n"
                 "velotrak: bad.gz: gzip data cut short\n"
                 "velotrak: huge.tcx: distance out of range\n"
                 "velotrak: fifo.gpx: not a regular file\n");
   EXPECT_EQ(import.console.out,
+            "route.gpx: skipped (a route, not a ride)\n"
             "good.gpx: added 06-12-2026  3.00 km  0.17 h  Good\n"
             "later.gpx: added 06-13-2026  3.00 km  0.17 h  Later\n"
-            "2 added, 0 skipped, 11 failed\n");
+            "2 added, 1 skipped, 10 failed\n");
 }
 
 TEST(ImportRunTest, AnOdometerBeyondTheFilesNumbersRefusesThatRide) {
   Import import;
   import.data.rides.push_back({"05-01-2026", 0.0f, 3.4e38f, 0.0f, 0.0f, 0.0f, "Far"});
-  // A trip the file holds (3e38 km in 1e30 h), but not added to that.
-  import.files.files["a.gpx"] = testing::tcx_document(Route().ride(600, 5.0), {"", 0, "", 0, {
-                                                                                 { 3.6e33,
-                                                                                   3e41 }
-                                                                               }});
+  // A trip the file holds (3e38 km in 1e37 h), but not added to that.
+  import.files.files["a.gpx"] =
+      testing::tcx_document(Route().ride(600, 5.0), {"", 0, "", 0, {{3.6e40, 3e41}}});
   EXPECT_EQ(import.run({"a.gpx"}), 1);
   EXPECT_EQ(import.data.appended, 0u);
   EXPECT_EQ(import.console.err, "velotrak: a.gpx: odometer out of range\n");
@@ -341,15 +350,20 @@ TEST(ImportRunTest, DamagedLinesOfTheDataFileAreNamedAndPassedOver) {
             "a.gpx: added 06-12-2026  3.00 km  0.17 h  A\n1 added, 0 skipped, 0 failed\n");
 }
 
-TEST(ImportRunTest, AFailingDataFileIsTheLastWord) {
+// A ride that a full disk keeps out is named, the others still tried, and
+// the summary follows.
+TEST(ImportRunTest, ARideAFullDiskKeptOutIsNamed) {
   Import import;
   import.files.files["a.gpx"] = gpx_of(Route().ride(600, 5.0), "A");
   import.files.files["b.gpx"] = gpx_of(Route(testing::ride_start + 86400).ride(600, 5.0), "B");
   import.data.fail_append = 2;
   EXPECT_EQ(import.run({"a.gpx", "b.gpx"}), 1);
   EXPECT_EQ(import.data.rides.size(), 1u);
-  EXPECT_EQ(import.console.out, "a.gpx: added 06-12-2026  3.00 km  0.17 h  A\n");
-  EXPECT_EQ(import.console.err, "velotrak: RideInfo.dat: Disk full\n");
+  EXPECT_EQ(import.console.out,
+            "a.gpx: added 06-12-2026  3.00 km  0.17 h  A\n"
+            "b.gpx: not added (Disk full)\n"
+            "1 added, 0 skipped, 1 failed\n");
+  EXPECT_EQ(import.console.err, "");
 }
 
 TEST(ImportRunTest, CommentFromTheNamesInTurnThenTheFileName) {
@@ -359,8 +373,8 @@ TEST(ImportRunTest, CommentFromTheNamesInTurnThenTheFileName) {
     const char* comment;
   };
   const std::string points =
-      "<trkseg><trkpt lat=\"0\" lon=\"0\"><time>2026-06-12T07:00:00Z</time>"
-      "</trkpt></trkseg>";
+      "<trkseg><trkpt lat=\"0\" lon=\"0\"><time>2026-06-12T07:00:00Z</time></trkpt>"
+      "<trkpt lat=\"0.01\" lon=\"0\"><time>2026-06-12T07:05:00Z</time></trkpt></trkseg>";
   const std::string gpx11 = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\">";
   const Row rows[] = {
       {"track name first",

@@ -58,37 +58,15 @@ TEST(TrackReaderTest, RefusalsAndTheirLines) {
        "unknown format (root element kml)"},
       {"gpx of another namespace", "<gpx xmlns=\"http://www.topografix.com/GPX/1/2\"/>", 1,
        "unknown format (root element gpx)"},
-      {"latitude out of range",
-       gpx11 + "<trk><trkseg>\n\n" + point("90.5", "0", "2026-06-12T07:00:00Z"), 4,
-       "bad coordinate"},
-      {"longitude not a number",
-       gpx11 + "<trk><trkseg>\n" + point("1", "east", "2026-06-12T07:00:00Z"), 3, "bad coordinate"},
-      {"no longitude", gpx11 + "<trk><trkseg>\n<trkpt lat=\"1\"/>", 3, "bad coordinate"},
-      {"TCX bad distance",
-       tcx2 + "<Activities><Activity><Lap><Track><Trackpoint><Time>2026-06-12T07:00:00Z</Time>\n"
-              "<DistanceMeters>-3</DistanceMeters>",
-       3, "bad distance"},
       {"nested too deeply", deep, 101, "elements nested more than 100 deep"},
       {"a start tag beyond the parser's memory",
        gpx11 + "<trk><trkseg><trkpt lat=\"0\" lon=\"0\" x=\"" +
            std::string(TrackReader::parser_memory_limit, 'x') + "\"/>",
        0, "out of memory"},
-      {"a route only",
-       "<gpx xmlns=\"http://www.topografix.com/GPX/1/0\"><rte><rtept lat=\"1\" lon=\"1\">"
-       "<time>2026-06-12T07:00:00Z</time></rtept></rte></gpx>",
-       0, no_recorded_ride},
-      {"waypoints and an empty track",
-       gpx11 + "<wpt lat=\"1\" lon=\"1\"><time>2026-06-12T07:00:00Z</time></wpt>"
-               "<trk><trkseg></trkseg></trk></gpx>",
-       0, no_recorded_ride},
       {"points without readable times",
        gpx11 + "<trk><trkseg><trkpt lat=\"1\" lon=\"1\"/>" + point("1", "1", "yesterday") +
            point("1", "1", "2026-02-30T07:00:00Z") + "</trkseg></trk></gpx>",
        0, no_times},
-      {"a TCX course",
-       tcx2 + "<Courses><Course><Track>...</Track></Course></Courses>" +
-           "</TrainingCenterDatabase>",
-       0, no_recorded_ride},
       {"a TCX activity of untimed points",
        tcx2 + "<Activities><Activity><Lap><Track><Trackpoint><DistanceMeters>5</DistanceMeters>"
               "</Trackpoint></Track></Lap></Activity></Activities></TrainingCenterDatabase>",
@@ -353,6 +331,144 @@ TEST(TrackReaderTest, TcxActivitiesNotCourses) {
   EXPECT_EQ(outcome.rides[0].comment, "Commute");
   EXPECT_EQ(outcome.rides[1].comment, "Second");
   EXPECT_NEAR(outcome.rides[1].distance_m, 111.195, 0.01);
+}
+
+// A lap figure that cannot be the device's is not used: the points' figure
+// stands instead (a ride of 5 minutes at 5 m/s, 1500 m in 300 s); with no
+// points to stand in, the recording is refused with the reason.
+TEST(TrackReaderTest, TcxLapFiguresThatCannotBeTheDevicesAreNotUsed) {
+  struct Row {
+    const char* what;
+    const char* time;
+    const char* distance;
+    double seconds, metres;
+  };
+  const Row rows[] = {
+      {"the device's own", "310", "1550", 310, 1550},
+      {"a negative distance", "300", "-20000", 300, 1500},
+      {"a distance not a number", "300", "NaN", 300, 1500},
+      {"a distance of letters", "300", "abc", 300, 1500},
+      {"a negative time", "-3600", "1500", 300, 1500},
+      {"an infinite time", "INF", "1500", 300, 1500},
+      {"a time of 0 over 5 minutes of points", "0", "1500", 300, 1500},
+      {"a distance of 0 over 1.5 km of points", "300", "0", 300, 1500},
+      {"a distance no bicycle rides in the time", "300", "1e30", 300, 1500},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TcxOptions options;
+    options.lap_totals = {{777, 8888}};
+    std::string tcx = testing::tcx_document(Route().ride(300, 5.0), options);
+    tcx.replace(tcx.find(">777<") + 1, 3, row.time);
+    tcx.replace(tcx.find(">8888<") + 1, 4, row.distance);
+    const RecordingOutcome outcome = read(tcx);
+    ASSERT_FALSE(outcome.error) << outcome.error->reason;
+    ASSERT_EQ(outcome.rides.size(), 1u);
+    EXPECT_NEAR(outcome.rides[0].time_s, row.seconds, 0.5);
+    EXPECT_NEAR(outcome.rides[0].distance_m, row.metres, row.metres * 0.005);
+  }
+  const RecordingOutcome refused = read(
+      tcx2 + "<Activities><Activity Sport=\"Biking\"><Id>x</Id><Lap StartTime=\"2026-06-12T07:00:00Z\">"
+             "<TotalTimeSeconds>3000</TotalTimeSeconds><DistanceMeters>-20000</DistanceMeters>"
+             "</Lap></Activity></Activities></TrainingCenterDatabase>");
+  ASSERT_TRUE(refused.error);
+  EXPECT_EQ(refused.error->reason, "unreadable lap figure (DistanceMeters -20000)");
+}
+
+// A point with a coordinate or distance that cannot be read is left out, and
+// the rest of the file still read; a running distance that goes backwards
+// is not taken for the trip.
+TEST(TrackReaderTest, UnreadablePointsAreLeftOutNotTheFile) {
+  const Route route = Route().ride(600, 5.0);
+  for (const char* bad : {"no", "91", "-"}) {
+    SCOPED_TRACE(bad);
+    std::string gpx = testing::gpx_of(route);
+    const std::size_t at = gpx.find("lat=\"", gpx.find("<trkpt", gpx.size() / 2)) + 5;
+    gpx.replace(at, gpx.find('"', at) - at, bad);
+    RecordingOutcome outcome = read(gpx);
+    ASSERT_FALSE(outcome.error) << outcome.error->reason;
+    ASSERT_EQ(outcome.rides.size(), 1u);
+    expect_near_relative(outcome.rides[0].distance_m, 3000.0, "GPX distance");
+
+    std::string tcx = testing::tcx_document(route, {});
+    const std::size_t lat = tcx.find("<LatitudeDegrees>", tcx.size() / 2) + 17;
+    tcx.replace(lat, tcx.find('<', lat) - lat, bad);
+    outcome = read(tcx);
+    ASSERT_FALSE(outcome.error) << outcome.error->reason;
+    ASSERT_EQ(outcome.rides.size(), 1u);
+    expect_near_relative(outcome.rides[0].distance_m, 3000.0, "TCX distance");
+  }
+  // The points' DistanceMeters starting again from 0 half way.
+  TcxOptions device;
+  device.device_scale = 1.0;
+  std::string tcx = testing::tcx_document(route, device);
+  const std::size_t half = tcx.find("<DistanceMeters>", tcx.size() / 2);
+  for (std::size_t at = half; at != std::string::npos; at = tcx.find("<DistanceMeters>", at + 1)) {
+    const std::size_t value = at + 16, end = tcx.find('<', value);
+    const double metres = std::stod(tcx.substr(value, end - value));
+    tcx.replace(value, end - value, std::to_string(metres - 1500.0));
+  }
+  const RecordingOutcome outcome = read(tcx);
+  ASSERT_EQ(outcome.rides.size(), 1u);
+  expect_near_relative(outcome.rides[0].distance_m, 3000.0, "distance going backwards");
+}
+
+// Routes, waypoints and courses are no ride, nor is a document of nothing:
+// each is skipped, not refused.
+TEST(TrackReaderTest, WhatHoldsNoRideIsSkipped) {
+  struct Row {
+    const char* what;
+    std::string document;
+    SkipReason reason;
+  };
+  const Row rows[] = {
+      {"a GPX route",
+       "<gpx xmlns=\"http://www.topografix.com/GPX/1/0\"><rte><rtept lat=\"1\" lon=\"1\">"
+       "<time>2026-06-12T07:00:00Z</time></rtept></rte></gpx>",
+       route_not_ride},
+      {"waypoints and an empty track",
+       gpx11 + "<wpt lat=\"1\" lon=\"1\"><time>2026-06-12T07:00:00Z</time></wpt>"
+               "<trk><trkseg></trkseg></trk></gpx>",
+       route_not_ride},
+      {"a TCX course",
+       tcx2 + "<Courses><Course><Track><Trackpoint><Time>2026-06-12T07:00:00Z</Time>"
+              "</Trackpoint></Track></Course></Courses></TrainingCenterDatabase>",
+       route_not_ride},
+      {"a GPX of nothing", gpx11 + "</gpx>", empty_recording},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const RecordingOutcome outcome = read(row.document);
+    EXPECT_FALSE(outcome.error);
+    EXPECT_TRUE(outcome.rides.empty());
+    EXPECT_EQ(outcome.skipped, (std::vector<SkipReason>{row.reason}));
+  }
+}
+
+// The Biking activities of a multisport session are one ride; its other
+// sports are left out.
+TEST(TrackReaderTest, TcxMultisportSession) {
+  const auto activity = [](const char* sport, double start, double speed) {
+    TcxOptions options;
+    options.sport = sport;
+    std::string tcx = testing::tcx_document(Route(start).ride(600, speed), options);
+    const std::size_t from = tcx.find("<Activity ");
+    return tcx.substr(from, tcx.find("</Activities>") - from);
+  };
+  const double t = testing::ride_start;
+  const std::string document =
+      tcx2 + "<Activities><MultiSportSession><Id>2026-06-12T07:00:00Z</Id><FirstSport>" +
+      activity("Biking", t, 5.0) + "</FirstSport><NextSport>" + activity("Running", t + 700, 3.0) +
+      "</NextSport><NextSport>" + activity("Biking", t + 1400, 6.0) +
+      "</NextSport></MultiSportSession></Activities></TrainingCenterDatabase>";
+  const RecordingOutcome outcome = read(document);
+  ASSERT_FALSE(outcome.error) << outcome.error->reason;
+  ASSERT_EQ(outcome.rides.size(), 1u);
+  EXPECT_DOUBLE_EQ(outcome.rides[0].start_time, t);
+  expect_near_relative(outcome.rides[0].distance_m, 6600.0, "both legs");
+  EXPECT_NEAR(outcome.rides[0].time_s, 1200.0, 1.0);
+  EXPECT_EQ(outcome.skipped, (std::vector<SkipReason>{{"running", true}}));
+  EXPECT_EQ(outcome.format, RecordingFormat::tcx);
 }
 
 TEST(TrackReaderTest, NamesAreCutAsTheyAreRead) {
