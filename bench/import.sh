@@ -7,7 +7,10 @@
 # 2. the FIT activities of that folder, plain: velotrak import --dry-run
 #    against gpsbabel reading the same files (-i garmin_fit -o unicsv
 #    -F /dev/null), in the same run;
-# 3. a GPX of 1,000,000 points, plain and gzipped, against gpsbabel.
+# 3. a GPX of 1,000,000 points, plain and gzipped, against gpsbabel;
+# 4. the search for the same ride within one import: COPIES (20,000)
+#    copies of one recording against as many different ones (--dry-run),
+#    whose ratio stays near 1 when the search is linear in the copies.
 # The files are made by bench/import_pipeline.
 #
 # Usage: bench/import.sh [path/to/velotrak]   (import_pipeline is looked for
@@ -86,3 +89,15 @@ printf '  velotrak %ss  max RSS %s KB (%s)\n' "$t_v" "$rss_v" "$(under_16_mib "$
 printf '  gpsbabel %ss  max RSS %s KB\n' "$t_gg" "$rss_gg"
 printf '  gpsbabel/velotrak %s\n' "$(ratio "$t_gg" "$t_v")"
 printf '  gzipped: velotrak %ss  max RSS %s KB (%s)\n' "$t_z" "$rss_z" "$(under_16_mib "$rss_z")"
+
+printf 'The same ride within one import: %d copies of one recording against %d different ones\n' \
+  "${COPIES:-20000}" "${COPIES:-20000}"
+"$pipeline" copies "$work/copies" "${COPIES:-20000}"
+"$pipeline" folder "$work/different" "${COPIES:-20000}" 60
+rm -rf "$work/different/fit"
+read -r t_c rss_c < <(best_of "$velotrak" import --dry-run --file "$work/none.dat" "$work/copies")
+tail -1 "$work/out" | sed 's/^/  copies say: /'
+read -r t_d rss_d < <(best_of "$velotrak" import --dry-run --file "$work/none.dat" "$work/different")
+tail -1 "$work/out" | sed 's/^/  different ones say: /'
+printf '  copies %ss (max RSS %s KB), different %ss (max RSS %s KB), copies/different %s\n' \
+  "$t_c" "$rss_c" "$t_d" "$rss_d" "$(ratio "$t_c" "$t_d")"

@@ -9,6 +9,7 @@
 //   import_pipeline rides FILE [COUNT]         a data file of COUNT
 //                                              (100,000) rides
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -110,9 +111,11 @@ int folder(const std::string& dir, long count, long points) {
        {dir, rides, rides + "/Activity", rides + "/Activity/2026", fit_dir}) {
     ::mkdir(made.c_str(), 0755);
   }
-  const double first = testing::ride_start;
+  // Three hours apart, the last one before the day the rides of the tests
+  // begin: a ride dated after tomorrow would be refused.
+  const double first = testing::ride_start - 10800.0 * static_cast<double>(count);
   for (long i = 0; i < count; ++i) {
-    const double start = first + 86400.0 * static_cast<double>(i);
+    const double start = first + 10800.0 * static_cast<double>(i);
     const testing::Route route = testing::Route(start).ride(static_cast<double>(points - 1), 6.5);
     const std::string where = i % 3 == 0 ? rides : i % 3 == 1 ? rides + "/Activity"
                                                               : rides + "/Activity/2026";
@@ -146,6 +149,25 @@ int folder(const std::string& dir, long count, long points) {
   return 0;
 }
 
+// `count` names in `dir` of one small GPX ride (hard links): the copies a
+// rider's backups leave in a folder.
+int copies(const std::string& dir, long count) {
+  ::mkdir(dir.c_str(), 0755);
+  const std::string first = dir + "/copy-0.gpx";
+  if (!write(first, testing::gpx_of(testing::Route(testing::ride_start - 86400.0).ride(59, 6.5),
+                                    "Copied"))) {
+    return 1;
+  }
+  for (long i = 1; i < count; ++i) {
+    const std::string name = dir + "/copy-" + std::to_string(i) + ".gpx";
+    if (::link(first.c_str(), name.c_str()) != 0) {
+      std::perror(name.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
 // Rides of earlier years, one a day, as the data file holds them.
 int ride_file(const char* path, long count) {
   std::FILE* out = std::fopen(path, "wb");
@@ -171,6 +193,7 @@ int main(int argc, char** argv) {
     return argc > at ? std::atol(argv[at]) : otherwise;
   };
   if (argc >= 3 && std::strcmp(argv[1], "gpx") == 0) return gpx(argv[2], number(3, 1000000));
+  if (argc >= 3 && std::strcmp(argv[1], "copies") == 0) return copies(argv[2], number(3, 20000));
   if (argc >= 3 && std::strcmp(argv[1], "folder") == 0) {
     return folder(argv[2], number(3, 1000), number(4, 1200));
   }

@@ -13,6 +13,7 @@
 #include "tools/reports/export_command.h"
 #include "tools/reports/html/report_command.h"
 #include "tools/reports/stats_command.h"
+#include "tools/rider_settings.h"
 
 namespace velotrak {
 
@@ -29,6 +30,20 @@ int run_with(const std::variant<Options, UsageError>& options, Run run) {
 template <auto options_of, auto run_command>
 int plain(const CommandLine& line, PosixCommandHost& host) {
   return run_with(options_of(line), [&](const auto& options) { return run_command(options, host); });
+}
+
+// A subcommand whose options take the rider's settings: a config file
+// that cannot be read or taken ends it before anything is read (status 1).
+template <auto options_of, auto run_command>
+int with_settings(const CommandLine& line, PosixCommandHost& host) {
+  const auto reading = read_settings(host);
+  if (const auto* error = std::get_if<std::string>(&reading)) {
+    host.write_error(*error);
+    return 1;
+  }
+  const RiderSettings& settings = std::get<SettingsReading>(reading).settings;
+  return run_with(options_of(line, settings),
+                  [&](const auto& options) { return run_command(options, host); });
 }
 
 int edit(const CommandLine& line, PosixCommandHost& host) {
@@ -49,9 +64,9 @@ int import(const CommandLine& line, PosixCommandHost& host) {
 }
 
 constexpr Subcommand kSubcommands[] = {
-    {&kStatsCommand, plain<stats_options, run_stats>},
-    {&kReportCommand, plain<report_options, run_report>},
-    {&kExportCommand, plain<export_options, run_export>},
+    {&kStatsCommand, with_settings<stats_options, run_stats>},
+    {&kReportCommand, with_settings<report_options, run_report>},
+    {&kExportCommand, with_settings<export_options, run_export>},
     {&kImportCommand, import},
     {&kCheckCommand, plain<check_options, run_check>},
     {&kEditCommand, edit},

@@ -17,6 +17,28 @@ bool is_white_space(char32_t c) {
          c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+// The letters of U+00C0 to U+017F without their marks ('x' for the sign
+// of multiplication, '/' for that of division), for those that code page
+// 437 lacks.
+constexpr std::string_view latin_letters =
+      "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty"
+      "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"
+      "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+
+// The nearest text that code page 437 has for a character it lacks (dashes
+// as '-', curly quotes straight, an ellipsis as "..."); empty for none.
+std::string_view nearest_text(char32_t c) {
+  if (c >= 0xC0 && c < 0xC0 + latin_letters.size()) return latin_letters.substr(c - 0xC0, 1);
+  if ((c >= 0x2010 && c <= 0x2015) || c == 0x2212 || c == 0x2043) return "-";
+  if ((c >= 0x2018 && c <= 0x201F) || c == 0x2032 || c == 0x2033 || c == 0x00B4) return "'";
+  if (c == 0x2026) return "...";
+  if (c == 0x2022 || c == 0x2027) return "*";
+  if (c == 0x2039) return "<";
+  if (c == 0x203A) return ">";
+  if (c == 0x2044) return "/";
+  return {};
+}
+
 }  // namespace
 
 void CommentBuilder::append(std::string_view utf8) {
@@ -43,26 +65,38 @@ void CommentBuilder::decode_pending(bool at_end) {
   }
 }
 
+// The text of one character in the comment: its byte, its nearest, or
+// nothing.
+std::string_view CommentBuilder::text_of(char32_t c, unsigned char& byte) {
+  byte = '?';
+  if (c == '"') {
+    byte = '\'';
+  } else if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c != invalid) {
+    const auto mapped = unicode_to_cp437(c);
+    if (mapped && *mapped >= 0x20 && *mapped != 0x7F) {
+      byte = *mapped;
+    } else if (!mapped) {
+      return nearest_text(c);  // a character the code page lacks
+    }
+  }
+  return {reinterpret_cast<const char*>(&byte), 1};
+}
+
 void CommentBuilder::emit(char32_t c) {
   if (full()) return;
   if (is_white_space(c)) {
     blank_pending_ = !comment_.empty();
     return;
   }
+  unsigned char byte = 0;
+  const std::string_view text = text_of(c, byte);
+  if (text.empty()) return;
   if (blank_pending_) {
     comment_ += ' ';
     blank_pending_ = false;
     if (full()) return;
   }
-  unsigned char byte = '?';
-  if (c == '"') {
-    byte = '\'';
-  } else if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c != invalid) {
-    if (const auto mapped = unicode_to_cp437(c); mapped && *mapped >= 0x20 && *mapped != 0x7F) {
-      byte = *mapped;
-    }
-  }
-  comment_ += static_cast<char>(byte);
+  comment_.append(text.substr(0, max_comment_size - comment_.size()));
 }
 
 std::string CommentBuilder::finish() {

@@ -18,7 +18,11 @@ const std::vector<Row>& rows() {
       {"Morning ride", "Morning ride"},
       {"  \t Lake\n\n  loop \r\n", "Lake loop"},
       {"Caf\xc3\xa9 \xc2\xbd day", "Caf\x82 \xab day"},  // é and ½ have bytes
-      {"\xe2\x82\xac 5 \xe6\x97\xa5", "? 5 ?"},          // € and 日 have none
+      {"\xe2\x82\xac 5 \xe6\x97\xa5", "5"},              // € and 日 have none: left out
+      {"Sunny \xf0\x9f\x98\x80 ride", "Sunny ride"},      // an emoji too
+      {"Lake \xe2\x80\x93 hills", "Lake - hills"},           // an en dash
+      {"\xe2\x80\x9c" "Big\xe2\x80\x9d day\xe2\x80\xa6", "'Big' day..."},  // curly quotes, ellipsis
+      {"\xc5\x81\xc3\xb3" "d\xc5\xba", "L\xa2" "dz"},        // Ł and ź without marks, ó its byte
       {"bad \xff\xfe bytes \xc3", "bad ?? bytes ?"},     // invalid UTF-8
       {"over\xc0\xaflong", "over??long"},                // overlong '/'
       {"cut \xe2\x82 short", "cut ? short"},             // a sequence cut short

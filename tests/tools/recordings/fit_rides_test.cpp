@@ -8,17 +8,7 @@
 #include <string>
 #include <vector>
 
-// GCC 12 takes a moved-from std::optional<std::string> inside the builder
-// for uninitialized where this file inlines it (a false alarm, like GCC bug
-// 105329 for -Wrestrict).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include "tools/recordings/fit_builder.h"
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "tools/recordings/fit_rides_fixture.h"
 #include "tools/recordings/import_fakes.h"
 #include "tools/recordings/recording_reader.h"
 #include "tools/recordings/track_files.h"
@@ -30,38 +20,11 @@ using testing::FitBuilder;
 using testing::FitLayout;
 using testing::FitRecordFields;
 using testing::FitSessionFields;
+using testing::metres_per_degree;
+using testing::ride;
+using testing::session;
 
 constexpr std::int64_t t0 = 1781247600;  // 2026-06-12T07:00:00Z
-
-// Metres per degree of longitude on the equator.
-const double metres_per_degree = earth_radius_m * std::acos(-1.0) / 180.0;
-
-// Records once a second from `start` for `seconds` at `speed` m/s along the
-// equator, from `from` metres on; with positions, distances or both.
-void ride(FitBuilder& fit, std::int64_t start, int seconds, double speed, double from = 0.0,
-          bool positions = true, bool distances = true) {
-  for (int i = 0; i <= seconds; ++i) {
-    const double metres = from + speed * i;
-    const std::optional<double> distance = distances ? std::optional(metres) : std::nullopt;
-    if (positions) {
-      fit.record(
-          FitRecordFields(start + i).position(0.0, metres / metres_per_degree).distance(distance));
-    } else {
-      fit.record(FitRecordFields(start + i).distance(distance));
-    }
-  }
-}
-
-FitSessionFields session(std::int64_t start, double seconds, double metres,
-                       std::optional<FitSport> sport = FitSport::cycling) {
-  return FitSessionFields()
-      .timestamp(start + static_cast<std::int64_t>(seconds))
-      .start_time(start)
-      .sport(sport)
-      .total_elapsed_time(seconds)
-      .total_timer_time(seconds)
-      .total_distance(metres);
-}
 
 // A one-session activity: 600 s at 5 m/s in the records; the device
 // counted 620 s and 3100 m.

@@ -13,6 +13,7 @@
 #include "base/fatal_error.h"
 #include "tools/recordings/chunk_reader.h"
 #include "tools/recordings/import_hosts.h"
+#include "tools/recordings/import_run.h"
 #include "tools/recordings/local_zone.h"
 
 namespace velotrak::testing {
@@ -140,6 +141,23 @@ class MemoryConsole : public ImportConsole {
   void output(std::string_view text) override { out += text; }
   void error(std::string_view text) override { err += text; }
   bool error_is_terminal() override { return terminal; }
+};
+
+// Runs one import over `files`, the data file in `data`, the dates in UTC.
+struct ImportRun {
+  MemoryFiles files;
+  FixedZone zone;
+  MemoryDataFile data;
+  MemoryConsole console;
+  ImportOptions options;
+
+  int run(const std::vector<std::string>& arguments) {
+    console.out.clear();
+    console.err.clear();
+    data.events.clear();
+    ImportHosts hosts{files, files, zone, data, console};
+    return run_import(arguments, options, hosts);
+  }
 };
 
 }  // namespace velotrak::testing

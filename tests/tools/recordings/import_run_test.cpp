@@ -17,22 +17,7 @@ using testing::MemoryFiles;
 using testing::Route;
 using testing::TcxOptions;
 
-// Runs one import over `files`, the data file in `data`, the dates in UTC.
-struct Import {
-  MemoryFiles files;
-  testing::FixedZone zone;
-  testing::MemoryDataFile data;
-  testing::MemoryConsole console;
-  ImportOptions options;
-
-  int run(const std::vector<std::string>& arguments) {
-    console.out.clear();
-    console.err.clear();
-    data.events.clear();
-    ImportHosts hosts{files, files, zone, data, console};
-    return run_import(arguments, options, hosts);
-  }
-};
+using Import = testing::ImportRun;
 
 // Within half a percent, or within the rounding of a value as a rider
 // types it (half of `step`), whichever is more.

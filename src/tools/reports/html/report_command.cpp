@@ -1,6 +1,5 @@
 #include "tools/reports/html/report_command.h"
 
-#include <charconv>
 #include <variant>
 
 #include "data/file_names.h"
@@ -8,7 +7,7 @@
 #include "tools/reports/html/due_parts.h"
 #include "tools/reports/html/report_page.h"
 #include "tools/reports/html/year_figures.h"
-#include "tools/rider_settings.h"
+#include "tools/reports/selection_options.h"
 
 namespace velotrak {
 
@@ -17,18 +16,10 @@ namespace {
 constexpr OptionEntry kOptions[] = {
     {"--year", 0, "YYYY", {}, "the year to show (default: the current one)"},
     {"--output", 'o', "FILE", {}, "write the page to FILE instead of standard output"},
-    {"--tag", 0, "NAME", {}, "only the rides with tag NAME or NAME:VALUE (repeatable)"},
-    {"--no-tag", 0, "NAME", {}, "only the rides without the tag (repeatable)"},
+    kTagOption,
+    kNoTagOption,
     kHelpOption,
 };
-
-std::optional<int> year_of(std::string_view text) {
-  int year = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, year);
-  if (text.size() != 4 || error != std::errc() || stop != end || year < 1) return std::nullopt;
-  return year;
-}
 
 }  // namespace
 
@@ -36,35 +27,27 @@ const CommandEntry kReportCommand{
     "report", "[FILE]...", 0, kAnyNumber, kOptions,
     "the year's rides of the FILEs (default RideInfo.dat) as one HTML page with charts"};
 
-std::variant<ReportOptions, UsageError> report_options(const CommandLine& line) {
+std::variant<ReportOptions, UsageError> report_options(const CommandLine& line,
+                                                       const RiderSettings& settings) {
+  auto selection = selection_options(line, settings);
+  if (const auto* error = std::get_if<UsageError>(&selection)) return *error;
   ReportOptions options;
-  if (line.has("--year")) {
-    const std::string text = line.value("--year", "");
-    options.year = year_of(text);
-    if (!options.year) return UsageError{"velotrak: invalid value '" + text + "' for '--year'"};
-  }
+  options.settings = settings;
+  options.selection = std::move(std::get<RideSelection>(selection));
+  // The year is shown against the years before it and all time: every ride
+  // is read.
+  if (options.selection.range.from) options.year = options.selection.range.from->year;
+  options.selection.range = {};
+  if (line.operands.empty()) options.selection.files.clear();
   options.output = line.value("--output", "");
   if (line.has("--output") && options.output.empty()) {
     return UsageError{"velotrak: invalid value '' for '--output'"};
   }
-  options.selection.with_tags = line.values("--tag");
-  options.selection.without_tags = line.values("--no-tag");
-  for (const auto* tags : {&options.selection.with_tags, &options.selection.without_tags}) {
-    for (const std::string& tag : *tags) {
-      if (!is_tag_filter(tag)) return UsageError{"velotrak: report: '" + tag + "' is no tag"};
-    }
-  }
-  options.selection.files = line.operands;
   return options;
 }
 
 int run_report(const ReportOptions& options, CommandHost& host) {
-  const auto settings = read_settings(host);
-  if (const auto* message = std::get_if<std::string>(&settings)) {
-    host.write_error(*message);
-    return 1;
-  }
-  const RiderSettings& rider = std::get<SettingsReading>(settings).settings;
+  const RiderSettings& rider = options.settings;
   const CalendarDate today = host.today();
   YearFigures figures(options.year.value_or(today.year), rider);
   RideSelection selection = options.selection;

@@ -7,6 +7,7 @@
 #include "tools/command_host.h"
 #include "tools/command_line.h"
 #include "tools/reports/ride_set.h"
+#include "tools/rider_settings.h"
 
 namespace velotrak {
 
@@ -19,10 +20,13 @@ struct ReportOptions {
   // The files and tags; no files: those of `velotrak parts` (RideInfo.dat
   // and the garage's bikes that name a data file beside it).
   RideSelection selection;
+  RiderSettings settings;
 };
 
-// The options of a command line parsed against kReportCommand.
-std::variant<ReportOptions, UsageError> report_options(const CommandLine& line);
+// The options of a command line parsed against kReportCommand, with the
+// rider's settings.
+std::variant<ReportOptions, UsageError> report_options(const CommandLine& line,
+                                                       const RiderSettings& settings);
 
 // Writes the year report of the selected rides as one HTML page, to the
 // output file or standard output; a failure on standard error. Returns the
