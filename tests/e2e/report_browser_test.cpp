@@ -153,12 +153,46 @@ TEST_F(ReportInBrowser, ItsTextHoldsTheFiguresOfStatsJson) {
   std::snprintf(speed, sizeof speed, "<dd>%.1f km/h</dd>", stats["average_speed"].get<double>());
   EXPECT_TRUE(holds(speed)) << speed;
   for (const auto& period : stats["periods"]) {
+    // The month's rides and distance in the table beside the chart.
     const std::string distance = two_decimals(period["distance"].get<double>()) + " km";
     EXPECT_TRUE(holds("<td>" + std::to_string(period["rides"].get<int>()) + "</td><td>" +
                       distance + "</td>"))
         << period.dump();
   }
-  EXPECT_TRUE(holds("KMC")) << "the chain over its interval";
+  EXPECT_TRUE(holds("<dt>Climbing</dt><dd>" + std::to_string(stats["climb"].get<int>()) + " m</dd>"));
+}
+
+TEST_F(ReportInBrowser, ItsTextHoldsTheBikesOfStatsAndThePartsDueOfParts) {
+  NEED_CHROMIUM();
+  const std::string dom = dump_dom();
+  const auto holds = [&](const std::string& text) { return dom.find(text) != std::string::npos; };
+  const nlohmann::json bikes =
+      json_of({"stats", "--by", "bike", "--year", "2026", "--format", "json"});
+  ASSERT_EQ(bikes["bikes"].size(), 2u);
+  for (const auto& bike : bikes["bikes"]) {
+    const std::string cell = "<td class=\"n\">";
+    EXPECT_TRUE(holds(">" + bike["bike"].get<std::string>() + "</th>" + cell +
+                      std::to_string(bike["rides"].get<int>()) + "</td>" + cell +
+                      two_decimals(bike["distance"].get<double>()) + " km</td>"))
+        << bike.dump();
+    EXPECT_TRUE(holds(cell + two_decimals(bike["odometer"].get<double>()) + " km</td>"))
+        << bike.dump();
+  }
+  const nlohmann::json parts = json_of({"parts", "--format", "json"});
+  int due = 0;
+  for (const auto& bike : parts["bikes"]) {
+    for (const auto& part : bike["parts"]) {
+      const std::string state = part["state"].get<std::string>();
+      if (state != "due" && state != "over") continue;
+      ++due;
+      EXPECT_TRUE(holds(bike["bike"].get<std::string>() + " " + part["part"].get<std::string>() +
+                        " <span class=\"" + state + "\">" + state + "</span>"))
+          << part.dump();
+      EXPECT_TRUE(holds("<td class=\"n\">" + two_decimals(part["used"].get<double>()) + " km</td>"))
+          << part.dump();
+    }
+  }
+  EXPECT_EQ(due, 1) << "the chain over its interval";
 }
 
 // A colour of the page's style sheet and how close a pixel must come to it.

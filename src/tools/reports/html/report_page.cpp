@@ -93,6 +93,8 @@ void append_totals(std::string& out, const YearReport& report) {
   append_tile(out, "Rides", std::to_string(totals.rides));
   append_tile(out, "Distance", distance_text(totals.distance, report.units));
   append_tile(out, "Time", hours_minutes(totals.time));
+  // Only the rides with a climb: tag tell their climbing.
+  append_tile(out, "Climbing", totals.climbed > 0 ? climb_text(totals.climb_m, report.units) : "-");
   const std::optional<double> speed = totals.average_speed();
   append_tile(out, "Average speed", speed ? speed_text(*speed, report.units) : "-");
   out += "</dl>";
@@ -256,16 +258,18 @@ void append_bikes(std::string& out, const YearReport& report) {
     return;
   }
   out += "<div class=\"scroll\"><table>";
-  append_header_cells(out, {"Bike", "Rides", "Distance", "Time", "Odometer"});
+  append_header_cells(out, {"Bike", "Rides", "Distance", "Time", "Climbing", "Odometer"});
   out += "<tbody>";
-  for (const BikeRow& bike : report.bikes) {
+  for (const BikeFigures& bike : report.bikes) {
+    const RideFigures& figures = bike.figures;
     out += "<tr><th scope=\"row\">";
-    append_html_name(out, bike.name);
+    append_html_name(out, bike.bike);
     out += "</th>";
-    append_number_cell(out, std::to_string(bike.figures.rides));
-    append_number_cell(out, distance_text(bike.figures.distance, report.units));
-    append_number_cell(out, hours_minutes(bike.figures.time));
-    append_number_cell(out, bike.odometer ? distance_text(*bike.odometer, report.units) : "-");
+    append_number_cell(out, std::to_string(figures.rides));
+    append_number_cell(out, distance_text(figures.distance, report.units));
+    append_number_cell(out, hours_minutes(figures.time));
+    append_number_cell(out, figures.climbed > 0 ? climb_text(figures.climb_m, report.units) : "-");
+    append_number_cell(out, distance_text(static_cast<double>(bike.odometer), report.units));
     out += "</tr>";
   }
   out += "</tbody></table></div></section>";

@@ -42,10 +42,13 @@ YearFigures::YearFigures(int year, const RiderSettings& settings)
       year_records_(settings.units) {}
 
 void YearFigures::add(const LoggedRide& ride) {
-  this_year_.add(ride.ride);
-  year_before_.add(ride.ride);
+  this_year_.add(ride.ride, ride.date, ride.climb_m);
+  year_before_.add(ride.ride, ride.date, ride.climb_m);
   all_time_.add(ride);
-  if (ride.date && ride.date->year == year_) year_records_.add(ride);
+  if (ride.date && ride.date->year == year_) {
+    year_records_.add(ride);
+    year_bikes_.add(ride);
+  }
 }
 
 YearReport YearFigures::report(const RideSelection& selection, const SelectionReading& reading,
@@ -73,6 +76,7 @@ YearReport YearFigures::report(const RideSelection& selection, const SelectionRe
   report.days = day_distances(days, year_);
   report.year_records = year_records_.records(today, settings_.week_start);
   report.all_records = all_time_.records(today, settings_.week_start);
+  report.bikes = year_bikes_.bikes();
   // The head tells the year's rides, whatever else was read.
   RideSelection counted = selection;
   counted.range = year_range(year_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/calendar.h"
+#include "tools/reports/bike_totals.h"
 #include "tools/reports/html/year_report.h"
 #include "tools/reports/ride_records.h"
 #include "tools/reports/ride_set.h"
@@ -13,9 +14,9 @@ namespace velotrak {
 inline constexpr int kYearsBefore = 5;
 
 // Collects the figures of the year report from the selected rides, fed one
-// at a time: the totals per month of the year and the year before (as
-// stats counts them) and the records of the year and of all time (as
-// records keeps them, with the rides summed day by day). Memory is one
+// at a time: the totals per month of the year and the year before and per
+// bike (as stats counts them) and the records of the year and of all time
+// (as records keeps them, with the rides summed day by day). Memory is one
 // entry per day with a ride, whatever the number of rides.
 class YearFigures {
  public:
@@ -35,6 +36,7 @@ class YearFigures {
   RideTotals year_before_;
   RecordKeeper all_time_;
   RecordKeeper year_records_;
+  BikeTotals year_bikes_;
 };
 
 }  // namespace velotrak

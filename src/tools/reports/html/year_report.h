@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/garage/part_wear.h"
+#include "tools/reports/bike_totals.h"
 #include "tools/reports/ride_records.h"
 #include "tools/reports/ride_totals.h"
 #include "tools/reports/year_progress.h"
@@ -17,13 +18,6 @@ namespace velotrak {
 // The figures of the year report, computed from the log by the same
 // functions as stats, records and parts, and handed to the page as they
 // are: the page only writes them.
-
-// One bike's rides of the year.
-struct BikeRow {
-  std::string name;  // a file name or a bike: tag's value
-  RideFigures figures;
-  std::optional<double> odometer;  // its last ride's
-};
 
 // A part of a bike that is due or over its interval.
 struct DuePart {
@@ -48,7 +42,7 @@ struct YearReport {
   std::optional<double> goal;  // the distance to ride in the year, in `units`
   RideRecords year_records;
   RideRecords all_records;
-  std::vector<BikeRow> bikes;
+  std::vector<BikeFigures> bikes;  // the year's rides of each bike, as stats --by bike
   // The parts due or over today; nothing when there is no garage.
   std::optional<std::vector<DuePart>> parts;
 };

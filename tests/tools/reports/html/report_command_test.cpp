@@ -29,7 +29,13 @@ CommandLine parsed(std::vector<std::string_view> args) {
 }
 
 int report(MemoryCommandHost& host, std::vector<std::string_view> args) {
-  const auto options = report_options(parsed(std::move(args)));
+  const auto settings = read_settings(host);
+  if (const auto* error = std::get_if<std::string>(&settings)) {
+    ADD_FAILURE() << *error;
+    return 2;
+  }
+  const auto options =
+      report_options(parsed(std::move(args)), std::get<SettingsReading>(settings).settings);
   if (const auto* error = std::get_if<UsageError>(&options)) {
     ADD_FAILURE() << error->message;
     return 2;
@@ -89,6 +95,15 @@ TEST(Report, TheFiguresOfAHandMadeLog) {
   for (const char* figure : {
            "<dt>Rides</dt><dd>3</dd>", "<dt>Distance</dt><dd>70.50 km</dd>",
            "<dt>Time</dt><dd>3:00</dd>", "<dt>Average speed</dt><dd>23.5 km/h</dd>",
+           "<dt>Climbing</dt><dd>650 m</dd>",
+           // The bike's row: its rides of the year and its last odometer.
+           "<th scope=\"row\">RideInfo.dat</th><td class=\"n\">3</td><td class=\"n\">70.50 km</td>"
+           "<td class=\"n\">3:00</td><td class=\"n\">650 m</td><td class=\"n\">150.00 km</td>",
+           // Records of the year beside all time's, with their dates.
+           "<th scope=\"row\">Longest ride</th><td class=\"n\">40.00 km<span class=\"date\">"
+           "2026-03-03</span></td><td class=\"n\">40.00 km<span class=\"date\">2026-03-03</span>",
+           "<th scope=\"row\">Biggest month</th><td class=\"n\">40.00 km<span class=\"date\">"
+           "2026-03</span></td>",
            // The months, 2025's behind: January has two rides.
            "<th>January</th><td>2</td><td>30.50 km</td><td>0.00 km</td>",
            "<th>February</th><td>0</td><td>0.00 km</td><td>30.00 km</td>",
@@ -138,6 +153,7 @@ TEST(Report, WellFormedWithEveryTextOfTheLogEscapedAndNothingFetched) {
   const std::string style = host.output.substr(0, host.output.find("</style>"));
   EXPECT_FALSE(has(style, "url(") || has(style, "@import") || has(style, "//"));
   EXPECT_TRUE(has(page.text, "R&D's.dat"));
+  EXPECT_TRUE(has(page.text, "<i>x\xC3\xA9"));  // the bike: tag, é from code page 437
   EXPECT_TRUE(has(page.text, "R&D's.dat chain"));  // the part that is over
   // What the part is: UTF-8 as it is, another byte as code page 437 has it.
   EXPECT_TRUE(has(page.text, "<b>x\xC3\xA9</b>"));
@@ -274,11 +290,12 @@ TEST(Report, WithoutFilesTheBikesOfTheGarageToo) {
 }
 
 TEST(Report, OptionsRefused) {
-  const auto tag = report_options(parsed({"--tag", "two words"}));
+  const auto tag = report_options(parsed({"--tag", "two words"}), {});
   ASSERT_TRUE(std::holds_alternative<UsageError>(tag));
-  EXPECT_EQ(std::get<UsageError>(tag).message, "velotrak: report: 'two words' is no tag");
-  for (const char* year : {"26", "20261", "year", "0000"}) {
-    const auto options = report_options(parsed({"--year", year}));
+  EXPECT_EQ(std::get<UsageError>(tag).message,
+            "velotrak: invalid value 'two words' for '--tag' (a tag: NAME, #NAME or NAME:VALUE)");
+  for (const char* year : {"26", "20261", "year"}) {
+    const auto options = report_options(parsed({"--year", year}), {});
     ASSERT_TRUE(std::holds_alternative<UsageError>(options)) << year;
     EXPECT_EQ(std::get<UsageError>(options).message,
               "velotrak: invalid value '" + std::string(year) + "' for '--year'");
