@@ -69,7 +69,7 @@ TEST(BashCompletion, CommandsOptionsValuesAndFiles) {
     Words offered;
   } cases[] = {
       {{"velotrak", ""}, {"--help", "--version", "-V", "-h", "check", "edit", "export", "help",
-                          "import", "parts", "stats"}},
+                          "import", "parts", "report", "stats"}},
       {{"velotrak", "e"}, {"edit", "export"}},
       {{"velotrak", "parts", "--format", ""}, {"json", "text"}},
       {{"velotrak", "stats", "--"},
