@@ -69,7 +69,7 @@ constexpr Subcommand kSubcommands[] = {
     {&kImportCommand, import},
     {&kCheckCommand, plain<check_options, run_check>},
     {&kEditCommand, edit},
-    {&kPartsCommand, plain<parts_options, run_parts>},
+    {&kPartsCommand, with_settings<parts_options, run_parts>},
 };
 
 }  // namespace
