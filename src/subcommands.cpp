@@ -7,6 +7,7 @@
 #include "host/signals.h"
 #include "host/standard_streams.h"
 #include "tools/garage/parts_command.h"
+#include "tools/config_command.h"
 #include "tools/logbook/check_command.h"
 #include "tools/logbook/edit_command.h"
 #include "tools/recordings/import_command.h"
@@ -69,6 +70,7 @@ constexpr Subcommand kSubcommands[] = {
     {&kCheckCommand, plain<check_options, run_check>},
     {&kEditCommand, edit},
     {&kPartsCommand, plain<parts_options, run_parts>},
+    {&kConfigCommand, plain<config_options, run_config>},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "host/file_errors.h"
 #include "host/host_reason.h"
 #include "host/standard_streams.h"
+#include "host/text_file_writer.h"
 #include "host/unique_fd.h"
 #include "host/write_fully.h"
 
@@ -71,6 +72,11 @@ TextFile PosixCommandHost::read_text_file(const std::string& path) {
     if (text.bytes.size() > static_cast<std::size_t>(kLargest)) return failed(EFBIG);
   }
   return text;
+}
+
+std::optional<std::string> PosixCommandHost::write_text_file(const std::string& path,
+                                                             std::string_view bytes) {
+  return replace_text_file(path, bytes);
 }
 
 CalendarDate PosixCommandHost::today() const {

@@ -1,5 +1,6 @@
 #include "tools/command_table.h"
 
+#include "tools/config_command.h"
 #include "tools/garage/parts_command.h"
 #include "tools/logbook/check_command.h"
 #include "tools/logbook/edit_command.h"
@@ -18,9 +19,9 @@ constexpr OptionEntry kProgramOptions[] = {
 
 constexpr OptionEntry kHelpCommandOptions[] = {kHelpOption};
 
-constexpr const CommandEntry* kCommands[] = {&kProgramCommand, &kStatsCommand, &kExportCommand,
-                                             &kImportCommand,  &kCheckCommand, &kEditCommand,
-                                             &kPartsCommand,   &kHelpCommand};
+constexpr const CommandEntry* kCommands[] = {
+    &kProgramCommand, &kStatsCommand, &kExportCommand, &kImportCommand, &kCheckCommand,
+    &kEditCommand,    &kPartsCommand, &kConfigCommand, &kHelpCommand};
 
 }  // namespace
 

@@ -75,6 +75,8 @@ class MemoryCommandHost final : public CommandHost {
   // starts with "!" fails with the rest as the reason.
   std::map<std::string, std::string, std::less<>> texts;
   CalendarDate date{2027, 1, 4};
+  // Paths that write_text_file cannot write, with the reason.
+  std::map<std::string, std::string, std::less<>> unwritable;
   // Standard output on a full disk: every write fails.
   bool output_full = false;
   bool output_finished = false;
@@ -102,6 +104,12 @@ class MemoryCommandHost final : public CommandHost {
       return {TextFile::Status::failed, "", path + ": " + it->second.substr(1)};
     }
     return {TextFile::Status::read, it->second, ""};
+  }
+  std::optional<std::string> write_text_file(const std::string& path,
+                                             std::string_view bytes) override {
+    if (const auto it = unwritable.find(path); it != unwritable.end()) return path + ": " + it->second;
+    texts[path] = std::string(bytes);
+    return std::nullopt;
   }
   CalendarDate today() const override { return date; }
 };
