@@ -67,7 +67,7 @@ constexpr Subcommand kSubcommands[] = {
     {&kStatsCommand, with_settings<stats_options, run_stats>},
     {&kExportCommand, with_settings<export_options, run_export>},
     {&kImportCommand, import},
-    {&kCheckCommand, plain<check_options, run_check>},
+    {&kCheckCommand, with_settings<check_options, run_check>},
     {&kEditCommand, edit},
     {&kPartsCommand, plain<parts_options, run_parts>},
     {&kConfigCommand, plain<config_options, run_config>},
