@@ -50,7 +50,6 @@ int edit(const CommandLine& line, PosixCommandHost& host) {
   return run_with(edit_options(line), [&](const EditOptions& options) {
     // The editor runs as a child that a break or an end request ends
     // first, and the wait for the file's lock acts on them too.
-    signals::install();
     PosixEditHost editor;
     return run_edit(options, host, editor);
   });

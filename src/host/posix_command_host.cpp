@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "base/fatal_error.h"
+#include "base/requests.h"
 #include "host/file_errors.h"
 #include "host/host_reason.h"
 #include "host/standard_streams.h"
@@ -27,7 +28,10 @@ void PosixCommandHost::write_output(std::string_view text) {
   if (text.empty()) return;
   // Closed at the start, and /dev/null in its place since.
   if (standard_output_was_closed()) output_failed(EBADF);
-  const WriteResult result = write_fully(STDOUT_FILENO, text);
+  // A break lets the piece (whole lines) get out; an end request stops a
+  // write that a reader which stopped reading would keep waiting.
+  const WriteResult result = write_fully(STDOUT_FILENO, text, std::nullopt, no_terminate_request);
+  if (result.error == EINTR) end_if_requested();
   if (result.error != 0) output_failed(result.error);
 }
 

@@ -322,7 +322,7 @@ TEST(Edit, AnEndRequestWhileTheEditorRunsKeepsTheEditedCopy) {
   for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(n));
   close(err_pipe[0]);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(WEXITSTATUS(status), 143);  // 128 + SIGTERM
   EXPECT_EQ(dir.read_file("RideInfo.dat"), kRide1 + kRide2);
   ASSERT_EQ(edit_folders(dir).size(), 1u);
   EXPECT_EQ(err, "velotrak: ended by a signal; nothing written; the edited copy is kept as " +

@@ -379,6 +379,7 @@ class Edit {
     const std::string editor = editor_command(host_, edit_);
     {
       const std::unique_ptr<EditedFile> data = edit_.open_edited(name_);
+      data->expect_writable();
       folder_ = edit_.make_folder(copy_name());
       made_ = kind_.copy(*data, *folder_);
     }
@@ -386,8 +387,19 @@ class Edit {
       return edit_and_save(editor);
     } catch (const ProgramEnd&) {
       // A break or an end request (while the editor ran, at the question, or
-      // while the lock was waited for): what the rider typed is kept.
-      if (folder_) stop_unsaved("ended by a signal", copy_changed());
+      // while the lock was waited for): what the rider typed is kept, in
+      // the copy or in the editor's own files beside it (a swap file).
+      if (folder_ && folder_->holds_other_files()) {
+        folder_->keep_all();
+        std::string path;
+        append_name_utf8(path, folder_->path());
+        std::string text = "ended by a signal; nothing written; the edit's folder, with the "
+                           "editor's files, is kept as ";
+        append_printable(text, path, host_.locale_is_utf8());
+        fail(text);
+      } else if (folder_) {
+        stop_unsaved("ended by a signal", copy_changed());
+      }
       throw;
     }
   }
@@ -447,7 +459,7 @@ class Edit {
   }
 
   int save() {
-    std::string done;
+    std::string done, backup;
     try {
       const std::unique_ptr<EditedFile> file = edit_.open_edited(name_);
       file->lock();
@@ -473,6 +485,7 @@ class Edit {
                                })
               : Appended{};
       replacement->commit();
+      backup = replacement->backup_path();
       host_.write_error(damaged);
       done = shown_ + ": " + count_text(*rides, kind_.noun) + " saved";
       if (appended.lines > 0) {
@@ -486,7 +499,11 @@ class Edit {
     } catch (const FatalError& error) {
       return stop_unsaved(failure_text(error), true);
     }
-    result_ = done + "; the old content is in " + shown_ + "~\n";
+    std::string shown_backup;
+    append_name_utf8(shown_backup, backup);
+    result_ = done + "; the old content is in ";
+    append_printable(result_, shown_backup, host_.locale_is_utf8());
+    result_ += '\n';
     return 0;
   }
 

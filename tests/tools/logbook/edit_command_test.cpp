@@ -221,6 +221,29 @@ TEST_F(EditCommandTest, ANumberThatATakesOtherwiseIsAnError) {
   EXPECT_EQ(edit.files["R.DAT"], kRide1 + kRide2);
 }
 
+// A hang-up while the editor holds unsaved changes in a swap file beside
+// the unchanged copy: the folder is kept whole and named.
+TEST_F(EditCommandTest, AnEndRequestKeepsTheFolderWhenTheEditorLeftFilesInIt) {
+  edit.editors.push_back([&](std::string&) -> EditorFailure {
+    edit.editor_left_files = true;
+    throw ProgramEnd(ProgramEnd::Kind::Normal);
+  });
+  EXPECT_THROW(run(), ProgramEnd);
+  EXPECT_EQ(host.errors,
+            "velotrak: ended by a signal; nothing written; the edit's folder, with the editor's "
+            "files, is kept as /tmp/velotrak.test\n");
+  EXPECT_TRUE(edit.kept_folder);
+  EXPECT_EQ(edit.files["R.DAT"], kRide1 + kRide2);
+}
+
+// A file the rider may not write is refused before the editor starts.
+TEST_F(EditCommandTest, AFileTheRiderMayNotWriteIsRefusedFirst) {
+  edit.read_only.insert("R.DAT");
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(host.errors, "velotrak: R.DAT: Permission denied\n");
+  EXPECT_TRUE(edit.commands.empty());
+}
+
 TEST_F(EditCommandTest, AnyOtherChangeMeanwhileWritesNothingAndKeepsTheCopy) {
   const std::string others[] = {
       kRide1,                              // a ride removed
