@@ -12,6 +12,7 @@
 #include "tools/logbook/edit_command.h"
 #include "tools/recordings/import_command.h"
 #include "tools/reports/export_command.h"
+#include "tools/reports/html/report_command.h"
 #include "tools/reports/stats_command.h"
 #include "tools/rider_settings.h"
 
@@ -64,6 +65,7 @@ int import(const CommandLine& line, PosixCommandHost& host) {
 
 constexpr Subcommand kSubcommands[] = {
     {&kStatsCommand, with_settings<stats_options, run_stats>},
+    {&kReportCommand, with_settings<report_options, run_report>},
     {&kExportCommand, with_settings<export_options, run_export>},
     {&kImportCommand, import},
     {&kCheckCommand, with_settings<check_options, run_check>},

@@ -6,6 +6,7 @@
 #include "tools/logbook/edit_command.h"
 #include "tools/recordings/import_command.h"
 #include "tools/reports/export_command.h"
+#include "tools/reports/html/report_command.h"
 #include "tools/reports/stats_command.h"
 
 namespace velotrak {
@@ -20,8 +21,8 @@ constexpr OptionEntry kProgramOptions[] = {
 constexpr OptionEntry kHelpCommandOptions[] = {kHelpOption};
 
 constexpr const CommandEntry* kCommands[] = {
-    &kProgramCommand, &kStatsCommand, &kExportCommand, &kImportCommand, &kCheckCommand,
-    &kEditCommand,    &kPartsCommand, &kConfigCommand, &kHelpCommand};
+    &kProgramCommand, &kStatsCommand, &kReportCommand, &kExportCommand, &kImportCommand,
+    &kCheckCommand,   &kEditCommand,  &kPartsCommand,  &kConfigCommand, &kHelpCommand};
 
 }  // namespace
 

@@ -68,7 +68,7 @@ TEST(BashCompletion, CommandsOptionsValuesAndFiles) {
     Words offered;
   } cases[] = {
       {{"velotrak", ""}, {"--help", "--version", "-V", "-h", "check", "config", "edit", "export",
-                          "help", "import", "parts", "stats"}},
+                          "help", "import", "parts", "report", "stats"}},
       {{"velotrak", "e"}, {"edit", "export"}},
       {{"velotrak", "parts", "--format", ""}, {"json", "text"}},
       {{"velotrak", "stats", "--"},

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ImportHelpWithoutTrack", {"import", "--help"}, "import", "--help=;", "", ""},
         ParseCase{"OperandAfterDoubleDash", {"import", "--", "--odd.gpx"}, "import", "",
                   "--odd.gpx;", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // An option given again: its last value stands, every value is kept in
 // order for the options that are repeatable.
@@ -100,6 +100,8 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "       velotrak stats [--by week|month|year|bike] [--format text|csv|json]\n"
             "                      [--year YYYY] [--from DATE] [--to DATE] [--tag NAME]\n"
             "                      [--no-tag NAME] [FILE]...\n"
+            "       velotrak report [--year YYYY] [--output FILE] [--tag NAME]\n"
+            "                       [--no-tag NAME] [FILE]...\n"
             "       velotrak export [--format csv|json] [--tag NAME] [--no-tag NAME]\n"
             "                       [FILE]...\n"
             "       velotrak import [--file NAME] [--units km|mi] [--dry-run] [--all-sports]\n"
@@ -122,6 +124,13 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "  --year YYYY          only the rides of that year\n"
             "  --from DATE          only the rides on DATE or after (YYYY-MM-DD or 6-12-91)\n"
             "  --to DATE            only the rides on DATE or before\n"
+            "  --tag NAME           only the rides with tag NAME or NAME:VALUE (repeatable)\n"
+            "  --no-tag NAME        leave out the rides with tag NAME (repeatable)\n"
+            "  -h, --help           show this help and exit\n"
+            "report: the year's rides of the FILEs (default RideInfo.dat) as one HTML page\n"
+            "        with charts\n"
+            "  --year YYYY          the year to show (default: the current one)\n"
+            "  -o, --output FILE    write the page to FILE instead of standard output\n"
             "  --tag NAME           only the rides with tag NAME or NAME:VALUE (repeatable)\n"
             "  --no-tag NAME        leave out the rides with tag NAME (repeatable)\n"
             "  -h, --help           show this help and exit\n"
