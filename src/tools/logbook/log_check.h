@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "data/end_mark.h"
+#include "data/number_text.h"
 #include "data/ride_format.h"
 #include "data/ride_lines.h"
 #include "data/ride_record.h"
@@ -111,6 +112,7 @@ class LogCheck {
   std::string file_;
   Settings settings_;
   std::array<std::string, kNumberFields> texts_;
+  std::array<NumberShape, kNumberFields> shapes_;
   bool texts_read_ = false;  // texts_ hold the current line's number fields
   std::uint64_t rides_ = 0;
   std::uint64_t errors_ = 0;
