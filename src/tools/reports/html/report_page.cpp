@@ -47,6 +47,8 @@ path{fill:none;stroke-width:1.5;stroke-linejoin:round}
 path.year{stroke:var(--accent);stroke-width:3}
 .past1{stroke:var(--p1)}.past2{stroke:var(--p2)}.past3{stroke:var(--p3)}.past4{stroke:var(--p4)}.past5{stroke:var(--p5)}
 line.goal{stroke:var(--goal);stroke-width:1.4;stroke-dasharray:5 4}
+line.pace{stroke:var(--accent);stroke-width:2;stroke-dasharray:2 4;stroke-linecap:round}
+.later{fill:none;stroke:var(--line);stroke-width:1}
 .s0{fill:var(--s0)}.s1{fill:var(--s1)}.s2{fill:var(--s2)}.s3{fill:var(--s3)}.s4{fill:var(--s4)}.s5{fill:var(--s5)}
 .legend{list-style:none;display:flex;flex-wrap:wrap;gap:4px 14px;margin:8px 0 0;padding:0;font-size:.85rem;color:var(--muted)}
 .key{display:inline-block;width:14px;height:10px;margin-right:5px;border-radius:2px;vertical-align:baseline}
@@ -55,6 +57,7 @@ line.goal{stroke:var(--goal);stroke-width:1.4;stroke-dasharray:5 4}
 .key.goal{background:repeating-linear-gradient(90deg,var(--goal) 0 5px,transparent 5px 8px);height:3px;vertical-align:middle}
 .key.s0{background:var(--s0)}.key.s1{background:var(--s1)}.key.s2{background:var(--s2)}
 .key.s3{background:var(--s3)}.key.s4{background:var(--s4)}.key.s5{background:var(--s5)}
+.key.pace{background:repeating-linear-gradient(90deg,var(--accent) 0 3px,transparent 3px 6px);height:3px;vertical-align:middle}
 .key.bar{background:var(--accent)}.key.prev{background:var(--prev);border:1px solid var(--prev-edge)}
 .months{display:grid;grid-template-columns:repeat(3,minmax(0,1fr));gap:10px 12px}
 .month-total{margin:2px 0 0;font-size:.8rem;color:var(--muted);font-variant-numeric:tabular-nums}
