@@ -12,13 +12,14 @@ namespace velotrak {
 namespace {
 
 // The page's style sheet. The colours are variables that the dark scheme
-// sets anew; each pair of text and ground keeps a contrast of 4.5:1 or
-// more, the bars and lines 3:1 against their ground.
+// sets anew on a screen (paper stays light); each pair of text and ground
+// keeps a contrast of 4.5:1 or more, the bars and lines 3:1 against their
+// ground.
 constexpr std::string_view kStyle = R"css(
 :root{color-scheme:light dark;--bg:#ffffff;--card:#f3f5f7;--fg:#1b1f24;--muted:#515a64;--line:#e0e5ea;
 --accent:#0b7a5a;--prev:#c6ced6;--prev-edge:#7b8590;--goal:#1b1f24;--p1:#a35400;--p2:#6f42c1;--p3:#0969da;--p4:#a40e26;--p5:#7d6608;
 --s0:#e3e7eb;--s1:#b9e4d0;--s2:#7fcaa8;--s3:#3ea57c;--s4:#1a7f5a;--s5:#0a4f37}
-@media (prefers-color-scheme:dark){:root{--bg:#0f1419;--card:#18212a;--fg:#e6edf3;--muted:#a3afbb;--line:#27323d;
+@media screen and (prefers-color-scheme:dark){:root{--bg:#0f1419;--card:#18212a;--fg:#e6edf3;--muted:#a3afbb;--line:#27323d;
 --accent:#3fd39a;--prev:#3b4855;--prev-edge:#7d8995;--goal:#e6edf3;--p1:#f0a35e;--p2:#b392f0;--p3:#58a6ff;--p4:#ff7b8a;--p5:#d4b94b;
 --s0:#253039;--s1:#1f6b50;--s2:#1c7555;--s3:#28a271;--s4:#48d49e;--s5:#a6f0cf}}
 *{box-sizing:border-box}

@@ -140,6 +140,32 @@ void append_month_table(std::string& out, const YearReport& report) {
   out += "</table>";
 }
 
+// A month's bars, the year before's behind, with their figures as the
+// title that a pointer shows.
+void append_month_bars(std::string& out, const YearReport& report, std::size_t m, const Plot& plot,
+                       double top_value) {
+  const double slot = plot.width / 12;
+  const double middle = plot.left + slot * (static_cast<double>(m) + 0.5);
+  const bool to_come = month_to_come(report, m);
+  std::string label = std::string(kMonthNames[m]) + " " + std::to_string(report.year) + ": " +
+                      (to_come ? "to come" : distance_text(report.months[m], report.units));
+  out += "<g>";
+  if (report.previous_months) {
+    const double previous = (*report.previous_months)[m];
+    label += ", " + std::to_string(report.year - 1) + ": " + distance_text(previous, report.units);
+    const double height = previous / top_value * plot.height;
+    append_rect(out, middle - slot * 0.4, plot.bottom() - height, slot * 0.8, height, "prev");
+  }
+  if (!to_come) {
+    const double height = report.months[m] / top_value * plot.height;
+    append_rect(out, middle - slot * 0.24, plot.bottom() - height, slot * 0.48, height, "bar");
+  }
+  out += "<title>";
+  append_html_text(out, label);
+  out += "</title></g>";
+  append_text(out, middle, plot.bottom() + 16, "middle", "axis", kMonthNames[m].substr(0, 3));
+}
+
 }  // namespace
 
 void append_month_chart(std::string& out, const YearReport& report) {
@@ -155,19 +181,7 @@ void append_month_chart(std::string& out, const YearReport& report) {
   append_open_svg(out, "months-title", kChartWidth, kChartHeight, title);
   const Plot plot;
   append_axis(out, plot, top_value, step, report.units);
-  const double slot = plot.width / 12;
-  for (std::size_t m = 0; m < 12; ++m) {
-    const double middle = plot.left + slot * (static_cast<double>(m) + 0.5);
-    if (report.previous_months) {
-      const double height = (*report.previous_months)[m] / top_value * plot.height;
-      append_rect(out, middle - slot * 0.4, plot.bottom() - height, slot * 0.8, height, "prev");
-    }
-    if (!month_to_come(report, m)) {
-      const double height = report.months[m] / top_value * plot.height;
-      append_rect(out, middle - slot * 0.24, plot.bottom() - height, slot * 0.48, height, "bar");
-    }
-    append_text(out, middle, plot.bottom() + 16, "middle", "axis", kMonthNames[m].substr(0, 3));
-  }
+  for (std::size_t m = 0; m < 12; ++m) append_month_bars(out, report, m, plot, top_value);
   out += "</svg>";
   append_month_table(out, report);
   out += "</figure>";
