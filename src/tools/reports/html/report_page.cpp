@@ -325,7 +325,7 @@ void append_parts(std::string& out, const YearReport& report) {
 
 void append_charts(std::string& out, const YearReport& report) {
   append_section_start(out, "months-chart", "Distance per month", false);
-  append_month_chart(out, report);
+  append_month_svg(out, report);
   out += "<ul class=\"legend\"><li><span class=\"key bar\"></span>" + std::to_string(report.year) +
          "</li>";
   if (report.previous_months) {
@@ -333,10 +333,10 @@ void append_charts(std::string& out, const YearReport& report) {
   }
   out += "</ul></section>";
   append_section_start(out, "progress", "Distance through the year", false);
-  append_progress_chart(out, report);
+  append_progress_svg(out, report);
   out += "</section>";
   append_section_start(out, "calendar", "Calendar", true);
-  append_calendar(out, report);
+  append_calendar_svg(out, report);
   out += "</section>";
 }
 

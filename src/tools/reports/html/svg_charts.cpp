@@ -168,7 +168,7 @@ void append_month_bars(std::string& out, const YearReport& report, std::size_t m
 
 }  // namespace
 
-void append_month_chart(std::string& out, const YearReport& report) {
+void append_month_svg(std::string& out, const YearReport& report) {
   double most = *std::max_element(report.months.begin(), report.months.end());
   if (report.previous_months) {
     most = std::max(most, *std::max_element(report.previous_months->begin(),
@@ -286,7 +286,7 @@ void append_progress_table(std::string& out, const YearReport& report) {
 
 }  // namespace
 
-void append_progress_chart(std::string& out, const YearReport& report) {
+void append_progress_svg(std::string& out, const YearReport& report) {
   double most = report.goal.value_or(0);
   for (const YearProgress& year : report.years) most = std::max(most, year.total());
   if (report.pace) most = std::max(most, report.pace->at_year_end);
@@ -408,7 +408,7 @@ void append_day_table(std::string& out, const YearReport& report) {
 
 }  // namespace
 
-void append_calendar(std::string& out, const YearReport& report) {
+void append_calendar_svg(std::string& out, const YearReport& report) {
   const std::vector<double>& days = report.days;
   const double most = days.empty() ? 0 : *std::max_element(days.begin(), days.end());
   const double step_size = round_step(most / kSteps);
