@@ -163,7 +163,7 @@ void append_month_bars(std::string& out, const YearReport& report, std::size_t m
   out += "<title>";
   append_html_text(out, label);
   out += "</title></g>";
-  append_text(out, middle, plot.bottom() + 16, "middle", "axis", kMonthNames[m].substr(0, 3));
+  append_text(out, middle, plot.bottom() + 16, "middle", "axis month-name", kMonthNames[m].substr(0, 3));
 }
 
 }  // namespace
@@ -212,7 +212,7 @@ void append_month_ticks(std::string& out, const Plot& plot, int year) {
     const double x = plot.left + plot.width / 366 * start;
     out += "<line x1=\"" + num(x) + "\" x2=\"" + num(x) + "\" y1=\"" + num(plot.bottom()) +
            "\" y2=\"" + num(plot.bottom() + 4) + "\" class=\"tick\"/>";
-    append_text(out, x + plot.width / 24, plot.bottom() + 16, "middle", "axis",
+    append_text(out, x + plot.width / 24, plot.bottom() + 16, "middle", "axis month-name",
                 kMonthNames[m - 1].substr(0, 3));
   }
 }
