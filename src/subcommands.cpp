@@ -11,7 +11,9 @@
 #include "tools/logbook/edit_command.h"
 #include "tools/recordings/import_command.h"
 #include "tools/reports/export_command.h"
+#include "tools/reports/html/report_command.h"
 #include "tools/reports/stats_command.h"
+#include "tools/rider_settings.h"
 
 namespace velotrak {
 
@@ -30,11 +32,24 @@ int plain(const CommandLine& line, PosixCommandHost& host) {
   return run_with(options_of(line), [&](const auto& options) { return run_command(options, host); });
 }
 
+// A subcommand whose options take the rider's settings: a config file
+// that cannot be read or taken ends it before anything is read (status 1).
+template <auto options_of, auto run_command>
+int with_settings(const CommandLine& line, PosixCommandHost& host) {
+  const auto reading = read_settings(host);
+  if (const auto* error = std::get_if<std::string>(&reading)) {
+    host.write_error(*error);
+    return 1;
+  }
+  const RiderSettings& settings = std::get<SettingsReading>(reading).settings;
+  return run_with(options_of(line, settings),
+                  [&](const auto& options) { return run_command(options, host); });
+}
+
 int edit(const CommandLine& line, PosixCommandHost& host) {
   return run_with(edit_options(line), [&](const EditOptions& options) {
     // The editor runs as a child that a break or an end request ends
     // first, and the wait for the file's lock acts on them too.
-    signals::install();
     PosixEditHost editor;
     return run_edit(options, host, editor);
   });
@@ -48,8 +63,9 @@ int import(const CommandLine& line, PosixCommandHost& host) {
 }
 
 constexpr Subcommand kSubcommands[] = {
-    {&kStatsCommand, plain<stats_options, run_stats>},
-    {&kExportCommand, plain<export_options, run_export>},
+    {&kStatsCommand, with_settings<stats_options, run_stats>},
+    {&kReportCommand, with_settings<report_options, run_report>},
+    {&kExportCommand, with_settings<export_options, run_export>},
     {&kImportCommand, import},
     {&kCheckCommand, plain<check_options, run_check>},
     {&kEditCommand, edit},

@@ -21,6 +21,8 @@ class PosixCommandHost final : public CommandHost {
   int output_columns() const override;
   bool locale_is_utf8() const override;
   TextFile read_text_file(const std::string& path) override;
+  std::optional<std::string> write_text_file(const std::string& path,
+                                             std::string_view bytes) override;
   CalendarDate today() const override;
 
  private:

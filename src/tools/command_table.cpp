@@ -5,6 +5,7 @@
 #include "tools/logbook/edit_command.h"
 #include "tools/recordings/import_command.h"
 #include "tools/reports/export_command.h"
+#include "tools/reports/html/report_command.h"
 #include "tools/reports/stats_command.h"
 
 namespace velotrak {
@@ -18,9 +19,9 @@ constexpr OptionEntry kProgramOptions[] = {
 
 constexpr OptionEntry kHelpCommandOptions[] = {kHelpOption};
 
-constexpr const CommandEntry* kCommands[] = {&kProgramCommand, &kStatsCommand, &kExportCommand,
-                                             &kImportCommand,  &kCheckCommand, &kEditCommand,
-                                             &kPartsCommand,   &kHelpCommand};
+constexpr const CommandEntry* kCommands[] = {
+    &kProgramCommand, &kStatsCommand, &kReportCommand, &kExportCommand, &kImportCommand,
+    &kCheckCommand,   &kEditCommand,  &kPartsCommand,  &kHelpCommand};
 
 }  // namespace
 

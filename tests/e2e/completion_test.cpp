@@ -68,13 +68,14 @@ TEST(BashCompletion, CommandsOptionsValuesAndFiles) {
     Words offered;
   } cases[] = {
       {{"velotrak", ""}, {"--help", "--version", "-V", "-h", "check", "edit", "export", "help",
-                          "import", "parts", "stats"}},
+                          "import", "parts", "report", "stats"}},
       {{"velotrak", "e"}, {"edit", "export"}},
       {{"velotrak", "parts", "--format", ""}, {"json", "text"}},
-      {{"velotrak", "stats", "--"}, {"--by", "--format", "--from", "--help", "--to", "--year"}},
-      {{"velotrak", "stats", "--by", ""}, {"month", "week", "year"}},
+      {{"velotrak", "stats", "--"},
+       {"--by", "--format", "--from", "--help", "--no-tag", "--tag", "--to", "--year"}},
+      {{"velotrak", "stats", "--by", ""}, {"bike", "month", "week", "year"}},
       {{"velotrak", "stats", "--by", "=", "y"}, {"year"}},
-      {{"velotrak", "stats", "--by", "="}, {"month", "week", "year"}},
+      {{"velotrak", "stats", "--by", "="}, {"bike", "month", "week", "year"}},
       {{"velotrak", "stats", "--year", ""}, {}},
       {{"velotrak", "export", "--format", "j"}, {"json"}},
       {{"velotrak", "import", "--units", ""}, {"km", "mi"}},

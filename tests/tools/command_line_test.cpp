@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "velotrak: invalid value 'day' for '--by'"},
         ParseCase{"StatsValueMissing", {"stats", "--by"}, "", "", "",
                   "velotrak: option '--by' needs a value"},
-        ParseCase{"StatsTwoFiles", {"stats", "a", "b"}, "", "", "",
+        ParseCase{"StatsTwoFiles", {"stats", "a", "b"}, "stats", "", "a;b;", ""},
+        ParseCase{"CheckTwoFiles", {"check", "a", "b"}, "", "", "",
                   "velotrak: unexpected argument 'b'"},
         ParseCase{"ExportJson", {"export", "--format", "json"}, "export", "--format=json;", "", ""},
         ParseCase{"ExportNoText", {"export", "--format", "text"}, "", "", "",
@@ -76,20 +77,37 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ImportHelpWithoutTrack", {"import", "--help"}, "import", "--help=;", "", ""},
         ParseCase{"OperandAfterDoubleDash", {"import", "--", "--odd.gpx"}, "import", "",
                   "--odd.gpx;", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// An option given again: its last value stands, every value is kept in
+// order for the options that are repeatable.
+TEST(ParseCommandLine, ARepeatedOptionKeepsEveryValueInOrder) {
+  const std::vector<std::string_view> args = {"stats", "--tag", "b", "--tag=a", "--no-tag", "c"};
+  const auto parsed = parse_command_line(command_table(), args);
+  ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed));
+  const CommandLine& line = std::get<CommandLine>(parsed);
+  EXPECT_EQ(line.values("--tag"), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(line.values("--no-tag"), std::vector<std::string>{"c"});
+  EXPECT_EQ(line.values("--by"), std::vector<std::string>{});
+  EXPECT_EQ(line.value("--tag", ""), "a");
+}
 
 // The usage as a reader sees it on a terminal of 80 columns: every command
 // with its options and their values, then each command's help.
 TEST(UsageText, SaysHowEveryCommandIsCalled) {
   EXPECT_EQ(usage_text(command_table()),
             "Usage: velotrak [--help | --version]\n"
-            "       velotrak stats [--by week|month|year] [--format text|csv|json]\n"
-            "                      [--year YYYY] [--from DATE] [--to DATE] [FILE]\n"
-            "       velotrak export [--format csv|json] [FILE]\n"
+            "       velotrak stats [--by week|month|year|bike] [--format text|csv|json]\n"
+            "                      [--year YYYY] [--from DATE] [--to DATE] [--tag NAME]\n"
+            "                      [--no-tag NAME] [FILE]...\n"
+            "       velotrak report [--year YYYY] [--output FILE] [--tag NAME]\n"
+            "                       [--no-tag NAME] [FILE]...\n"
+            "       velotrak export [--format csv|json] [--tag NAME] [--no-tag NAME]\n"
+            "                       [FILE]...\n"
             "       velotrak import [--file NAME] [--units km|mi] [--tag TAG] [--dry-run]\n"
             "                       [--all-sports] RECORDING...\n"
             "       velotrak check [--no-warn KIND] [FILE]\n"
-            "       velotrak edit [FILE]\n"
+            "       velotrak edit [--garage] [FILE]\n"
             "       velotrak parts [--format text|json] [--bike NAME] [--tag NAME]\n"
             "                      [--no-tag NAME] [--garage FILE] [--every N UNIT]\n"
             "                      [--date DATE] [FILE]... | add BIKE PART [WHAT]\n"
@@ -98,17 +116,28 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "velotrak: the ride log on an 80x25 screen, in the current directory\n"
             "  -h, --help           show this help and exit\n"
             "  -V, --version        show the version and exit\n"
-            "stats: totals of the rides of FILE (default RideInfo.dat), per period, with a\n"
-            "       chart\n"
-            "  --by PERIOD          totals per week, month (the default) or year\n"
+            "stats: totals of the rides of the FILEs (default RideInfo.dat), per period with\n"
+            "       a chart, or per bike\n"
+            "  --by GROUP           totals per week, month (the default), year or bike\n"
             "  --format FORMAT      text (the default), csv or json\n"
             "  --year YYYY          only the rides of that year\n"
             "  --from DATE          only the rides on DATE or after (YYYY-MM-DD or 6-12-91)\n"
             "  --to DATE            only the rides on DATE or before\n"
+            "  --tag NAME           only the rides with tag NAME or NAME:VALUE (repeatable)\n"
+            "  --no-tag NAME        leave out the rides with tag NAME (repeatable)\n"
             "  -h, --help           show this help and exit\n"
-            "export: the rides of FILE (default RideInfo.dat) as CSV or JSON on standard\n"
+            "report: the year's rides of the FILEs (default RideInfo.dat) as one HTML page\n"
+            "        with charts\n"
+            "  --year YYYY          the year to show (default: the current one)\n"
+            "  -o, --output FILE    write the page to FILE instead of standard output\n"
+            "  --tag NAME           only the rides with tag NAME or NAME:VALUE (repeatable)\n"
+            "  --no-tag NAME        leave out the rides with tag NAME (repeatable)\n"
+            "  -h, --help           show this help and exit\n"
+            "export: the rides of the FILEs (default RideInfo.dat) as CSV or JSON on standard\n"
             "        output\n"
             "  --format FORMAT      csv (the default) or json\n"
+            "  --tag NAME           only the rides with tag NAME or NAME:VALUE (repeatable)\n"
+            "  --no-tag NAME        leave out the rides with tag NAME (repeatable)\n"
             "  -h, --help           show this help and exit\n"
             "import: add the rides of GPX, TCX and FIT recordings and folders (gzip too) to\n"
             "        the data file\n"
@@ -123,6 +152,7 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "  --no-warn KIND       leave out the warnings [KIND] (several: KIND,KIND)\n"
             "  -h, --help           show this help and exit\n"
             "edit: edit the rides of FILE (default RideInfo.dat) in $VISUAL or $EDITOR\n"
+            "  --garage             edit the garage (default: the setting, else Garage.txt)\n"
             "  -h, --help           show this help and exit\n"
             "parts: the parts on the bikes of the garage, their wear and when they are due\n"
             "  --format FORMAT      text (the default) or json\n"
@@ -142,16 +172,19 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
 
 TEST(UsageText, OneCommandsUsageAndHelpAboutIt) {
   const std::string stats =
-      "Usage: velotrak stats [--by week|month|year] [--format text|csv|json]\n"
-      "                      [--year YYYY] [--from DATE] [--to DATE] [FILE]\n"
+      "Usage: velotrak stats [--by week|month|year|bike] [--format text|csv|json]\n"
+      "                      [--year YYYY] [--from DATE] [--to DATE] [--tag NAME]\n"
+      "                      [--no-tag NAME] [FILE]...\n"
       "\n"
-      "stats: totals of the rides of FILE (default RideInfo.dat), per period, with a\n"
-      "       chart\n"
-      "  --by PERIOD          totals per week, month (the default) or year\n"
+      "stats: totals of the rides of the FILEs (default RideInfo.dat), per period with\n"
+      "       a chart, or per bike\n"
+      "  --by GROUP           totals per week, month (the default), year or bike\n"
       "  --format FORMAT      text (the default), csv or json\n"
       "  --year YYYY          only the rides of that year\n"
       "  --from DATE          only the rides on DATE or after (YYYY-MM-DD or 6-12-91)\n"
       "  --to DATE            only the rides on DATE or before\n"
+      "  --tag NAME           only the rides with tag NAME or NAME:VALUE (repeatable)\n"
+      "  --no-tag NAME        leave out the rides with tag NAME (repeatable)\n"
       "  -h, --help           show this help and exit\n"
       "\n"
       "See velotrak(1) for more.\n";

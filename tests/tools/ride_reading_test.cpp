@@ -111,17 +111,31 @@ TEST(ReadRides, AMissingFileFailsAtTheOpen) {
   EXPECT_EQ(reading.failure->message, "velotrak: NONE.DAT: No such file\n");
 }
 
+StatsOptions stats_of(std::string file, StatsFormat format) {
+  StatsOptions options;
+  options.format = format;
+  options.selection.files = {std::move(file)};
+  return options;
+}
+
+ExportOptions export_of(std::string file, ExportFormat format) {
+  ExportOptions options;
+  options.format = format;
+  options.selection.files = {std::move(file)};
+  return options;
+}
+
 // A missing file gives no document at all; a damaged one the document of
 // every ride on a good line, and each damaged line named.
 TEST(RunExport, MissingFileWritesNothingDamagedFileACompleteDocument) {
   MemoryCommandHost host;
-  EXPECT_EQ(run_export(ExportOptions{ExportFormat::json, "NONE.DAT"}, host), 1);
+  EXPECT_EQ(run_export(export_of("NONE.DAT", ExportFormat::json), host), 1);
   EXPECT_EQ(host.output, "");
   EXPECT_EQ(host.errors, "velotrak: NONE.DAT: No such file\n");
 
   MemoryCommandHost damaged;
   damaged.memory.files["R.DAT"] = "\"6-14-91\",1,2\r\n" + std::string(kTwoRides) + "\"6-14-91\",1,2";
-  EXPECT_EQ(run_export(ExportOptions{ExportFormat::csv, "R.DAT"}, damaged), 1);
+  EXPECT_EQ(run_export(export_of("R.DAT", ExportFormat::csv), damaged), 1);
   EXPECT_EQ(damaged.output,
             "date,max_speed,odometer,trip_distance,average_speed,total_time,comments,iso_date\r\n"
             "6-12-91,25.5,1234.5,20.25,12.5,1.5,Sunny,1991-06-12\r\n"
@@ -134,11 +148,11 @@ TEST(RunExport, MissingFileWritesNothingDamagedFileACompleteDocument) {
 TEST(RunStats, ADamagedLineIsNamedAndTheOtherRidesCounted) {
   MemoryCommandHost host;
   host.memory.files["R.DAT"] = "\"6-14-91\",1,2\r\n" + std::string(kTwoRides);
-  EXPECT_EQ(run_stats(StatsOptions{PeriodKind::month, StatsFormat::csv, "R.DAT", {}}, host), 1);
+  EXPECT_EQ(run_stats(stats_of("R.DAT", StatsFormat::csv), host), 1);
   EXPECT_EQ(host.output,
-            "period,rides,distance,time,average_speed,max_speed\r\n"
-            "1991-06,2,40.25,2.83,14.21,30\r\n"
-            "total,2,40.25,2.83,14.21,30\r\n");
+            "period,rides,distance,time,average_speed,max_speed,climb\r\n"
+            "1991-06,2,40.25,2.83,14.21,30,\r\n"
+            "total,2,40.25,2.83,14.21,30,\r\n");
   EXPECT_EQ(host.errors, "velotrak: R.DAT: line 1: ends after the odometer: 3 of the 7 fields\n");
 }
 
@@ -153,9 +167,9 @@ TEST(RunStatsAndExport, AFailedWriteOfTheOutputEndsTheRun) {
     host.output_full = true;
     const std::optional<FatalError> error = fatal_error_raised_by([&] {
       if (stats) {
-        run_stats(StatsOptions{PeriodKind::month, StatsFormat::text, "R.DAT", {}}, host);
+        run_stats(stats_of("R.DAT", StatsFormat::text), host);
       } else {
-        run_export(ExportOptions{ExportFormat::csv, "R.DAT"}, host);
+        run_export(export_of("R.DAT", ExportFormat::csv), host);
       }
     });
     ASSERT_TRUE(error) << (stats ? "stats" : "export");
@@ -169,7 +183,7 @@ TEST(RunStats, TheReportWidthIsColumnsElseTheTerminalElse80) {
   MemoryCommandHost host;
   host.memory.files["R.DAT"] = kTwoRides;
   host.utf8 = false;
-  const StatsOptions options{PeriodKind::month, StatsFormat::text, "R.DAT", {}};
+  const StatsOptions options = stats_of("R.DAT", StatsFormat::text);
   auto widest_line = [](const std::string& text) {
     std::size_t widest = 0, start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {

@@ -22,17 +22,42 @@ CommandLine parsed(std::vector<std::string_view> args) {
   return std::get<CommandLine>(line);
 }
 
-TEST(StatsOptions, TakesEachPeriodAndFormatAndTheFile) {
-  const auto options = stats_options(parsed({"stats", "--by", "week", "--format", "csv", "B.91"}));
+TEST(StatsOptions, TakesEachPeriodAndFormatAndTheFiles) {
+  const auto options = stats_options(
+      parsed({"stats", "--by", "week", "--format", "csv", "B.91", "RideInfo.dat"}), {});
   ASSERT_TRUE(std::holds_alternative<StatsOptions>(options));
   const auto& stats = std::get<StatsOptions>(options);
+  EXPECT_EQ(stats.report, StatsReport::periods);
   EXPECT_EQ(stats.by, PeriodKind::week);
   EXPECT_EQ(stats.format, StatsFormat::csv);
-  EXPECT_EQ(stats.file, "B.91");
-  const auto defaults = std::get<StatsOptions>(stats_options(parsed({"stats"})));
+  EXPECT_EQ(stats.selection.files, (std::vector<std::string>{"B.91", "RideInfo.dat"}));
+  const auto defaults = std::get<StatsOptions>(stats_options(parsed({"stats"}), {}));
+  EXPECT_EQ(defaults.report, StatsReport::periods);
   EXPECT_EQ(defaults.by, PeriodKind::month);
   EXPECT_EQ(defaults.format, StatsFormat::text);
-  EXPECT_EQ(defaults.file, "RideInfo.dat");
+  EXPECT_EQ(defaults.selection.files, std::vector<std::string>{"RideInfo.dat"});
+  EXPECT_EQ(std::get<StatsOptions>(stats_options(parsed({"stats", "--by", "bike"}), {})).report,
+            StatsReport::bikes);
+}
+
+// Every --tag and --no-tag in the order given; a filter that cannot be a
+// tag is refused.
+TEST(StatsOptions, TagsAreRepeatableAndChecked) {
+  const auto options = std::get<StatsOptions>(stats_options(
+      parsed({"stats", "--tag", "commute", "--no-tag=#indoor", "--tag", "bike:gravel"}), {}));
+  EXPECT_EQ(options.selection.with_tags, (std::vector<std::string>{"commute", "bike:gravel"}));
+  EXPECT_EQ(options.selection.without_tags, std::vector<std::string>{"#indoor"});
+  for (const char* bad : {"two words", "#bike:x", "9lives", "bike:", ""}) {
+    const auto refused = stats_options(parsed({"stats", "--no-tag", bad}), {});
+    ASSERT_TRUE(std::holds_alternative<UsageError>(refused)) << bad;
+    EXPECT_EQ(std::get<UsageError>(refused).message,
+              std::string("velotrak: invalid value '") + bad +
+                  "' for '--no-tag' (a tag: NAME, #NAME or NAME:VALUE)");
+  }
+  const auto exported = std::get<ExportOptions>(
+      export_options(parsed({"export", "--tag", "a", "--tag", "b", "X.DAT", "Y.DAT"}), {}));
+  EXPECT_EQ(exported.selection.with_tags, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(exported.selection.files, (std::vector<std::string>{"X.DAT", "Y.DAT"}));
 }
 
 // A value that reached the subcommand by another way than the table's
@@ -40,21 +65,27 @@ TEST(StatsOptions, TakesEachPeriodAndFormatAndTheFile) {
 TEST(StatsOptions, AnUnknownPeriodIsRefusedNotTakenAsMonth) {
   CommandLine line = parsed({"stats"});
   line.options["--by"] = "day";
-  const auto options = stats_options(line);
+  const auto options = stats_options(line, {});
   ASSERT_TRUE(std::holds_alternative<UsageError>(options));
   EXPECT_EQ(std::get<UsageError>(options).message, "velotrak: invalid value 'day' for '--by'");
 }
 
-TEST(StatsOptions, ARangeFromTheYearOrTheDates) {
-  const auto year = std::get<StatsOptions>(stats_options(parsed({"stats", "--year", "2026"})));
-  EXPECT_EQ(year.range.from, (CalendarDate{2026, 1, 1}));
-  EXPECT_EQ(year.range.to, (CalendarDate{2026, 12, 31}));
-  const auto dates =
-      std::get<StatsOptions>(stats_options(parsed({"stats", "--from=6-1-26", "--to", "2026-06-30"})));
-  EXPECT_EQ(dates.range.from, (CalendarDate{2026, 6, 1}));
-  EXPECT_EQ(dates.range.to, (CalendarDate{2026, 6, 30}));
-  EXPECT_FALSE(std::get<StatsOptions>(stats_options(parsed({"stats"}))).range.bounded());
-  const auto refused = stats_options(parsed({"stats", "--year", "2026", "--to", "2026-06-30"}));
+TEST(StatsOptions, ARangeFromTheYearOrTheDatesInTheRidersOrder) {
+  const auto stats = [](std::vector<std::string_view> args, RiderSettings settings = {}) {
+    return stats_options(parsed(args), settings);
+  };
+  const auto year = std::get<StatsOptions>(stats({"stats", "--year", "2026"}));
+  EXPECT_EQ(year.selection.range.from, (CalendarDate{2026, 1, 1}));
+  EXPECT_EQ(year.selection.range.to, (CalendarDate{2026, 12, 31}));
+  const auto dates = std::get<StatsOptions>(stats({"stats", "--from=6-1-26", "--to", "2026-06-30"}));
+  EXPECT_EQ(dates.selection.range.from, (CalendarDate{2026, 6, 1}));
+  EXPECT_EQ(dates.selection.range.to, (CalendarDate{2026, 6, 30}));
+  RiderSettings day_first;
+  day_first.date_order = DateOrder::day_first;
+  const auto days = std::get<StatsOptions>(stats({"stats", "--from=6-1-26"}, day_first));
+  EXPECT_EQ(days.selection.range.from, (CalendarDate{2026, 1, 6}));
+  EXPECT_FALSE(std::get<StatsOptions>(stats({"stats"})).selection.range.bounded());
+  const auto refused = stats({"stats", "--year", "2026", "--to", "2026-06-30"});
   ASSERT_TRUE(std::holds_alternative<UsageError>(refused));
   EXPECT_EQ(std::get<UsageError>(refused).message,
             "velotrak: '--year' cannot be combined with '--from' or '--to'");
@@ -63,8 +94,8 @@ TEST(StatsOptions, ARangeFromTheYearOrTheDates) {
 TEST(ExportOptions, AnUnknownFormatIsRefused) {
   CommandLine line = parsed({"export"});
   line.options["--format"] = "text";
-  EXPECT_TRUE(std::holds_alternative<UsageError>(export_options(line)));
-  EXPECT_EQ(std::get<ExportOptions>(export_options(parsed({"export", "--format=json"}))).format,
+  EXPECT_TRUE(std::holds_alternative<UsageError>(export_options(line, {})));
+  EXPECT_EQ(std::get<ExportOptions>(export_options(parsed({"export", "--format=json"}), {})).format,
             ExportFormat::json);
 }
 

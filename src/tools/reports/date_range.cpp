@@ -26,7 +26,8 @@ std::optional<int> read_year(std::string_view text) {
 
 std::variant<DateRange, std::string> date_range_of(std::optional<std::string_view> year,
                                                    std::optional<std::string_view> from,
-                                                   std::optional<std::string_view> to) {
+                                                   std::optional<std::string_view> to,
+                                                   DateOrder order) {
   DateRange range;
   if (year) {
     if (from || to) {
@@ -39,11 +40,11 @@ std::variant<DateRange, std::string> date_range_of(std::optional<std::string_vie
     return range;
   }
   if (from) {
-    range.from = read_ride_date(*from);
+    range.from = read_ride_date(*from, order);
     if (!range.from) return invalid_value(*from, "--from");
   }
   if (to) {
-    range.to = read_ride_date(*to);
+    range.to = read_ride_date(*to, order);
     if (!range.to) return invalid_value(*to, "--to");
   }
   if (range.from && range.to && *range.to < *range.from) {

@@ -20,7 +20,29 @@ void append_to_chars(std::string& out, T value, Format... format) {
   out.append(buf.data(), result.ptr);
 }
 
+bool needs_quotes(std::string_view text) {
+  if (text.empty()) return false;
+  if (text.find_first_of(",\"\r\n") != std::string_view::npos) return true;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  return blank(text.front()) || blank(text.back());
+}
+
 }  // namespace
+
+// The quoting bytes are all below 128, so for a ride's text converted to
+// UTF-8 the test on the converted text is the test on the ride's bytes.
+void append_csv_text(std::string& out, std::string_view text) {
+  if (!needs_quotes(text)) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
 
 void append_ride_text_utf8(std::string& out, std::string_view bytes) {
   append_cp437_text_utf8(out, bytes);

@@ -30,6 +30,11 @@ void append_printable(std::string& out, std::string_view text, bool utf8);
 // bytes below 32 as \u00XX.
 void append_json_string(std::string& out, std::string_view text);
 
+// A CSV field (RFC 4180) of UTF-8 text: quoted, with its quotes doubled,
+// when it holds a comma, quote, CR or LF, and also when it begins or ends
+// with a blank or tab, which many CSV readers would otherwise trim.
+void append_csv_text(std::string& out, std::string_view text);
+
 // The shortest text that reads back as the same Single ("25.5", "1e-05",
 // "-0", "inf", "nan").
 void append_shortest(std::string& out, Single value);

@@ -7,45 +7,25 @@
 
 namespace velotrak {
 
-namespace {
-
-bool needs_quotes(std::string_view text) {
-  if (text.empty()) return false;
-  if (text.find_first_of(",\"\r\n") != std::string_view::npos) return true;
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  return blank(text.front()) || blank(text.back());
-}
-
-// A CSV field of UTF-8 text (the quoting bytes are all below 128, so the
-// test on the converted text is the test on the ride's bytes).
-void append_csv_text(std::string& out, std::string_view text) {
-  if (!needs_quotes(text)) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
-}  // namespace
-
 void RideExport::begin(std::string& out) {
   if (format_ == ExportFormat::csv) {
-    out += "date,max_speed,odometer,trip_distance,average_speed,total_time,comments,iso_date\r\n";
+    out += "date,max_speed,odometer,trip_distance,average_speed,total_time,comments,iso_date";
+    out += with_file_ ? ",file\r\n" : "\r\n";
   } else {
     out += '[';
   }
 }
 
 void RideExport::add(std::string& out, const RideRecord& ride) {
+  add(out, ride, read_ride_date(ride.date));
+}
+
+void RideExport::add(std::string& out, const RideRecord& ride, std::optional<CalendarDate> date,
+                     std::string_view file) {
   if (format_ == ExportFormat::csv) {
-    add_csv(out, ride);
+    add_csv(out, ride, date, file);
   } else {
-    add_json(out, ride);
+    add_json(out, ride, date, file);
   }
   ++count_;
 }
@@ -54,7 +34,8 @@ void RideExport::finish(std::string& out) {
   if (format_ == ExportFormat::json) out += count_ == 0 ? "]\n" : "\n]\n";
 }
 
-void RideExport::add_csv(std::string& out, const RideRecord& ride) {
+void RideExport::add_csv(std::string& out, const RideRecord& ride,
+                         std::optional<CalendarDate> date, std::string_view file) {
   text_.clear();
   append_ride_text_utf8(text_, ride.date);
   append_csv_text(out, text_);
@@ -68,13 +49,18 @@ void RideExport::add_csv(std::string& out, const RideRecord& ride) {
   append_ride_text_utf8(text_, ride.comments);
   append_csv_text(out, text_);
   out += ',';
-  if (const std::optional<CalendarDate> date = read_ride_date(ride.date)) {
-    out += iso_date_text(*date);
+  if (date) out += iso_date_text(*date);
+  if (with_file_) {
+    out += ',';
+    text_.clear();
+    append_name_utf8(text_, file);
+    append_csv_text(out, text_);
   }
   out += "\r\n";
 }
 
-void RideExport::add_json(std::string& out, const RideRecord& ride) {
+void RideExport::add_json(std::string& out, const RideRecord& ride,
+                          std::optional<CalendarDate> date, std::string_view file) {
   out += count_ == 0 ? "\n  {\"date\": " : ",\n  {\"date\": ";
   text_.clear();
   append_ride_text_utf8(text_, ride.date);
@@ -94,10 +80,16 @@ void RideExport::add_json(std::string& out, const RideRecord& ride) {
   append_ride_text_utf8(text_, ride.comments);
   append_json_string(out, text_);
   out += ", \"iso_date\": ";
-  if (const std::optional<CalendarDate> date = read_ride_date(ride.date)) {
+  if (date) {
     append_json_string(out, iso_date_text(*date));
   } else {
     out += "null";
+  }
+  if (with_file_) {
+    out += ", \"file\": ";
+    text_.clear();
+    append_name_utf8(text_, file);
+    append_json_string(out, text_);
   }
   out += '}';
 }

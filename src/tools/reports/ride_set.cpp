@@ -119,6 +119,7 @@ SelectionReading read_selected_rides(CommandHost& host, const RideSelection& sel
         },
         [&](std::string_view damaged) { host.write_error(damaged); });
     reading.damaged += read.damaged;
+    if (read.end_mark) ++reading.end_marks;
     if (read.failure) {
       host.write_error(read.failure->message);
       ++reading.failed_files;
@@ -137,7 +138,13 @@ std::string selection_head(const RideSelection& selection, const SelectionReadin
   }
   std::optional<CalendarDate> from = selection.range.from ? selection.range.from : reading.first_date;
   std::optional<CalendarDate> to = selection.range.to ? selection.range.to : reading.last_date;
-  if (from && to) head += ", " + iso_date_text(*from) + " to " + iso_date_text(*to);
+  if (from && to) {
+    head += ", " + iso_date_text(*from) + " to " + iso_date_text(*to);
+  } else if (from) {
+    head += ", from " + iso_date_text(*from);
+  } else if (to) {
+    head += ", to " + iso_date_text(*to);
+  }
   return head;
 }
 

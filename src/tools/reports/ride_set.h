@@ -58,10 +58,12 @@ struct SelectionReading {
   std::uint64_t damaged = 0;  // damaged lines, each named on standard error
   std::size_t failed_files = 0;  // files that failed (at open or later), named too
   std::size_t opened_files = 0;
+  // Files with lines left unread after an end-of-data mark (named too).
+  std::size_t end_marks = 0;
   // The first and last dates of the rides selected.
   std::optional<CalendarDate> first_date;
   std::optional<CalendarDate> last_date;
-  bool ok() const { return damaged == 0 && failed_files == 0; }
+  bool ok() const { return damaged == 0 && failed_files == 0 && end_marks == 0; }
 };
 
 // Reads the files of `selection` one after the other and hands each ride
@@ -76,7 +78,8 @@ SelectionReading read_selected_rides(CommandHost& host, const RideSelection& sel
 // The first line of a report, what it counted: "141 rides of RideInfo.dat
 // and BIKE.91, with #commute, without #indoor, 2025-01-03 to 2026-02-27".
 // The dates are the range's (an open end from the rides), else those of
-// the first and last ride; none when no ride is dated.
+// the first and last ride; an end without a date is left out ("from
+// 2030-01-01"); none when neither has one.
 std::string selection_head(const RideSelection& selection, const SelectionReading& reading);
 
 }  // namespace velotrak

@@ -49,9 +49,13 @@ CalendarDate period_start(PeriodKind kind, std::int64_t number) {
 
 }  // namespace
 
-void RideFigures::add(const RideRecord& ride) {
+void RideFigures::add(const RideRecord& ride, std::optional<double> climb) {
   if (rides == 0 || ride.max_speed > max_speed) max_speed = ride.max_speed;
   ++rides;
+  if (climb) {
+    climb_m += *climb;
+    ++climbed;
+  }
   distance += static_cast<double>(ride.trip_distance);
   time += static_cast<double>(ride.total_time);
 }
@@ -85,13 +89,15 @@ std::string period_key(PeriodKind kind, CalendarDate date) {
 
 RideTotals::RideTotals(PeriodKind by, DateRange range) : by_(by), range_(range) {}
 
-void RideTotals::add(const RideRecord& ride) {
-  const std::optional<CalendarDate> date = read_ride_date(ride.date);
+void RideTotals::add(const RideRecord& ride) { add(ride, read_ride_date(ride.date), std::nullopt); }
+
+void RideTotals::add(const RideRecord& ride, std::optional<CalendarDate> date,
+                     std::optional<double> climb_m) {
   if (range_.bounded() && (!date || !range_.contains(*date))) return;
 
-  totals_.add(ride);
+  totals_.add(ride, climb_m);
   if (!longest_ || ride.trip_distance > longest_->distance) {
-    longest_ = LongestRide{ride.trip_distance, ride.date};
+    longest_ = LongestRide{ride.trip_distance, ride.date, date};
   }
   if (!date) {
     ++undated_;
@@ -106,7 +112,7 @@ void RideTotals::add(const RideRecord& ride) {
     last_period_ = &periods_[number];
     last_number_ = number;
   }
-  last_period_->add(ride);
+  last_period_->add(ride, climb_m);
 }
 
 std::vector<PeriodFigures> RideTotals::periods() const {

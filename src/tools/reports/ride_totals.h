@@ -22,8 +22,11 @@ struct RideFigures {
   double distance = 0.0;  // sum of trip distances
   double time = 0.0;      // sum of total times
   Single max_speed = 0.0f;  // the highest maximum speed; meaningful once rides > 0
+  double climb_m = 0.0;     // sum of the climbing of the rides that tell it
+  std::uint64_t climbed = 0;  // the rides that tell their climbing (a climb: tag)
 
-  void add(const RideRecord& ride);
+  // A ride, with its climbing in metres when it tells it.
+  void add(const RideRecord& ride, std::optional<double> climb = std::nullopt);
   // Distance over time; nothing for a time of 0.
   std::optional<double> average_speed() const;
 };
@@ -36,10 +39,12 @@ struct PeriodFigures {
 };
 
 // The longest ride: the greatest trip distance, the first ride read when
-// several share it. `date` is the ride's date text as stored.
+// several share it. `date` is the ride's date text as stored, `read_date`
+// the date read from it (nothing when it cannot be read).
 struct LongestRide {
   Single distance = 0.0f;
   std::string date;
+  std::optional<CalendarDate> read_date;
 };
 
 // The key of the period that `date` falls in.
@@ -55,7 +60,12 @@ class RideTotals {
  public:
   explicit RideTotals(PeriodKind by = PeriodKind::month, DateRange range = {});
 
+  // A ride, its date read month first.
   void add(const RideRecord& ride);
+  // A ride with its date as read (nothing: undated) and its climbing in
+  // metres when it tells it.
+  void add(const RideRecord& ride, std::optional<CalendarDate> date,
+           std::optional<double> climb_m);
 
   PeriodKind by() const { return by_; }
   const DateRange& range() const { return range_; }

@@ -1,30 +1,41 @@
 #include "tools/reports/stats_command.h"
 
 #include <charconv>
-#include <optional>
 #include <string_view>
 
-#include "data/file_names.h"
+#include "tools/reports/bike_report.h"
+#include "tools/reports/selection_options.h"
 #include "tools/reports/stats_report.h"
-#include "tools/ride_reading.h"
 
 namespace velotrak {
 
 namespace {
 
-constexpr Choice<PeriodKind> kPeriods[] = {
-    {"week", PeriodKind::week}, {"month", PeriodKind::month}, {"year", PeriodKind::year}};
+// What --by asks for: a report, and the period of the report of periods.
+struct Grouping {
+  StatsReport report;
+  PeriodKind period;
+};
+
+constexpr Choice<Grouping> kGroupings[] = {
+    {"week", {StatsReport::periods, PeriodKind::week}},
+    {"month", {StatsReport::periods, PeriodKind::month}},
+    {"year", {StatsReport::periods, PeriodKind::year}},
+    {"bike", {StatsReport::bikes, PeriodKind::month}}};
 constexpr Choice<StatsFormat> kFormats[] = {
     {"text", StatsFormat::text}, {"csv", StatsFormat::csv}, {"json", StatsFormat::json}};
-constexpr auto kPeriodTexts = choice_texts(kPeriods);
+constexpr auto kGroupingTexts = choice_texts(kGroupings);
 constexpr auto kFormatTexts = choice_texts(kFormats);
 
 constexpr OptionEntry kOptions[] = {
-    {"--by", 0, "PERIOD", kPeriodTexts, "totals per week, month (the default) or year"},
+    {"--by", 0, "GROUP", kGroupingTexts,
+     "totals per week, month (the default), year or bike"},
     {"--format", 0, "FORMAT", kFormatTexts, "text (the default), csv or json"},
-    {"--year", 0, "YYYY", {}, "only the rides of that year"},
-    {"--from", 0, "DATE", {}, "only the rides on DATE or after (YYYY-MM-DD or 6-12-91)"},
-    {"--to", 0, "DATE", {}, "only the rides on DATE or before"},
+    kYearOption,
+    kFromOption,
+    kToOption,
+    kTagOption,
+    kNoTagOption,
     kHelpOption,
 };
 
@@ -40,57 +51,91 @@ int report_width(const CommandHost& host) {
   return terminal > 0 ? terminal : 80;
 }
 
+TextForm text_form(const StatsOptions& options, const CommandHost& host) {
+  return TextForm{report_width(host), host.locale_is_utf8(), options.settings.units};
+}
+
+// The three forms of a report of `Totals`.
+template <typename Totals>
+struct ReportForms {
+  void (*csv)(std::string&, const Totals&, Units);
+  void (*json)(std::string&, const Totals&, const RideSelection&, Units);
+  void (*text)(std::string&, const Totals&, std::string_view head, const TextForm&);
+};
+
+// Reads the selected rides into `totals` (by `add`), then writes them in
+// the form asked for; nothing when no file could be read.
+template <typename Totals, typename Add>
+int write_report(const StatsOptions& options, CommandHost& host, Totals& totals, Add add,
+                 const ReportForms<Totals>& forms) {
+  const SelectionReading reading = read_selected_rides(
+      host, options.selection, options.settings, [&](const LoggedRide& ride) { add(totals, ride); });
+  if (reading.opened_files == 0) return 1;
+  std::string out;
+  const Units units = options.settings.units;
+  switch (options.format) {
+    case StatsFormat::csv:
+      forms.csv(out, totals, units);
+      break;
+    case StatsFormat::json:
+      forms.json(out, totals, options.selection, units);
+      break;
+    case StatsFormat::text:
+      forms.text(out, totals, selection_head(options.selection, reading), text_form(options, host));
+      break;
+  }
+  host.write_output(out);
+  return reading.ok() ? 0 : 1;
+}
+
+int period_stats(const StatsOptions& options, CommandHost& host) {
+  RideTotals totals(options.by, options.selection.range);
+  const auto add = [](RideTotals& into, const LoggedRide& ride) {
+    into.add(ride.ride, ride.date, ride.climb_m);
+  };
+  return write_report(options, host, totals, add,
+                      ReportForms<RideTotals>{append_stats_csv, append_stats_json, append_stats_text});
+}
+
+int bike_stats(const StatsOptions& options, CommandHost& host) {
+  BikeTotals totals;
+  const auto add = [](BikeTotals& into, const LoggedRide& ride) { into.add(ride); };
+  return write_report(options, host, totals, add,
+                      ReportForms<BikeTotals>{append_bike_csv, append_bike_json, append_bike_text});
+}
+
 }  // namespace
 
 const CommandEntry kStatsCommand{
-    "stats", "[FILE]", 0, 1, kOptions,
-    "totals of the rides of FILE (default RideInfo.dat), per period, with a chart"};
+    "stats", "[FILE]...", 0, kAnyNumber, kOptions,
+    "totals of the rides of the FILEs (default RideInfo.dat), per period with a chart, or per "
+    "bike"};
 
-std::variant<StatsOptions, UsageError> stats_options(const CommandLine& line) {
+std::variant<StatsOptions, UsageError> stats_options(const CommandLine& line,
+                                                     const RiderSettings& settings) {
   StatsOptions options;
-  const auto by = choose(kPeriods, "--by", line.value("--by", "month"));
+  options.settings = settings;
+  const auto by = choose(kGroupings, "--by", line.value("--by", "month"));
   if (const auto* error = std::get_if<UsageError>(&by)) return *error;
-  options.by = std::get<PeriodKind>(by);
+  options.report = std::get<Grouping>(by).report;
+  options.by = std::get<Grouping>(by).period;
   const auto format = choose(kFormats, "--format", line.value("--format", "text"));
   if (const auto* error = std::get_if<UsageError>(&format)) return *error;
   options.format = std::get<StatsFormat>(format);
-  const auto given = [&](std::string_view option) -> std::optional<std::string_view> {
-    const auto it = line.options.find(option);
-    if (it == line.options.end()) return std::nullopt;
-    return it->second;
-  };
-  const auto range = date_range_of(given("--year"), given("--from"), given("--to"));
-  if (const auto* message = std::get_if<std::string>(&range)) return UsageError{*message};
-  options.range = std::get<DateRange>(range);
-  options.file = line.operand(kDefaultFileName);
+  auto selection = selection_options(line, settings);
+  if (auto* error = std::get_if<UsageError>(&selection)) return std::move(*error);
+  options.selection = std::move(std::get<RideSelection>(selection));
   return options;
 }
 
 int run_stats(const StatsOptions& options, CommandHost& host) {
-  RideTotals totals(options.by, options.range);
-  // The damaged lines are named as they are met, the report follows.
-  const RideReading reading = read_rides(
-      host.files(), options.file, [&](const RideRecord& ride) { totals.add(ride); },
-      [&](std::string_view damaged) { host.write_error(damaged); });
-  if (reading.failure && reading.failure->at_open) {
-    host.write_error(reading.failure->message);
-    return 1;
-  }
-  std::string out;
-  switch (options.format) {
-    case StatsFormat::csv:
-      append_stats_csv(out, totals);
-      break;
-    case StatsFormat::json:
-      append_stats_json(out, totals, options.file);
-      break;
-    case StatsFormat::text:
-      append_stats_text(out, totals, options.file, report_width(host), host.locale_is_utf8());
+  switch (options.report) {
+    case StatsReport::bikes:
+      return bike_stats(options, host);
+    case StatsReport::periods:
       break;
   }
-  host.write_output(out);
-  if (reading.failure) host.write_error(reading.failure->message);
-  return reading.ok() ? 0 : 1;
+  return period_stats(options, host);
 }
 
 }  // namespace velotrak

@@ -5,28 +5,39 @@
 
 #include "tools/command_host.h"
 #include "tools/command_line.h"
-#include "tools/reports/date_range.h"
+#include "tools/reports/ride_set.h"
 #include "tools/reports/ride_totals.h"
+#include "tools/rider_settings.h"
 
 namespace velotrak {
 
-// velotrak stats [--by PERIOD] [--format FORMAT] [--year YYYY | --from DATE --to DATE] [FILE]
+// velotrak stats [--by PERIOD|bike] [--format FORMAT] [--year YYYY | --from DATE --to DATE]
+//                [--tag NAME]... [--no-tag NAME]... [FILE]...
 extern const CommandEntry kStatsCommand;
 
 enum class StatsFormat { text, csv, json };
 
+// Which report stats writes: the totals per period, or per bike.
+enum class StatsReport { periods, bikes };
+
 struct StatsOptions {
-  PeriodKind by = PeriodKind::month;
+  StatsReport report = StatsReport::periods;
+  PeriodKind by = PeriodKind::month;  // the periods of StatsReport::periods
   StatsFormat format = StatsFormat::text;
-  std::string file;
-  DateRange range;  // all rides when unbounded
+  // The files (RideInfo.dat when none is named), the tags asked for and the
+  // dates.
+  RideSelection selection;
+  RiderSettings settings;
 };
 
-// The options of a command line parsed against kStatsCommand.
-std::variant<StatsOptions, UsageError> stats_options(const CommandLine& line);
+// The options of a command line parsed against kStatsCommand, with the
+// rider's settings (the dates of --from and --to are read in their order).
+std::variant<StatsOptions, UsageError> stats_options(const CommandLine& line,
+                                                     const RiderSettings& settings);
 
-// The totals of the file's rides on standard output; a failure on standard
-// error. Returns the exit status: 0, or 1 after a failure.
+// The report of the selected rides on standard output; a failure on
+// standard error. Returns the exit status: 0, or 1 after a failure (when no
+// file can be read, nothing is written on standard output).
 int run_stats(const StatsOptions& options, CommandHost& host);
 
 }  // namespace velotrak
