@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "harness/velotrak_screens.h"
+#include "ride_fixtures.h"
 
 namespace velotrak::e2e {
 namespace {
@@ -20,7 +21,6 @@ const char kCtrlC[] = "\x03";
 
 // A ride as the file holds it, each line ending in CR LF.
 const char kExistingRide[] = "\"1-2-91\",30,1000,10,15,.6666667,\"Old\"\r\n";
-const char kSunnyRide[] = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
 
 std::string bar(int n) {
   std::string out;
@@ -104,24 +104,7 @@ TEST_F(AddRides, TwoRidesInOneVisitAppendedAfterTheRidesThere) {
   s.send(kSunny.comment);
   ASSERT_TRUE(wait_row(15, "Comments:? Sunny" + bar(63)));
   ASSERT_TRUE(s.wait_for_cursor(15, 17));
-  const std::vector<std::pair<int, std::string>> form = {
-      {5, ""},
-      {6, "Enter new ride information (without commas)"},
-      {7, ""},
-      {8, "Date of Ride:? 6-12-91"},
-      {9, "Maximum Speed:? 25.5"},
-      {10, "Odometer Reading:? 1234.5"},
-      {11, "Trip Distance:? 20.25"},
-      {12, "Average Speed:? 12.5"},
-      {13, "Time:? 1.5"},
-      {14, ""},
-      {15, "Comments:? Sunny" + bar(63)},
-      {16, ""}, {17, ""}, {18, ""}, {19, ""}, {20, ""}, {21, ""}, {22, ""}, {23, ""},
-      {24, kHint},
-      {25, ""},
-  };
-  EXPECT_TRUE(header_shown(s));
-  for (const auto& [row, text] : form) EXPECT_TRUE(s.row_is(row, text));
+  EXPECT_TRUE(screen_is(s, "add_form_filled_in"));
   EXPECT_EQ(s.cursor_row(), 15);
   EXPECT_EQ(s.cursor_col(), 17);
   for (int col = 17; col <= 79; ++col) {
@@ -337,8 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "Comments:? Half*Break*", std::string(kExistingRide) + kSunnyRide},
         BreakInComment{"SigintAfterLeft", "", false, Key::Left, 15, false, "Comments:? Hal*Break*",
                        ""}),
-    [](const ::testing::TestParamInfo<BreakInComment>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<BreakInComment>& case_info) {
+      return std::string(case_info.param.name);
     });
 
 TEST_F(AddRides, KilledWhileACommentIsTypedKeepsEveryCompletedRide) {
@@ -481,7 +464,7 @@ TEST_P(AltEscInLine, KeepsTheTypedLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, AltEscInLine, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "TwoReads" : "OneRead"; });
+                         [](const auto& case_info) { return case_info.param ? "TwoReads" : "OneRead"; });
 
 TEST_F(AddRides, CursorMarkFollowsTheInsertFlag) {
   start_form();

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "harness/velotrak_screens.h"
+#include "ride_fixtures.h"
 
 namespace velotrak::e2e {
 namespace {
@@ -242,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"InSubdirectory",
                    {{"old/y.dat", kRide}}, false, "OLD\\Y.DAT", "OLD\\Y.DAT",
                    {{"RideInfo.dat", ""}, {"old", "<dir>"}, {"old/y.dat", kRide}}}),
-    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ChangeCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(ChangeCountTest, RidesAddedAfterChangeGoToTheNewFile) {
   start_at_menu();
@@ -260,7 +261,7 @@ TEST_F(ChangeCountTest, RidesAddedAfterChangeGoToTheNewFile) {
         << s.dump();
     s.send(std::string(typed) + "\r");
   }
-  const std::string line = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
+  const std::string& line = kSunnyRide;
   ASSERT_TRUE(s.wait_until([&] { return s.dir().read_file("BIKE.91") == line; }, kDefaultTimeout,
                            "the ride in BIKE.91"));
   ASSERT_TRUE(wait_for_prompt(8, "Date of Ride:? "));
@@ -297,23 +298,16 @@ TEST_P(CountRides, ReportsTheCountAndMakesTheFileCurrent) {
   start_at_menu();
   s.send("t");
   ASSERT_TRUE(wait_for_prompt(10, "Enter the name of the file:? "));
-  EXPECT_TRUE(header_shown(s));
-  EXPECT_TRUE(s.row_is(5, "The number of records recorded in the specified file"));
-  EXPECT_TRUE(s.row_is(6, "will be counted.  If no filename is given, RideInfo.dat"));
-  EXPECT_TRUE(s.row_is(7, "will be assumed."));
-  EXPECT_TRUE(s.row_is(8, ""));
-  EXPECT_TRUE(s.row_is(9, ""));
+  EXPECT_TRUE(screen_is(s, "count_prompt"));
 
   s.send(c.typed + "\r");
   // The pause hides the cursor, which comes last in its frame.
   ASSERT_TRUE(s.wait_until(
       [&] { return s.text(8, 1, 28) == "Press any key to continue..." && !s.cursor_visible(); },
       kDefaultTimeout, "the count and its pause"));
-  EXPECT_TRUE(header_shown(s)) << "the band drawn before the name was typed";
-  // The display form of the count: a blank, the digits and a blank.
-  EXPECT_TRUE(s.row_is(5, "There are  " + std::to_string(c.count) + "  rides recorded in " +
-                              c.shown + "."));
-  for (int row : {6, 7, 9, 10, 25}) EXPECT_TRUE(s.row_is(row, ""));
+  // The header is the band drawn before the name was typed; the count in
+  // its display form, a blank, the digits and a blank.
+  EXPECT_TRUE(screen_is(s, std::string("count_report_") + c.name));
   EXPECT_EQ(s.cell(5, 1).fg, 7);
   EXPECT_TRUE(s.running());
 
@@ -337,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The data ends at 0x1A; a last line without its line end counts.
         CountCase{"EndMarkAndLastLineWithoutEnd", "MARK.DAT",
                   std::string(kRide) + "last line\x1a" + kRide, "mark.dat", "MARK.DAT", 2}),
-    [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CountCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(ChangeCountTest, CountedFileIsUsedByTheNextOption) {
   s.dir().write_file("other.dat", kRide);
@@ -397,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadName{"ChangeMissingDirectory", 'C', "nodir/x.dat", "Path not found"},
                       BadName{"CountMissingFile", 'T', "nofile.dat", "File not found"},
                       BadName{"CountMissingDirectory", 'T', "nodir/x.dat", "Path not found"}),
-    [](const ::testing::TestParamInfo<BadName>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadName>& case_info) { return std::string(case_info.param.name); });
 
 // The line editor keeps 255 bytes of the 300 typed: the name is what the
 // rider sees on the screen, a legal host name, and that file is created.

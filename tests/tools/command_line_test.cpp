@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ImportHelpWithoutTrack", {"import", "--help"}, "import", "--help=;", "", ""},
         ParseCase{"OperandAfterDoubleDash", {"import", "--", "--odd.gpx"}, "import", "",
                   "--odd.gpx;", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // An option given again: its last value stands, every value is kept in
 // order for the options that are repeatable.
@@ -104,13 +104,14 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "                       [--no-tag NAME] [FILE]...\n"
             "       velotrak export [--format csv|json] [--tag NAME] [--no-tag NAME]\n"
             "                       [FILE]...\n"
-            "       velotrak import [--file NAME] [--units km|mi] [--dry-run] [--all-sports]\n"
-            "                       RECORDING...\n"
+            "       velotrak import [--file NAME] [--units km|mi] [--tag TAG] [--dry-run]\n"
+            "                       [--all-sports] RECORDING...\n"
             "       velotrak check [--no-warn KIND] [FILE]\n"
             "       velotrak edit [--garage] [FILE]\n"
             "       velotrak parts [--format text|json] [--bike NAME] [--tag NAME]\n"
             "                      [--no-tag NAME] [--garage FILE] [--every N UNIT]\n"
             "                      [--date DATE] [FILE]... | add BIKE PART [WHAT]\n"
+            "       velotrak config [NAME [VALUE]]\n"
             "       velotrak help [COMMAND]\n"
             "\n"
             "velotrak: the ride log on an 80x25 screen, in the current directory\n"
@@ -142,7 +143,8 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "import: add the rides of GPX, TCX and FIT recordings and folders (gzip too) to\n"
             "        the data file\n"
             "  --file NAME          the data file (default RideInfo.dat)\n"
-            "  --units UNITS        km (the default, or VELOTRAK_UNITS) or mi\n"
+            "  --units UNITS        km or mi (default: the units setting, else km)\n"
+            "  --tag TAG            tag every ride: bike:gravel, #commute (repeatable)\n"
             "  --dry-run            show what would be added, add nothing\n"
             "  --all-sports         take every sport, not only bicycle rides\n"
             "  -h, --help           show this help and exit\n"
@@ -161,6 +163,9 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "  --garage FILE        the garage (default: the garage setting, else Garage.txt)\n"
             "  --every N UNIT       add: the service interval (3000 km, 100 h, 6 months)\n"
             "  --date DATE          add: the day it happened (default today)\n"
+            "  -h, --help           show this help and exit\n"
+            "config: list the settings (units, week-start, date-order, goal, garage) and\n"
+            "        where each comes from, show one, or set NAME to VALUE in the config file\n"
             "  -h, --help           show this help and exit\n"
             "help: the usage of velotrak, or of COMMAND, as --help shows it\n"
             "  -h, --help           show this help and exit\n"

@@ -73,6 +73,41 @@ TEST(LogCheck, EachDamagedAndDoubtfulLineInTheFormEditorsJumpTo) {
   EXPECT_EQ(checker.summary(), "8 rides, 2 errors, 8 warnings");
 }
 
+// Whether the findings hold a warning of `kind` ("[same-ride]").
+bool has_warning(const std::string& findings, const std::string& kind) {
+  return findings.find(kind + "]") != std::string::npos;
+}
+
+TEST(LogCheck, RidesOfOneDayAreTheSameRideOnlyWhenEveryFieldIs) {
+  const RideRecord first{"6-12-91", 25.5f, 1000, 20.25f, 12.5f, 1.5f, "ok"};
+  const RideRecord others[] = {
+      {"6-12-91", 30, 1000, 20.25f, 12.5f, 1.5f, "ok"},
+      {"6-12-91", 25.5f, 1001, 20.25f, 12.5f, 1.5f, "ok"},
+      {"6-12-91", 25.5f, 1000, 21, 12.5f, 1.5f, "ok"},
+      {"6-12-91", 25.5f, 1000, 20.25f, 13, 1.5f, "ok"},
+      {"6-12-91", 25.5f, 1000, 20.25f, 12.5f, 2, "ok"},
+      {"6-12-91", 25.5f, 1000, 20.25f, 12.5f, 1.5f, "evening"},
+  };
+  for (const RideRecord& other : others) {
+    LogCheck checker("R.DAT", true);
+    const std::string findings = check({{first, ""}, {other, ""}}, checker);
+    EXPECT_FALSE(has_warning(findings, "[same-ride")) << findings;
+  }
+  LogCheck same("R.DAT", true);
+  EXPECT_TRUE(has_warning(check({{first, ""}, {first, ""}}, same), "[same-ride"));
+}
+
+TEST(LogCheck, TheFirstRideIsComparedWithNoneBeforeIt) {
+  // A ride of empty texts and zeros is what a checker starts from; a
+  // negative odometer is below its zero.
+  for (const RideRecord& ride : {RideRecord{}, RideRecord{"6-12-91", 0, -5, 0, 0, 0, ""}}) {
+    LogCheck checker("R.DAT", true);
+    const std::string findings = check({{ride, ""}}, checker);
+    EXPECT_FALSE(has_warning(findings, "[same-ride")) << findings;
+    EXPECT_FALSE(has_warning(findings, "[odometer")) << findings;
+  }
+}
+
 TEST(LogCheck, AGoodLogHasNoFindings) {
   LogCheck checker("B.91", true);
   EXPECT_EQ(check({{ride("1991-06-12", 0), ""}, {ride("6/13/1991", 0), ""},
@@ -210,6 +245,37 @@ TEST(LogCheck, AnEndMarkWithRidesAfterIt) {
             "[end-mark]\n");
   // Padding after the mark is no data.
   EXPECT_EQ(check_bytes(ride + "\x1a\r\n\0\0 \t\x1a\x1a"s), "");
+}
+
+// A climb: tag that the reports cannot read is named; other tags, any
+// value of bike:, and readable heights are not.
+TEST(LogCheck, ATagWhoseValueTheReportsCannotRead) {
+  const std::vector<Given> lines = {
+      {ride("6-12-91", 1000, "hills climb:650m bike:my-old_one #commute"), ""},
+      {ride("6-13-91", 1010, "Climb:2133FT done."), ""},
+      {ride("6-14-91", 1020, "climb:abc climb:650 climb:12:30 at 12:30"), ""},
+      {ride("6-15-91", 1030, "no#climb:x and e-mail:x"), ""},
+  };
+  LogCheck checker("RideInfo.dat", true);
+  EXPECT_EQ(check(lines, checker),
+            "RideInfo.dat:3: warning: the tag \"climb:abc\" is no height the reports read (as "
+            "climb:650m or climb:2133ft) [tag]\n"
+            "RideInfo.dat:3: warning: the tag \"climb:650\" is no height the reports read (as "
+            "climb:650m or climb:2133ft) [tag]\n"
+            "RideInfo.dat:3: warning: the tag \"climb:12:30\" is no height the reports read (as "
+            "climb:650m or climb:2133ft) [tag]\n");
+}
+
+// The date warning reads dates as the reports do, in the rider's order.
+TEST(LogCheck, DatesAreReadInTheRidersOrder) {
+  const std::vector<Given> lines = {{ride("13.6.91", 1000), ""}};
+  LogCheck month_first("RideInfo.dat", true);
+  EXPECT_EQ(check(lines, month_first),
+            "RideInfo.dat:1: warning: stats cannot read the date \"13.6.91\" [date]\n");
+  LogCheck::Settings settings;
+  settings.date_order = DateOrder::day_first;
+  LogCheck day_first("RideInfo.dat", settings);
+  EXPECT_EQ(check(lines, day_first), "");
 }
 
 }  // namespace
