@@ -7,6 +7,7 @@
 #include "host/signals.h"
 #include "host/standard_streams.h"
 #include "tools/garage/parts_command.h"
+#include "tools/config_command.h"
 #include "tools/logbook/check_command.h"
 #include "tools/logbook/edit_command.h"
 #include "tools/recordings/import_command.h"
@@ -67,9 +68,10 @@ constexpr Subcommand kSubcommands[] = {
     {&kReportCommand, with_settings<report_options, run_report>},
     {&kExportCommand, with_settings<export_options, run_export>},
     {&kImportCommand, import},
-    {&kCheckCommand, plain<check_options, run_check>},
+    {&kCheckCommand, with_settings<check_options, run_check>},
     {&kEditCommand, edit},
-    {&kPartsCommand, plain<parts_options, run_parts>},
+    {&kPartsCommand, with_settings<parts_options, run_parts>},
+    {&kConfigCommand, plain<config_options, run_config>},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/command_table.h"
 
+#include "tools/config_command.h"
 #include "tools/garage/parts_command.h"
 #include "tools/logbook/check_command.h"
 #include "tools/logbook/edit_command.h"
@@ -21,7 +22,7 @@ constexpr OptionEntry kHelpCommandOptions[] = {kHelpOption};
 
 constexpr const CommandEntry* kCommands[] = {
     &kProgramCommand, &kStatsCommand, &kReportCommand, &kExportCommand, &kImportCommand,
-    &kCheckCommand,   &kEditCommand,  &kPartsCommand,  &kHelpCommand};
+    &kCheckCommand,   &kEditCommand,  &kPartsCommand,  &kConfigCommand, &kHelpCommand};
 
 }  // namespace
 

@@ -68,8 +68,8 @@ TEST(BashCompletion, CommandsOptionsValuesAndFiles) {
     Words typed;
     Words offered;
   } cases[] = {
-      {{"velotrak", ""}, {"--help", "--version", "-V", "-h", "check", "edit", "export", "help",
-                          "import", "parts", "report", "stats"}},
+      {{"velotrak", ""}, {"--help", "--version", "-V", "-h", "check", "config", "edit", "export",
+                          "help", "import", "parts", "report", "stats"}},
       {{"velotrak", "e"}, {"edit", "export"}},
       {{"velotrak", "parts", "--format", ""}, {"json", "text"}},
       {{"velotrak", "stats", "--"},

@@ -7,6 +7,7 @@
 #include "data/number_text.h"
 #include "tools/reports/output_text.h"
 #include "tools/reports/ride_date.h"
+#include "tools/ride_tags.h"
 
 namespace velotrak {
 
@@ -108,6 +109,7 @@ void LogCheck::add(const FileLine& line, std::string& out) {
   }
   check_numbers(line, out);
   check_form(line, out);
+  check_tags(line, out);
   check_figures(line, out);
   check_order(line, out);
   ++rides_;
@@ -155,7 +157,7 @@ void LogCheck::check_numbers(const FileLine& line, std::string& out) {
 
 void LogCheck::check_form(const FileLine& line, std::string& out) {
   const RideRecord& ride = line.ride;
-  if (!read_ride_date(ride.date)) {
+  if (!read_ride_date(ride.date, settings_.date_order)) {
     if (std::string* into = warning(out, line.number, Warning::date)) {
       *into += "stats cannot read the date ";
       quoted_text(*into, ride.date);
@@ -175,6 +177,22 @@ void LogCheck::check_form(const FileLine& line, std::string& out) {
                : line.end == LineEnd::cr ? "the line ends in CR, not CR LF"
                                          : "the line has no line end";
       end_warning(*into, Warning::line_end);
+    }
+  }
+}
+
+// A tag whose name the reports give a meaning to, with a value they cannot
+// read: the ride would count without it.
+void LogCheck::check_tags(const FileLine& line, std::string& out) {
+  const std::string_view comment = line.ride.comments;
+  if (comment.find(':') == std::string_view::npos) return;
+  for (const RideTag& tag : read_tags(comment)) {
+    if (tag.flag || tag.name != "climb" || climb_metres(tag.value)) continue;
+    if (std::string* into = warning(out, line.number, Warning::tag)) {
+      *into += "the tag ";
+      quoted_text(*into, tag.name + ":" + tag.value);
+      *into += " is no height the reports read (as climb:650m or climb:2133ft)";
+      end_warning(*into, Warning::tag);
     }
   }
 }

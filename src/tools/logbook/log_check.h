@@ -11,6 +11,7 @@
 #include "data/ride_format.h"
 #include "data/ride_lines.h"
 #include "data/ride_record.h"
+#include "tools/rider_settings.h"
 
 namespace velotrak {
 
@@ -31,6 +32,7 @@ enum class Warning {
   zero_time,    // a time of 0 with a distance
   speed,        // a speed no bicycle rides
   end_mark,     // an end-of-data mark with lines after it
+  tag,          // a tag of the comment whose value the reports cannot read (climb:abc)
 };
 
 struct WarningKind {
@@ -38,7 +40,7 @@ struct WarningKind {
   std::string_view name;
 };
 
-inline constexpr std::array<WarningKind, 11> kWarningKinds{{
+inline constexpr std::array<WarningKind, 12> kWarningKinds{{
     {Warning::date, "date"},
     {Warning::comment, "comment"},
     {Warning::line_end, "line-end"},
@@ -50,6 +52,7 @@ inline constexpr std::array<WarningKind, 11> kWarningKinds{{
     {Warning::zero_time, "zero-time"},
     {Warning::speed, "speed"},
     {Warning::end_mark, "end-mark"},
+    {Warning::tag, "tag"},
 }};
 
 // The kind of that short name, or nothing.
@@ -71,6 +74,7 @@ class LogCheck {
     double speed_limit = 150;    // km/h; 95 for mph
     std::string_view speed_unit = "km/h";
     std::array<bool, kWarningKinds.size()> left_out{};  // --no-warn
+    DateOrder date_order = DateOrder::month_first;  // how the reports read a date
   };
 
   // `file` names the file in the findings as given; texts from the file
@@ -100,6 +104,7 @@ class LogCheck {
   void start_finding(std::string& out, std::uint64_t line, std::string_view kind) const;
   void quoted_text(std::string& out, std::string_view bytes) const;
   void check_form(const FileLine& line, std::string& out);
+  void check_tags(const FileLine& line, std::string& out);
   void check_numbers(const FileLine& line, std::string& out);
   void check_figures(const FileLine& line, std::string& out);
   void check_order(const FileLine& line, std::string& out);
