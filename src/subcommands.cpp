@@ -70,7 +70,7 @@ constexpr Subcommand kSubcommands[] = {
     {&kImportCommand, import},
     {&kCheckCommand, with_settings<check_options, run_check>},
     {&kEditCommand, edit},
-    {&kPartsCommand, plain<parts_options, run_parts>},
+    {&kPartsCommand, with_settings<parts_options, run_parts>},
     {&kConfigCommand, plain<config_options, run_config>},
 };
 
