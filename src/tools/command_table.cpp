@@ -4,7 +4,10 @@
 #include "tools/logbook/check_command.h"
 #include "tools/logbook/edit_command.h"
 #include "tools/recordings/import_command.h"
+#include "tools/reports/calendar_command.h"
 #include "tools/reports/export_command.h"
+#include "tools/reports/progress_command.h"
+#include "tools/reports/records_command.h"
 #include "tools/reports/stats_command.h"
 
 namespace velotrak {
@@ -18,9 +21,10 @@ constexpr OptionEntry kProgramOptions[] = {
 
 constexpr OptionEntry kHelpCommandOptions[] = {kHelpOption};
 
-constexpr const CommandEntry* kCommands[] = {&kProgramCommand, &kStatsCommand, &kExportCommand,
-                                             &kImportCommand,  &kCheckCommand, &kEditCommand,
-                                             &kPartsCommand,   &kHelpCommand};
+constexpr const CommandEntry* kCommands[] = {
+    &kProgramCommand, &kStatsCommand,  &kRecordsCommand, &kProgressCommand, &kCalendarCommand,
+    &kExportCommand,  &kImportCommand, &kCheckCommand,   &kEditCommand,     &kPartsCommand,
+    &kHelpCommand};
 
 }  // namespace
 
