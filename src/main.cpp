@@ -1,12 +1,14 @@
 // The composition root's entry: the command line decides between the ride
 // log on the screen and one of the subcommands, each given the host's real
 // objects.
+#include <new>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "host/file_lock.h"
 #include "host/posix_command_host.h"
 #include "host/signals.h"
 #include "host/standard_streams.h"
@@ -40,18 +42,27 @@ int dispatch(const CommandLine& line, PosixCommandHost& host) {
   return find_subcommand(line.command)->run(line, host);
 }
 
-// A subcommand, and the failure of its standard output: "velotrak:
-// standard output: No space left on device", status 1 (quietly for a pipe
-// whose reader has gone).
+// A subcommand, and what ends it early, for every subcommand alike: the
+// failure of its standard output ("velotrak: standard output: No space
+// left on device", status 1, quietly for a pipe whose reader has gone);
+// SIGINT, SIGTERM or SIGHUP, on which it stops at its next step, its lock
+// released and its temporary files removed as the stack unwinds (status
+// 128 + the signal: 130, 143, 129); and memory that runs out ("velotrak:
+// out of memory", status 1).
 int run_subcommand(const CommandLine& line) {
-  signals::ignore_write_signals();
+  signals::install_for_subcommands();
+  set_lock_wait_notice(true);
   PosixCommandHost host;
   try {
     const int status = dispatch(line, host);
     host.finish_output();
     return status;
   } catch (const ProgramEnd&) {
-    return 1;  // a break or an end request: the subcommand did not finish
+    const int signal_number = signals::end_signal();
+    return signal_number != 0 ? 128 + signal_number : 1;
+  } catch (const std::bad_alloc&) {
+    write_standard_error("velotrak: out of memory\n");
+    return 1;
   } catch (const FatalError& error) {
     if (!host.output_broken()) {
       const std::string reason =

@@ -79,7 +79,7 @@ struct Program {
 // How a run ended: what to write after the screen, and whether the
 // closing prompt follows.
 struct Outcome {
-  explicit Outcome(std::string_view line_end) : line_end(line_end) {}
+  explicit Outcome(std::string_view end_of_line) : line_end(end_of_line) {}
 
   // A fatal error's report, and the host's words for it on standard error.
   void report(const FatalError& error) {

@@ -14,6 +14,7 @@
 #include "tools/reports/export_command.h"
 #include "tools/reports/progress_command.h"
 #include "tools/reports/records_command.h"
+#include "tools/reports/html/report_command.h"
 #include "tools/reports/stats_command.h"
 #include "tools/rider_settings.h"
 
@@ -52,7 +53,6 @@ int edit(const CommandLine& line, PosixCommandHost& host) {
   return run_with(edit_options(line), [&](const EditOptions& options) {
     // The editor runs as a child that a break or an end request ends
     // first, and the wait for the file's lock acts on them too.
-    signals::install();
     PosixEditHost editor;
     return run_edit(options, host, editor);
   });
@@ -67,6 +67,7 @@ int import(const CommandLine& line, PosixCommandHost& host) {
 
 constexpr Subcommand kSubcommands[] = {
     {&kStatsCommand, with_settings<stats_options, run_stats>},
+    {&kReportCommand, with_settings<report_options, run_report>},
     {&kExportCommand, with_settings<export_options, run_export>},
     {&kImportCommand, import},
     {&kCheckCommand, plain<check_options, run_check>},

@@ -85,7 +85,7 @@ RendererOptions RendererOptions::from_settings(const char* no_color, const char*
 
 ScreenImage ScreenImage::of(const TextScreen& screen) {
   ScreenImage image;
-  for (int row = 1; row <= kRows; ++row) image.cells[row - 1] = screen.row_cells(row);
+  for (int row = 1; row <= kRows; ++row) image.cells[place_of(row)] = screen.row_cells(row);
   image.cursor_row = screen.cursor_row();
   image.cursor_column = screen.cursor_column();
   image.cursor_mark = screen.cursor_mark();
@@ -173,7 +173,7 @@ int Renderer::rewrite_cost(const ScreenImage& image, int row, int from, int to) 
   if (!sgr_known_ || to - from > 8) return -1;
   int cost = 0;
   for (int column = from; column < to; ++column) {
-    const Cell& cell = image.cells[row - 1][column - 1];
+    const Cell& cell = image.cells[place_of(row)][place_of(column)];
     if (visible_style(cell.attribute) != sgr_style_) return -1;
     cost += static_cast<int>(glyph_length(cell.byte));
   }
@@ -189,7 +189,7 @@ std::string Renderer::forward_move(const ScreenImage& image, int row, int from, 
   const int rewrite = rewrite_cost(image, row, from, column);
   if (rewrite >= 0 && static_cast<std::size_t>(rewrite) <= s.size()) {
     s.clear();
-    for (int c = from; c < column; ++c) append_glyph_utf8(s, image.cells[row - 1][c - 1].byte);
+    for (int c = from; c < column; ++c) append_glyph_utf8(s, image.cells[place_of(row)][place_of(c)].byte);
   }
   return s;
 }
@@ -254,8 +254,8 @@ void Renderer::append_move(std::string& out, const ScreenImage& image, int row, 
 void Renderer::frame_into(const ScreenImage& image, std::string& out) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      const Cell& want = image.cells[row - 1][column - 1];
-      Cell& shown = front_[row - 1][column - 1];
+      const Cell& want = image.cells[place_of(row)][place_of(column)];
+      Cell& shown = front_[place_of(row)][place_of(column)];
       if (front_valid_ && shown.byte == want.byte &&
           visible_style(shown.attribute) == visible_style(want.attribute)) {
         continue;

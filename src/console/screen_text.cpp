@@ -7,7 +7,7 @@
 namespace velotrak {
 
 std::string screen_text(const ScreenImage& image) {
-  auto byte_at = [&image](int row, int column) { return image.cells[row - 1][column - 1].byte; };
+  auto byte_at = [&image](int row, int column) { return image.cells[place_of(row)][place_of(column)].byte; };
   std::string out;
   int cursor_row = std::clamp(image.cursor_row, 1, TextScreen::kRows);
   for (int row = 1; row < cursor_row; ++row) {

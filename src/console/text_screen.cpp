@@ -173,7 +173,7 @@ void TextScreen::output_byte(std::uint8_t byte) {
 
 void TextScreen::output_glyph(std::uint8_t byte) {
   if (cursor_column_ > kColumns) end_line();
-  row_cells(cursor_row_)[cursor_column_ - 1] = Cell{byte, attribute_};
+  row_cells(cursor_row_)[place_of(cursor_column_)] = Cell{byte, attribute_};
   ++cursor_column_;
 }
 
@@ -203,15 +203,15 @@ void TextScreen::move_cursor(int row, int column) {
 }
 
 void TextScreen::write_cell(int row, int column, std::uint8_t byte) {
-  row_cells(row)[column - 1] = Cell{byte, attribute_};
+  row_cells(row)[place_of(column)] = Cell{byte, attribute_};
 }
 
-const Cell& TextScreen::cell(int row, int column) const { return row_cells(row)[column - 1]; }
+const Cell& TextScreen::cell(int row, int column) const { return row_cells(row)[place_of(column)]; }
 
 std::string TextScreen::row_text(int row) const {
   std::string text(kColumns, ' ');
   const auto& cells = row_cells(row);
-  for (int column = 0; column < kColumns; ++column) {
+  for (std::size_t column = 0; column < cells.size(); ++column) {
     text[column] = static_cast<char>(cells[column].byte);
   }
   return text;

@@ -21,6 +21,11 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// The place in an array of a row or a column, which count from 1.
+constexpr std::size_t place_of(int row_or_column) {
+  return static_cast<std::size_t>(row_or_column - 1);
+}
+
 // The 80x25 text screen as a pure model: cells, cursor, current colour and
 // the scrolling text window, with every placement rule. It knows nothing of
 // the host terminal; a renderer shows it. Rows and columns count from 1.
@@ -70,7 +75,7 @@ class TextScreen {
   // --- state ---
   const Cell& cell(int row, int column) const;
   // The 80 cells of one row.
-  const std::array<Cell, kColumns>& row_cells(int row) const { return cells_[place_[row - 1]]; }
+  const std::array<Cell, kColumns>& row_cells(int row) const { return cells_[place_[place_of(row)]]; }
   // The bytes of one row, 80 of them.
   std::string row_text(int row) const;
   int cursor_row() const { return cursor_row_; }
@@ -96,7 +101,7 @@ class TextScreen {
   // of the window moves the rows' places, not their cells.
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
   std::array<std::uint8_t, kRows> place_{};
-  std::array<Cell, kColumns>& row_cells(int row) { return cells_[place_[row - 1]]; }
+  std::array<Cell, kColumns>& row_cells(int row) { return cells_[place_[place_of(row)]]; }
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   int window_top_ = 1;

@@ -2,12 +2,16 @@
 
 #include <sys/file.h>
 
+#include <time.h>
+
 #include <cerrno>
+#include <cstdint>
 
 #include "base/fatal_error.h"
 #include "base/requests.h"
 #include "host/host_reason.h"
 #include "host/signals.h"
+#include "host/standard_streams.h"
 
 namespace velotrak {
 
@@ -16,16 +20,35 @@ namespace {
 // How long a wait for another program's lock sleeps between tries, unless
 // a signal comes first.
 constexpr int kLockRetryMs = 10;
+// How long a wait goes on before it is said.
+constexpr std::int64_t kNoticeAfterMs = 1000;
+
+bool g_notice = false;
+
+std::int64_t now_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
 
 }  // namespace
 
+void set_lock_wait_notice(bool on) { g_notice = on; }
+
 void lock_data_file(int fd, const std::string& name) {
+  std::int64_t started = -1;
+  bool told = false;
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     if (err != EINTR && err != EWOULDBLOCK) {
       fatal_error(ErrorCode::PathFileAccessError, host_reason(name, err));
     }
     end_if_requested();
+    if (started < 0) started = now_ms();
+    if (g_notice && !told && now_ms() - started > kNoticeAfterMs) {
+      write_standard_error("velotrak: waiting for " + name + ": another program holds it\n");
+      told = true;
+    }
     if (err == EWOULDBLOCK) signals::wait_for_signal(kLockRetryMs);
     end_if_requested();
   }

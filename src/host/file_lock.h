@@ -9,6 +9,13 @@ namespace velotrak {
 // without blocking and again every few milliseconds, so that a break or an
 // end request still ends the program while another holds it. A failure other
 // than the wait is "Path/File access error" with the host's reason for `name`.
+// With the notice on (the subcommands), a wait of more than a second is
+// said on standard error: "velotrak: waiting for NAME: another program
+// holds it".
 void lock_data_file(int fd, const std::string& name);
+
+// Whether waits for a lock are said on standard error; off for the screens,
+// which own the terminal.
+void set_lock_wait_notice(bool on);
 
 }  // namespace velotrak

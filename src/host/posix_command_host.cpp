@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "base/fatal_error.h"
+#include "base/requests.h"
 #include "host/file_errors.h"
 #include "host/host_reason.h"
 #include "host/standard_streams.h"
@@ -26,7 +27,10 @@ void PosixCommandHost::write_output(std::string_view text) {
   if (text.empty()) return;
   // Closed at the start, and /dev/null in its place since.
   if (standard_output_was_closed()) output_failed(EBADF);
-  const WriteResult result = write_fully(STDOUT_FILENO, text);
+  // A break lets the piece (whole lines) get out; an end request stops a
+  // write that a reader which stopped reading would keep waiting.
+  const WriteResult result = write_fully(STDOUT_FILENO, text, std::nullopt, no_terminate_request);
+  if (result.error == EINTR) end_if_requested();
   if (result.error != 0) output_failed(result.error);
 }
 
@@ -73,6 +77,23 @@ TextFile PosixCommandHost::read_text_file(const std::string& path) {
     if (text.bytes.size() > static_cast<std::size_t>(kLargest)) return failed(EFBIG);
   }
   return text;
+}
+
+std::optional<std::string> PosixCommandHost::write_text_file(const std::string& path,
+                                                             std::string_view bytes) {
+  // The new content goes to a file of its own in the same folder (so that
+  // the rename stays within one file system), with the mode that the umask
+  // gives a new file.
+  const std::string temporary = path + ".new-" + std::to_string(::getpid());
+  UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+  if (!fd) return host_reason(path, errno);
+  int err = write_fully(fd.get(), bytes).error;
+  if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
+  if (err == 0 && ::close(fd.release()) != 0 && errno != EINTR) err = errno;
+  if (err == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) err = errno;
+  if (err == 0) return std::nullopt;
+  ::unlink(temporary.c_str());
+  return host_reason(path, err);
 }
 
 CalendarDate PosixCommandHost::today() const {

@@ -22,6 +22,8 @@ class PosixCommandHost final : public CommandHost {
   int output_rows() const override;
   bool locale_is_utf8() const override;
   TextFile read_text_file(const std::string& path) override;
+  std::optional<std::string> write_text_file(const std::string& path,
+                                             std::string_view bytes) override;
   CalendarDate today() const override;
 
  private:

@@ -54,6 +54,34 @@ std::string real_path(const std::string& path) {
   return resolved;
 }
 
+// The path that `path` leads to through symbolic links, as a rider would
+// follow them: a relative link's target taken from the link's folder.
+std::string followed_path(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof target) return path;
+    const std::string link(target, static_cast<std::size_t>(n));
+    const std::string folder = directory_of(path);
+    path = link.front() == '/' || folder.empty() ? link
+           : folder == "/"                      ? "/" + link
+                                                : folder + "/" + link;
+  }
+  return path;
+}
+
+// An anonymous file for the new content where it cannot stand beside the
+// data file: in TMPDIR (else /tmp), removed as soon as it is made.
+UniqueFd anonymous_file(std::string_view name) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string path = (tmpdir != nullptr && *tmpdir != '\0') ? tmpdir : "/tmp";
+  path += "/velotrak.new.XXXXXX";
+  UniqueFd fd(::mkostemp(path.data(), O_CLOEXEC));
+  if (!fd) fail_io(errno, name);
+  ::unlink(path.c_str());
+  return fd;
+}
+
 UniqueFd open_for_reading(const std::string& path, std::string_view name) {
   int raw;
   while ((raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) < 0 &&
@@ -122,7 +150,11 @@ class FdWriter final : public ByteWriter {
   std::string what_;
 };
 
-// The new content in a temporary file beside the data file.
+// The new content in a temporary file beside the data file, renamed over
+// it; or, where the rename would change what the file is (another owner
+// or group, hard links that would keep the old content, a folder the rider
+// may not write), in an anonymous file, written into the data file itself
+// once NAME~ holds the old content on the disk.
 class NewContent final : public Replacement {
  public:
   NewContent(UniqueFd fd, std::string temporary, std::string target, int old_fd, std::string name)
@@ -132,21 +164,37 @@ class NewContent final : public Replacement {
         old_fd_(old_fd),
         name_(std::move(name)) {}
   ~NewContent() override {
-    if (!committed_) ::unlink(temporary_.c_str());
+    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
   }
+
+  // Writing in place: the content goes to `fd` (anonymous) first.
+  void write_in_place(UniqueFd fd) {
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    fd_ = std::move(fd);
+  }
+  void set_shown_backup(std::string path) { shown_backup_ = std::move(path); }
+  std::string backup_path() const override { return shown_backup_; }
 
   // The temporary file's descriptor, once its mode is set (until then the
   // object only removes the file when it goes).
   void take(UniqueFd fd) { fd_ = std::move(fd); }
 
-  void write(std::string_view bytes) override { write_all(fd_.get(), bytes, name_); }
+  void write(std::string_view bytes) override {
+    write_all(fd_.get(), bytes, name_);
+    size_ += bytes.size();
+  }
   void finish() override {
-    if (!fd_) return;
+    if (!fd_ || temporary_.empty()) return;
     if (::fsync(fd_.get()) != 0) fail_io(errno, name_);
     close_checked(fd_, name_);
   }
 
   void commit() override {
+    if (temporary_.empty()) {
+      commit_in_place();
+      return;
+    }
     finish();
     keep_old_content();
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail_io(errno, name_);
@@ -173,6 +221,30 @@ class NewContent final : public Replacement {
       fail_io(errno, backup);
     }
     copy_old_content(backup);
+  }
+
+  // NAME~ first, a copy synced to the disk; then the new content over the
+  // old in the file itself, which keeps its owner, group, mode and links.
+  void commit_in_place() {
+    copy_old_content(target_ + "~");
+    UniqueFd out(::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (!out) fail_io(errno, name_);
+    std::vector<char> block(std::size_t{64} << 10);
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fd_.get(), block.data(), block.size(), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) fail_io(errno, name_);
+      if (n == 0) break;
+      const WriteResult result = write_fully(
+          out.get(), std::string_view(block.data(), static_cast<std::size_t>(n)),
+          static_cast<std::uint64_t>(at));
+      if (result.error != 0) fail_io(result.error, name_);
+      at += n;
+    }
+    if (::ftruncate(out.get(), static_cast<off_t>(size_)) != 0) fail_io(errno, name_);
+    if (::fsync(out.get()) != 0) fail_io(errno, name_);
+    close_checked(out, name_);
+    committed_ = true;
   }
 
   void copy_old_content(const std::string& backup) {
@@ -204,10 +276,12 @@ class NewContent final : public Replacement {
   }
 
   UniqueFd fd_;
-  std::string temporary_;
+  std::string temporary_;  // empty when writing in place
   std::string target_;
   int old_fd_;
   std::string name_;
+  std::string shown_backup_;
+  std::uint64_t size_ = 0;
   bool committed_ = false;
 };
 
@@ -234,20 +308,44 @@ class PosixEditedFile final : public EditedFile {
     }
   }
 
+  // The file, and the folder where NAME~ goes.
+  void expect_writable() override {
+    if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) {
+      const int err = errno;
+      fatal_error(ErrorCode::PathFileAccessError, host_reason(name_, err));
+    }
+    const std::string folder = folder_part(real_path(path_));
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
+      const int err = errno;
+      fatal_error(ErrorCode::PathFileAccessError, host_reason(followed_path(path_) + "~", err));
+    }
+  }
+
   std::unique_ptr<Replacement> replacement() override {
     const std::string target = real_path(path_);
-    std::string temporary = folder_part(target) + "/." + file_part(target) + ".XXXXXX";
-    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd) fail_io(errno, name_);
-    auto content = std::make_unique<NewContent>(UniqueFd(), temporary, target, fd_.get(), name_);
     struct stat st;
     if (::fstat(fd_.get(), &st) != 0) fail_io(errno, name_);
-    // The owner and group where the rider may give them (a file of the
-    // rider's own keeps them anyway), and the same mode: mkostemp made it
-    // 0600.
-    [[maybe_unused]] const int owned = ::fchown(fd.get(), st.st_uid, st.st_gid);
-    if (::fchmod(fd.get(), st.st_mode & 07777) != 0) fail_io(errno, name_);
-    content->take(std::move(fd));
+    std::string temporary = folder_part(target) + "/." + file_part(target) + ".XXXXXX";
+    // A file of another owner, or with other names, stays that file.
+    const bool same_file_by_rename = st.st_nlink == 1 && st.st_uid == ::geteuid();
+    UniqueFd fd(same_file_by_rename ? ::mkostemp(temporary.data(), O_CLOEXEC) : -1);
+    if (!fd && same_file_by_rename && errno != EACCES && errno != EPERM) fail_io(errno, name_);
+    auto content = std::make_unique<NewContent>(UniqueFd(), fd ? temporary : "", target,
+                                                fd_.get(), name_);
+    content->set_shown_backup(followed_path(path_) + "~");
+    if (fd) {
+      // The group where the rider may give it, and the same mode: mkostemp
+      // made it 0600. A group that cannot be kept is written in place.
+      [[maybe_unused]] const int owned = ::fchown(fd.get(), st.st_uid, st.st_gid);
+      struct stat made;
+      if (::fstat(fd.get(), &made) != 0) fail_io(errno, name_);
+      if (made.st_gid == st.st_gid) {
+        if (::fchmod(fd.get(), st.st_mode & 07777) != 0) fail_io(errno, name_);
+        content->take(std::move(fd));
+        return content;
+      }
+    }
+    content->write_in_place(anonymous_file(name_));
     return content;
   }
 
@@ -275,6 +373,7 @@ class PosixEditFolder final : public EditFolder {
       : folder_(std::move(folder)), copy_name_(std::move(copy_name)) {}
 
   ~PosixEditFolder() override {
+    if (keep_all_) return;
     ::unlink(path_of(EditFile::original_copy).c_str());
     ::unlink(path_of(EditFile::original_data).c_str());
     if (keep_) return;
@@ -308,6 +407,21 @@ class PosixEditFolder final : public EditFolder {
 
   void keep_copy() override { keep_ = true; }
 
+  bool holds_other_files() override {
+    bool others = false;
+    if (DIR* dir = ::opendir(folder_.c_str())) {
+      while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        others |= name != "." && name != ".." && name != copy_name_ && name != kOriginalCopy &&
+                  name != kOriginalData;
+      }
+      ::closedir(dir);
+    }
+    return others;
+  }
+  void keep_all() override { keep_all_ = true; }
+  std::string path() const override { return folder_; }
+
  private:
   std::string path_of(EditFile file) const {
     switch (file) {
@@ -324,6 +438,7 @@ class PosixEditFolder final : public EditFolder {
   std::string folder_;
   std::string copy_name_;
   bool keep_ = false;
+  bool keep_all_ = false;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace {
 
 std::atomic<bool> g_resize{false};
 std::atomic<bool> g_stop{false};
+std::atomic<int> g_end_signal{0};
 // The wake-up pipe lives as long as the process and is never closed (so no
 // UniqueFd owns it): a handler may write to it at any moment, also while
 // static objects are being destroyed at the exit.
@@ -33,6 +34,9 @@ void wake() {
 }
 
 extern "C" void on_signal(int signal_number) {
+  if (signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP) {
+    g_end_signal.store(signal_number);
+  }
   switch (signal_number) {
     case SIGINT: request_break(); break;
     case SIGTERM:
@@ -52,9 +56,7 @@ void set_handler(int signal_number, void (*handler)(int)) {
   ::sigaction(signal_number, &action, nullptr);
 }
 
-}  // namespace
-
-void install() {
+void make_wake_pipe() {
   if (g_wake_read < 0) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -62,6 +64,12 @@ void install() {
       g_wake_write = fds[1];
     }
   }
+}
+
+}  // namespace
+
+void install() {
+  make_wake_pipe();
   set_handler(SIGINT, on_signal);
   set_handler(SIGTERM, on_signal);
   set_handler(SIGHUP, on_signal);
@@ -69,6 +77,17 @@ void install() {
   set_handler(SIGTSTP, on_signal);
   ignore_write_signals();
 }
+
+void install_for_subcommands() {
+  make_wake_pipe();
+  set_handler(SIGINT, on_signal);
+  set_handler(SIGTERM, on_signal);
+  set_handler(SIGHUP, on_signal);
+  set_handler(SIGTSTP, SIG_DFL);
+  ignore_write_signals();
+}
+
+int end_signal() { return g_end_signal.load(); }
 
 void ignore_write_signals() {
   // A closed terminal or spooler pipe shows up as EPIPE from write().

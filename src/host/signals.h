@@ -13,10 +13,21 @@ namespace velotrak::signals {
 // up as errors of write().
 void install();
 
-// What the subcommands take of it: SIGPIPE and SIGXFSZ ignored, so that a
-// closed pipe and a file size limit are failures of write() (a limit is
-// "Disk full", the file cut back to where the record began) instead of
-// killing the program in the middle of a ride.
+// What the subcommands take of it: SIGINT, SIGTERM and SIGHUP set the
+// requests, so that every subcommand ends in good order at its next step
+// (the lock released, temporary files removed, no half line written);
+// SIGTSTP keeps its default, so that Ctrl+Z stops the subcommand with a
+// program it runs (the editor of edit) and fg continues both; SIGPIPE and
+// SIGXFSZ are ignored (ignore_write_signals).
+void install_for_subcommands();
+
+// The last of SIGINT, SIGTERM and SIGHUP that arrived, or 0.
+int end_signal();
+
+// SIGPIPE and SIGXFSZ ignored, so that a closed pipe and a file size limit
+// are failures of write() (a limit is "Disk full", the file cut back to
+// where the record began) instead of killing the program in the middle of
+// a ride.
 void ignore_write_signals();
 
 // The read end of the wake-up pipe, to be polled beside what a wait waits

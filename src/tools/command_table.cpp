@@ -8,6 +8,7 @@
 #include "tools/reports/export_command.h"
 #include "tools/reports/progress_command.h"
 #include "tools/reports/records_command.h"
+#include "tools/reports/html/report_command.h"
 #include "tools/reports/stats_command.h"
 
 namespace velotrak {
@@ -23,8 +24,8 @@ constexpr OptionEntry kHelpCommandOptions[] = {kHelpOption};
 
 constexpr const CommandEntry* kCommands[] = {
     &kProgramCommand, &kStatsCommand,  &kRecordsCommand, &kProgressCommand, &kCalendarCommand,
-    &kExportCommand,  &kImportCommand, &kCheckCommand,   &kEditCommand,     &kPartsCommand,
-    &kHelpCommand};
+    &kReportCommand,  &kExportCommand, &kImportCommand,  &kCheckCommand,    &kEditCommand,
+    &kPartsCommand,   &kHelpCommand};
 
 }  // namespace
 

@@ -20,13 +20,18 @@ TEST(Calendar, DayNumbersAndDatesAreInverse) {
   }
   EXPECT_EQ(previous, (CalendarDate{9999, 12, 31}));
   EXPECT_EQ(date_of_day_number(0), (CalendarDate{1970, 1, 1}));
+  EXPECT_EQ(day_number({1969, 12, 31}), -1);
   EXPECT_EQ(day_number({2000, 3, 1}) - day_number({2000, 2, 28}), 2);
+  EXPECT_EQ(day_number({1991, 3, 1}) - day_number({1991, 2, 28}), 1);
   EXPECT_EQ(day_number({1900, 3, 1}) - day_number({1900, 2, 28}), 1);
+  EXPECT_EQ(day_number({2001, 1, 1}) - day_number({2000, 1, 1}), 366);
 }
 
 TEST(Calendar, TheTwoTextForms) {
   EXPECT_EQ(date_text({1991, 6, 12}), "06-12-1991");
   EXPECT_EQ(iso_date_text({1991, 6, 12}), "1991-06-12");
+  EXPECT_EQ(date_text({2026, 12, 31}), "12-31-2026");
+  EXPECT_EQ(date_text({1, 1, 1}), "01-01-0001");
   EXPECT_EQ(date_text({7, 1, 2}), "01-02-0007");
   EXPECT_EQ(iso_date_text({7, 1, 2}), "0007-01-02");
 }

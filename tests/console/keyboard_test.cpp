@@ -111,6 +111,10 @@ struct SleepRow {
   int ticks;
 };
 
+void PrintTo(const SleepRow& r, std::ostream* os) {
+  *os << r.seconds << " s, " << r.ticks << " ticks";
+}
+
 class SleepLimit : public testing::TestWithParam<SleepRow> {};
 
 TEST_P(SleepLimit, EndsAtTheLastTick) {
@@ -122,7 +126,10 @@ TEST_P(SleepLimit, EndsAtTheLastTick) {
 
 INSTANTIATE_TEST_SUITE_P(Seconds, SleepLimit,
                          testing::Values(SleepRow{10, 182}, SleepRow{1, 18}, SleepRow{12, 218},
-                                         SleepRow{13, 237}, SleepRow{131071, 2385492}));
+                                         SleepRow{13, 237}, SleepRow{131071, 2385492}),
+                         [](const testing::TestParamInfo<SleepRow>& case_info) {
+                           return std::to_string(case_info.param.seconds) + "s";
+                         });
 
 TEST(Keyboard, SleepWithoutLimit) {
   for (std::int32_t seconds : {0, -1, 131072}) {
@@ -157,8 +164,8 @@ TEST_P(KeyTypedBeforeTheSleep, DoesNotShortenIt) {
   EXPECT_EQ(rig.keyboard.read_key(), "A");
 }
 
-INSTANTIATE_TEST_SUITE_P(Where, KeyTypedBeforeTheSleep, testing::Bool(), [](const auto& info) {
-  return info.param ? "InTheBuffer" : "QueuedAtTheTerminal";
+INSTANTIATE_TEST_SUITE_P(Where, KeyTypedBeforeTheSleep, testing::Bool(), [](const auto& case_info) {
+  return case_info.param ? "InTheBuffer" : "QueuedAtTheTerminal";
 });
 
 TEST(Keyboard, BreakEndsTheSleepAndTheProgram) {

@@ -24,6 +24,14 @@ std::vector<Key> keys(const std::string& script) {
       {"PgUp", scan::kPgUp},         {"F1", scan::kF1},           {"F12", scan::kF12},
       {"ShiftTab", scan::kShiftTab}, {"AltA", 30},                {"ShiftF1", 84},
       {"CtrlHome", scan::kCtrlHome}, {"AltEsc", 1},               {"Ctrl2", scan::kCtrl2},
+      // The first and the last key of each range of Alt and shifted keys.
+      {"AltQ", 16},                  {"AltP", 25},                {"AltL", 38},
+      {"AltZ", 44},                  {"AltM", 50},                {"AltF10", 113},
+      {"Alt1", 120},                 {"AltEquals", 131},          {"ShiftF11", 135},
+      {"AltF12", 140},
+      // Scan codes just beside those ranges that no key of the editor has.
+      {"Alt39", 39},                 {"Alt43", 43},               {"Alt51", 51},
+      {"Alt134", 134},               {"Alt141", 141},
   };
   std::vector<Key> out;
   for (std::size_t i = 0; i < script.size(); ++i) {
@@ -128,7 +136,12 @@ const std::vector<Case>& cases() {
       {"bell_keys_change_nothing", 1,
        "ab{Up}{Down}{PgUp}{CtrlHome}{ShiftTab}{AltA}{ShiftF1}{Ctrl2}\x07\x0c\x1e\x1f", "ab", 2,
        false, 12, 1, 3, {"ab"}},
+      {"bell_keys_at_the_ends_of_their_ranges", 1,
+       "ab{AltQ}{AltP}{AltA}{AltL}{AltZ}{AltM}{ShiftF1}{AltF10}{Alt1}{AltEquals}{ShiftF11}{AltF12}",
+       "ab", 2, false, 12, 1, 3, {"ab"}},
       {"ignored_keys", 1, "ab{F1}{F12}{AltEsc}\x14", "ab", 2, false, 0, 1, 3, {"ab"}},
+      {"keys_beside_the_bell_ranges_are_ignored", 1,
+       "ab{Alt39}{Alt43}{Alt51}{Alt134}{Alt141}", "ab", 2, false, 0, 1, 3, {"ab"}},
       {"typed_controls_show_glyphs", 1, "\x01\x04\x1a", "\x01\x04\x1a", 3, false, 0, 1, 4,
        {"\x01\x04\x1a"}},
       {"line_over_two_rows", 70, "abcdefghijklmno", "abcdefghijklmno", 15, false, 0, 2, 5,
@@ -164,7 +177,7 @@ TEST_P(LineEditorKeys, LinePositionFlagBellsAndScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LineEditorKeys, ::testing::ValuesIn(cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(LineEditor, EnterAcceptsAndSwitchesInsertOff) {
   Edit run(1, 1, "ab{Ins}");

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"tab_before_item_skipped", "\tword", "word", Refusal::None},
         {"control_bytes_kept", "a\x01" "b", "a\x01" "b", Refusal::None},
     }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 struct NumberCase {
   const char* name;
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"too_large", "1E39", 0.0f, Refusal::Overflow},
         {"bad_suffix", "1.5%", 0.0f, Refusal::TypeMismatch},
     }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 struct IntegerCase {
   const char* name;
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"letters", "seven", 0, Refusal::Leftover},
         {"far_too_large", "1E39", 0, Refusal::Overflow},
     }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Ties go to the even neighbour whatever the rounding mode, and whole
 // values beyond the fraction bits stay as they are.

@@ -82,7 +82,7 @@ std::string describe(int row, int column) {
 void expect_shows(const Vt& vt, const ScreenImage& image, ColorMode mode) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      const Cell& want = image.cells[row - 1][column - 1];
+      const Cell& want = image.cells[place_of(row)][place_of(column)];
       VTermScreenCell got = vt.cell(row, column);
       ASSERT_EQ(got.chars[0], static_cast<std::uint32_t>(cp437_to_unicode(want.byte)))
           << describe(row, column) << " byte " << int(want.byte);
@@ -190,21 +190,23 @@ class RandomScreens {
     switch (pick(0, 6)) {
       case 0: {  // a few cells
         int n = pick(1, 5);
-        for (int i = 0; i < n; ++i) image.cells[pick(0, kRows - 1)][pick(0, kColumns - 1)] = random_cell();
+        for (int i = 0; i < n; ++i) {
+          image.cells[place_of(pick(1, kRows))][place_of(pick(1, kColumns))] = random_cell();
+        }
         break;
       }
       case 1: {  // a run of text in one colour
         Cell style = random_cell();
         int row = pick(0, kRows - 1), start = pick(0, kColumns - 1), length = pick(1, 100);
         for (int c = start; c < std::min(kColumns, start + length); ++c) {
-          image.cells[row][c] = Cell{static_cast<std::uint8_t>(pick(32, 126)), style.attribute};
+          image.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] = Cell{static_cast<std::uint8_t>(pick(32, 126)), style.attribute};
         }
         break;
       }
       case 2: {  // scroll a window up by one row
         int top = pick(0, kRows - 2), bottom = pick(top + 1, kRows - 1);
-        for (int r = top; r < bottom; ++r) image.cells[r] = image.cells[r + 1];
-        image.cells[bottom].fill(Cell{' ', static_cast<std::uint8_t>(pick(0, 15))});
+        for (int r = top; r < bottom; ++r) image.cells[static_cast<std::size_t>(r)] = image.cells[static_cast<std::size_t>(r + 1)];
+        image.cells[static_cast<std::size_t>(bottom)].fill(Cell{' ', static_cast<std::uint8_t>(pick(0, 15))});
         break;
       }
       case 3:  // clear everything
@@ -263,6 +265,10 @@ std::string property_case_name(const ::testing::TestParamInfo<PropertyCase>& inf
          (info.param.auto_wrap ? "AutoWrapOn" : "AutoWrapOff");
 }
 
+void PrintTo(const PropertyCase& c, std::ostream* os) {
+  *os << property_case_name(::testing::TestParamInfo<PropertyCase>(c, 0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RendererProperty,
                          ::testing::Values(PropertyCase{ColorMode::Standard16, false},
                                            PropertyCase{ColorMode::Standard16, true},
@@ -274,7 +280,7 @@ ScreenImage typical_screen() {
   ScreenImage image;
   auto put = [&image](int row, int column, std::string_view text, std::uint8_t attribute) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-      image.cells[row - 1][column - 1 + static_cast<int>(i)] =
+      image.cells[place_of(row)][place_of(column) + i] =
           Cell{static_cast<std::uint8_t>(text[i]), attribute};
     }
   };
@@ -312,7 +318,7 @@ TEST(Renderer, OneCellChangeIsCheap) {
     image.cursor_column = 17;
     Vt vt(false);
     vt.feed(renderer.frame(image));
-    image.cells[c.row - 1][c.column - 1] = c.cell;
+    image.cells[place_of(c.row)][place_of(c.column)] = c.cell;
     std::string bytes = renderer.frame(image);
     EXPECT_LT(bytes.size(), 40u);
     EXPECT_GT(bytes.size(), 0u);
@@ -340,7 +346,7 @@ TEST(Renderer, TypedByteAtTheCursorCostsOnlyItsGlyph) {
   image.cursor_column = 10;
   renderer.frame(image);
   for (std::uint8_t typed : {std::uint8_t{'a'}, std::uint8_t{'b'}, std::uint8_t{0x81}}) {
-    image.cells[11][image.cursor_column - 1] = Cell{typed, 7};
+    image.cells[11][place_of(image.cursor_column)] = Cell{typed, 7};
     ++image.cursor_column;
     std::string expected;
     append_glyph_utf8(expected, typed);

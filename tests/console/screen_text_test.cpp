@@ -14,7 +14,7 @@ ScreenImage image_with_rows(std::initializer_list<std::string_view> rows) {
   int row = 0;
   for (std::string_view text : rows) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-      image.cells[row][i].byte = static_cast<std::uint8_t>(text[i]);
+      image.cells[static_cast<std::size_t>(row)][i].byte = static_cast<std::uint8_t>(text[i]);
     }
     ++row;
   }

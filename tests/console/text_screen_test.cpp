@@ -41,7 +41,7 @@ std::string letters(int first, int last) {
   return text;
 }
 
-std::string blanks(int count) { return std::string(count, ' '); }
+std::string blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
 TEST(TextScreen, StartState) {
   const TextScreen screen;
@@ -70,13 +70,15 @@ struct FitCase {
   int cursor_row, cursor_column;
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
 class FitRuleTest : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitRuleTest, ItemLandsWhereTheRuleSays) {
   const FitCase& c = GetParam();
   TextScreen screen;
-  screen.print_text(std::string(c.prefix, 'x'), false);
-  screen.print_text(std::string(c.length, 'Q'), c.end_line);
+  screen.print_text(std::string(static_cast<std::size_t>(c.prefix), 'x'), false);
+  screen.print_text(std::string(static_cast<std::size_t>(c.length), 'Q'), c.end_line);
   if (c.length > 0) {
     EXPECT_EQ(screen.cell(c.first_row, c.first_column).byte, 'Q');
     if (c.first_column > 1) {
@@ -86,7 +88,7 @@ TEST_P(FitRuleTest, ItemLandsWhereTheRuleSays) {
   EXPECT_EQ(screen.cursor_row(), c.cursor_row);
   EXPECT_EQ(screen.cursor_column(), c.cursor_column);
   // The prefix itself is never moved.
-  EXPECT_EQ(screen.row_text(1).substr(0, c.prefix), std::string(c.prefix, 'x'));
+  EXPECT_EQ(screen.row_text(1).substr(0, static_cast<std::size_t>(c.prefix)), std::string(static_cast<std::size_t>(c.prefix), 'x'));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"EmptyItemInPendingWrapStays", 80, 0, false, 0, 0, 1, 81},
         FitCase{"EmptyItemNeverStartsNewRow", 40, 0, false, 0, 0, 1, 41},
         FitCase{"LongItemAfterTextStartsNextRowAndSplits", 10, 90, false, 2, 1, 3, 11}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(TextScreen, EightyBytesWithEndLineLeaveNoEmptyRow) {
   TextScreen screen;
@@ -121,6 +123,8 @@ struct NumberCase {
   int cursor_row, cursor_column;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+
 class PrintNumberTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(PrintNumberTest, DisplayFormFollowsTheFitRule) {
@@ -129,7 +133,7 @@ TEST_P(PrintNumberTest, DisplayFormFollowsTheFitRule) {
   screen.locate(1, c.column);
   screen.print_number(c.value, false);
   const std::string text = c.text;
-  EXPECT_EQ(screen.row_text(c.row_of_text).substr(c.column_of_text - 1, text.size()), text);
+  EXPECT_EQ(screen.row_text(c.row_of_text).substr(place_of(c.column_of_text), text.size()), text);
   EXPECT_EQ(screen.cursor_row(), c.cursor_row);
   EXPECT_EQ(screen.cursor_column(), c.cursor_column);
 }
@@ -139,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NumberCase{"AtColumn78FillsToColumn80", 78, 5.0f, 1, 78, " 5 ", 1, 81},
                       NumberCase{"AtColumn79MovesToNextRow", 79, 5.0f, 2, 1, " 5 ", 2, 4},
                       NumberCase{"NegativeHasNoLeadingBlank", 10, -12.5f, 1, 10, "-12.5 ", 1, 16}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(TextScreen, NumbersSideBySideKeepOneBlankBetween) {
   TextScreen screen;
@@ -160,6 +164,8 @@ struct EndLineCase {
   int cursor_row;
   std::uint64_t scrolls;
 };
+
+void PrintTo(const EndLineCase& c, std::ostream* os) { *os << c.name; }
 
 class EndLineTest : public ::testing::TestWithParam<EndLineCase> {};
 
@@ -192,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                     letters(1, 9) + " " + letters(11, 25), 10, 1},
         EndLineCase{"Row25BelowSingleRowWindow", 10, 10, 25,
                     letters(1, 9) + " " + letters(11, 25), 10, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(TextScreen, TextPrintedOnRow25MovesUpWithTheWindow) {
   TextScreen screen;
@@ -235,6 +241,8 @@ struct ClearCase {
   std::string marks;
 };
 
+void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.name; }
+
 class ClearTest : public ::testing::TestWithParam<ClearCase> {};
 
 TEST_P(ClearTest, BlanksTheRightRowsAndHomesTheCursor) {
@@ -264,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClearCase{"WindowOnlyStartWindow", 1, 24, ClearMode::WindowOnly, blanks(24) + "y"},
         ClearCase{"WindowAndBottomRowFullScreen", 1, 25, ClearMode::WindowAndBottomRow,
                   blanks(25)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(TextScreen, FormFeedBlanksWindowButNotRow25Outside) {
   TextScreen screen;
@@ -346,6 +354,8 @@ struct ControlCase {
   int cursor_row, cursor_column;
 };
 
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+
 class ControlByteTest : public ::testing::TestWithParam<ControlCase> {};
 
 TEST_P(ControlByteTest, MovesTheCursorAndWritesNothing) {
@@ -388,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"LineFeedEndsLine", 5, 23, 10, 7, 10, 11, 1},
         ControlCase{"CarriageReturnEndsLine", 5, 23, 10, 7, 13, 11, 1},
         ControlCase{"BellDoesNotMove", 5, 23, 10, 7, 7, 10, 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(TextScreen, BellIsCounted) {
   TextScreen screen;
@@ -419,9 +429,9 @@ TEST(TextScreen, TabWritesBlanksToTheNextStop) {
     screen.output_byte(9);
     EXPECT_EQ(screen.cursor_row(), c.cursor_row) << "from column " << c.column;
     EXPECT_EQ(screen.cursor_column(), c.cursor_column) << "from column " << c.column;
-    const std::string expected = std::string(c.column - 1, 'a') +
+    const std::string expected = std::string(place_of(c.column), 'a') +
                                  blanks(c.cursor_column - c.column) +
-                                 std::string(81 - c.cursor_column, 'a');
+                                 std::string(static_cast<std::size_t>(81 - c.cursor_column), 'a');
     EXPECT_EQ(screen.row_text(1), expected) << "from column " << c.column;
   }
 }
@@ -439,7 +449,9 @@ TEST(TextScreen, TabInPendingWrapGoesToColumn9OfNextRow) {
 
 TEST(TextScreen, GlyphStepShowsControlBytes) {
   TextScreen screen;
-  for (std::uint8_t byte : {7, 9, 10, 12, 13, 28}) screen.output_glyph(byte);
+  for (const std::uint8_t byte : std::initializer_list<std::uint8_t>{7, 9, 10, 12, 13, 28}) {
+    screen.output_glyph(byte);
+  }
   EXPECT_EQ(screen.row_text(1).substr(0, 6), "\x07\x09\x0a\x0c\x0d\x1c");
   EXPECT_EQ(screen.bell_count(), 0u);
   EXPECT_EQ(screen.cursor_row(), 1);
@@ -473,6 +485,8 @@ struct BadCallCase {
   std::function<void(TextScreen&)> call;
 };
 
+void PrintTo(const BadCallCase& c, std::ostream* os) { *os << c.name; }
+
 class IllegalCallTest : public ::testing::TestWithParam<BadCallCase> {};
 
 TEST_P(IllegalCallTest, EndsWithIllegalFunctionCallAndChangesNothing) {
@@ -504,7 +518,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCallCase{"WindowTop0", [](TextScreen& s) { s.set_text_window(0, 10); }},
         BadCallCase{"WindowTopAboveBottom", [](TextScreen& s) { s.set_text_window(6, 5); }},
         BadCallCase{"WindowBottom26", [](TextScreen& s) { s.set_text_window(1, 26); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(TextScreen, EdgeArgumentsAreAccepted) {
   TextScreen screen;

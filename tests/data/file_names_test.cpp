@@ -12,6 +12,10 @@ struct NameCase {
   bool valid;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << '"' << c.name << (c.valid ? "\" valid" : "\" invalid");
+}
+
 class FileNameCheckTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(FileNameCheckTest, Checks) {

@@ -20,6 +20,10 @@ struct FormatCase {
   const char* file;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.value) << " as \"" << c.file << '"';
+}
+
 class FormatNumberTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatNumberTest, FileAndDisplayForms) {
@@ -68,6 +72,10 @@ struct IntegerCase {
   const char* text;
 };
 
+void PrintTo(const IntegerCase& c, std::ostream* os) {
+  *os << c.value << " as \"" << c.text << '"';
+}
+
 class FormatIntegerTest : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(FormatIntegerTest, SignPositionAndAllDigits) {
@@ -86,6 +94,10 @@ struct ParseCase {
   Single value;
   std::size_t next;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << '"' << c.text << "\" as " << ::testing::PrintToString(c.value) << ", next " << c.next;
+}
 
 class ParseNumberTest : public ::testing::TestWithParam<ParseCase> {};
 

@@ -92,7 +92,7 @@ TEST(LineCount, RandomBytesInRandomBlocks) {
   const std::string rare = "\r\n\r\n\r\n\r\n\r\n\0\x1a\"x"s;
   for (int round = 0; round < 3000; ++round) {
     std::string bytes(random() % 700, 'a');
-    const unsigned rate = 2 + random() % 60;  // one special byte in `rate`
+    const auto rate = static_cast<unsigned>(2 + random() % 60);  // one special byte in `rate`
     for (char& c : bytes) {
       if (random() % rate == 0) c = rare[random() % (rare.size() - (round % 3 == 0 ? 0 : 3))];
     }
@@ -107,10 +107,10 @@ TEST(LineCount, RandomBytesInRandomBlocks) {
 // the line begun spans blocks or ends in an LF and a CR that belongs to it.
 TEST(LineCount, LineLongerThanTheLimitStopsTheCount) {
   constexpr std::uint64_t kLimit = 100;
-  for (std::size_t length : {99, 100, 101, 150}) {
+  for (const std::size_t length : {99u, 100u, 101u, 150u}) {
     for (const std::string& end : {"\r\n"s, ""s, "\n\r\r\n"s}) {
       const std::string bytes = "a\r\n" + std::string(length, 'b') + end + "c\r\n";
-      for (std::size_t cut : {0, 1, 3, 50, 64, 103, 104, 105}) {
+      for (const std::size_t cut : {0u, 1u, 3u, 50u, 64u, 103u, 104u, 105u}) {
         std::vector<std::size_t> cuts;
         if (cut > 0 && cut < bytes.size()) cuts.push_back(cut);
         expect_same_count(bytes, cuts, kLimit,

@@ -14,6 +14,7 @@
 #include "data/plain_ride_reader.h"
 #include "data/ride_file.h"
 #include "memory_file_host.h"
+#include "ride_fixtures.h"
 
 namespace velotrak {
 namespace {
@@ -94,14 +95,13 @@ Outcome<std::uint64_t> file_line_count(const std::string& bytes, std::size_t chu
   });
 }
 
-const std::string kRide = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
 
 // Ordinary rides with one special byte (or a few) at every offset of the
 // first 200 bytes, read in blocks of 97 bytes, and at every offset around
 // the end of a block of 1000 bytes.
 TEST(RideFilePaths, SpecialBytesAtEveryOffset) {
   std::string base;
-  while (base.size() < 1400) base += kRide;
+  while (base.size() < 1400) base += kSunnyRide;
   const std::vector<std::string> specials = {"\r"s, "\n"s, "\n\r"s, "\0"s, "\x1a"s, "\""s,
                                              ","s, " "s, "\r\n\r\n"s, "E99"s};
   std::vector<std::size_t> offsets;
@@ -132,9 +132,9 @@ TEST(RideFilePaths, RandomBytes) {
     // the last 300 bytes of a block.
     const std::size_t size = round < 1450 ? random() % 900 : kBlock - 300 + random() % 600;
     std::string bytes;
-    while (bytes.size() < size) bytes += kRide;
+    while (bytes.size() < size) bytes += kSunnyRide;
     bytes.resize(size);
-    const unsigned rate = 3 + random() % 80;
+    const auto rate = static_cast<unsigned>(3 + random() % 80);
     for (char& c : bytes) {
       if (random() % rate == 0) c = rare[random() % (rare.size() - (round % 4 == 0 ? 0 : 1))];
     }
@@ -152,7 +152,7 @@ TEST(RideFilePaths, RandomBytes) {
 // A line longer than the text limit is "Out of string space" for the count
 // as for the line reader; one of exactly the limit is counted.
 TEST(RideFilePaths, CountOfALineOverTheLimit) {
-  for (const std::size_t extra : {0, 1}) {
+  for (const std::size_t extra : {0u, 1u}) {
     const std::string bytes = "a\r\n" + std::string(RideFile::max_text_size + extra, 'b') + "\r\nc";
     const Outcome<std::uint64_t> got = file_line_count(bytes, kBlock);
     EXPECT_EQ(got, plain_line_count(bytes)) << extra;
@@ -202,7 +202,7 @@ Outcome<std::vector<RideRecord>> filtered(const std::string& bytes, const RideQu
 // cut at the end: every query finds what the plain reading finds.
 TEST(RideFilePaths, FindRecordFindsWhatThePlainReadingFinds) {
   const std::vector<std::string> rides = {
-      kRide,
+      kSunnyRide,
       "\"6-12-91\",25.50,1.2345E3,20.25,12.5,1.5,\"Sunny\"\r\n",  // same values, other texts
       "\"7-12-91\",  25.5 ,1234.5,20.25,12.5,1.5,\"a, b\"\r\n",   // blanks around a number
       "6-12-91,25.5,1234.5,20.25,12.5,1.5,Sunny\r\n",             // unquoted texts
@@ -244,7 +244,7 @@ TEST(RideFilePaths, FindRecordFindsWhatThePlainReadingFinds) {
     std::string bytes;
     const int count = 1 + static_cast<int>(random() % 40);
     for (int i = 0; i < count; ++i) bytes += rides[random() % rides.size()];
-    if (round % 5 == 4) bytes += damaged[random() % damaged.size()] + kRide;
+    if (round % 5 == 4) bytes += damaged[random() % damaged.size()] + kSunnyRide;
     if (round % 17 == 16) bytes.insert(random() % bytes.size(), 1, '\0');
     const std::size_t chunk = 1 + random() % 300;
     for (const RideQuery& query : queries) {

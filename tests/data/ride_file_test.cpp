@@ -25,6 +25,7 @@
 
 #include "failure.h"
 #include "temp_directory.h"
+#include "ride_fixtures.h"
 
 namespace velotrak {
 namespace {
@@ -60,15 +61,14 @@ RideRecord ride(std::string date, Single a, Single b, Single c, Single d, Single
   return RideRecord{std::move(date), a, b, c, d, e, std::move(comments)};
 }
 
-const std::string kExampleLine = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
 
 TEST_F(RideFileTest, ExampleRideIsWrittenAsThe46ByteLineAndReadBack) {
   const RideRecord example = ride("6-12-91", 25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, "Sunny");
   file_.open_file("RideInfo.dat", OpenMode::append);
   file_.write_record(example);
   file_.close_file();
-  ASSERT_EQ(kExampleLine.size(), 46u);
-  EXPECT_EQ(get("RideInfo.dat"), kExampleLine);
+  ASSERT_EQ(kSunnyRide.size(), 46u);
+  EXPECT_EQ(get("RideInfo.dat"), kSunnyRide);
 
   file_.open_file("RideInfo.dat", OpenMode::read);
   ASSERT_FALSE(file_.at_end());
@@ -93,6 +93,8 @@ struct ReadCase {
   std::vector<RideRecord> records;
   bool then_past_end = false;  // the next read_record fails
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 const RideRecord kDC = ride("d", 1, 2, 3, 4, 5, "c");
 
@@ -153,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"FieldsLongerThan255Bytes",
                  "\"" + std::string(70000, 'x') + "\",1,2,3,4,5," + std::string(300, 'y') + "\r\n",
                  {ride(std::string(70000, 'x'), 1, 2, 3, 4, 5, std::string(300, 'y'))}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // read_record into the caller's record gives the records read_record()
 // returns, nothing left over from the record's earlier strings, and quoted
@@ -242,6 +244,8 @@ struct LineCase {
   std::vector<std::string> lines;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class ReadLineTest : public RideFileTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(ReadLineTest, ReadsTheLines) {
@@ -274,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ZeroAndEndByteInALaterBlock",
                  std::string(65535, 'x') + "\0\r\0\n"s + std::string(70000, 'y') + "\0\x1az\r\n"s,
                  {std::string(65535, 'x'), std::string(70000, 'y')}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(RideFileTest, FileOfZeroBytesIsAtItsEnd) {
   put("r.dat", "\0\0"s);
@@ -317,6 +321,8 @@ struct AppendCase {
   std::string after;
 };
 
+void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
+
 class AppendTest : public RideFileTest, public ::testing::WithParamInterface<AppendCase> {};
 
 TEST_P(AppendTest, WritesAtTheEndOfTheData) {
@@ -331,26 +337,26 @@ TEST_P(AppendTest, WritesAtTheEndOfTheData) {
 INSTANTIATE_TEST_SUITE_P(
     Files, AppendTest,
     ::testing::Values(
-        AppendCase{"Empty", "", kExampleLine},
-        AppendCase{"AfterLastLine", "a\r\n", "a\r\n" + kExampleLine},
-        AppendCase{"OverTheEndByte", "a\r\n\x1a", "a\r\n" + kExampleLine},
+        AppendCase{"Empty", "", kSunnyRide},
+        AppendCase{"AfterLastLine", "a\r\n", "a\r\n" + kSunnyRide},
+        AppendCase{"OverTheEndByte", "a\r\n\x1a", "a\r\n" + kSunnyRide},
         AppendCase{"OverPaddingAfterTheEndByte",
-                   "a\r\n\x1a" + std::string(300, ' ') + "\r\n\0\t\x1a"s, "a\r\n" + kExampleLine},
+                   "a\r\n\x1a" + std::string(300, ' ') + "\r\n\0\t\x1a"s, "a\r\n" + kSunnyRide},
         // A last line without its line end gets one before the record.
-        AppendCase{"AfterAHalfLine", "a", "a\r\n" + kExampleLine},
-        AppendCase{"AfterAHalfLineAndZeroBytes", "a\0\0"s, "a\0\0\r\n"s + kExampleLine},
-        AppendCase{"AfterAHalfLineAndAnEndByte", "a\x1a\r\n", "a\r\n" + kExampleLine},
-        AppendCase{"AfterAnLfOnlyLine", "a\n", "a\n" + kExampleLine},
-        AppendCase{"AfterALoneCr", "a\r", "a\r" + kExampleLine},
-        AppendCase{"AfterZeroBytesOnly", "\0\0"s, "\0\0"s + kExampleLine},
-        AppendCase{"AfterALineAndZeroBytes", "a\r\n\0"s, "a\r\n\0"s + kExampleLine}),
-    [](const auto& info) { return std::string(info.param.name); });
+        AppendCase{"AfterAHalfLine", "a", "a\r\n" + kSunnyRide},
+        AppendCase{"AfterAHalfLineAndZeroBytes", "a\0\0"s, "a\0\0\r\n"s + kSunnyRide},
+        AppendCase{"AfterAHalfLineAndAnEndByte", "a\x1a\r\n", "a\r\n" + kSunnyRide},
+        AppendCase{"AfterAnLfOnlyLine", "a\n", "a\n" + kSunnyRide},
+        AppendCase{"AfterALoneCr", "a\r", "a\r" + kSunnyRide},
+        AppendCase{"AfterZeroBytesOnly", "\0\0"s, "\0\0"s + kSunnyRide},
+        AppendCase{"AfterALineAndZeroBytes", "a\r\n\0"s, "a\r\n\0"s + kSunnyRide}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Two old logs joined with cat, each ending in its end mark: an append at
 // the first mark would write over the second log. It is refused before
 // anything is written, naming the mark, the rides after it and the way out.
 TEST_F(RideFileTest, AnAppendIsRefusedWhereRidesFollowTheEndMark) {
-  const std::string before = kExampleLine + "\x1a" + kExampleLine + kExampleLine + "\x1a";
+  const std::string before = kSunnyRide + "\x1a" + kSunnyRide + kSunnyRide + "\x1a";
   put("r.dat", before);
   file_.open_file("r.dat", OpenMode::append);
   try {
@@ -448,17 +454,17 @@ TEST_F(RideFileTest, OperationsAgainstTheMode) {
 }
 
 TEST_F(RideFileTest, NamesAreMatchedWithoutRegardToCase) {
-  put("RideInfo.dat", kExampleLine);
+  put("RideInfo.dat", kSunnyRide);
   for (const char* name : {"Rideinfo.dat", "RIDEINFO.DAT", "rideinfo.dat"}) {
     SCOPED_TRACE(name);
     file_.open_file(name, OpenMode::read);
-    EXPECT_EQ(file_.read_line(), kExampleLine.substr(0, 44));
+    EXPECT_EQ(file_.read_line(), kSunnyRide.substr(0, 44));
     file_.close_file();
   }
   file_.open_file("RIDEINFO.DAT", OpenMode::append);
   file_.write_record(ride("x", 1, 2, 3, 4, 5, "y"));
   file_.close_file();
-  EXPECT_EQ(get("RideInfo.dat"), kExampleLine + "\"x\",1,2,3,4,5,\"y\"\r\n");
+  EXPECT_EQ(get("RideInfo.dat"), kSunnyRide + "\"x\",1,2,3,4,5,\"y\"\r\n");
 
   file_.open_file("NewRides.DAT", OpenMode::append);
   file_.close_file();
@@ -504,13 +510,13 @@ TEST_F(RideFileTest, ReadOnlyFileCannotBeAppendedTo) {
 }
 
 TEST_F(RideFileTest, FullDiskLeavesNoHalfLine) {
-  const std::string before = kExampleLine + "\x1a" + "\r\n  \x1a";
+  const std::string before = kSunnyRide + "\x1a" + "\r\n  \x1a";
   put("r.dat", before);
   const int status = in_child([] {
     // The size limit lets the cut file grow by 20 bytes: the line is
     // written in part, then the write fails.
     ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{kExampleLine.size() + 20, kExampleLine.size() + 20};
+    const rlimit limit{kSunnyRide.size() + 20, kSunnyRide.size() + 20};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
     PosixFileHost file_files;
     RideFile file{file_files};
@@ -521,7 +527,7 @@ TEST_F(RideFileTest, FullDiskLeavesNoHalfLine) {
   });
   EXPECT_EQ(status, 0);
   // Cut at the end of the data, and the half-written line taken back.
-  EXPECT_EQ(get("r.dat"), kExampleLine);
+  EXPECT_EQ(get("r.dat"), kSunnyRide);
 }
 
 // Only a regular file holds rides: a FIFO, a device or a socket, also behind
@@ -593,7 +599,7 @@ void replace_by_rename(const std::string& name, const std::string& bytes) {
 }
 
 TEST_F(RideFileTest, AppendFollowsAFileReplacedByRename) {
-  put("r.dat", kExampleLine);
+  put("r.dat", kSunnyRide);
   file_.open_file("R.DAT", OpenMode::append);
   file_.write_record(ride("a", 1, 2, 3, 4, 5, ""));
   replace_by_rename("r.dat", "\"new\",1,2,3,4,5,\"\"\r\n");
@@ -605,7 +611,7 @@ TEST_F(RideFileTest, AppendFollowsAFileReplacedByRename) {
 // Another program holds the lock, puts a new file under the name and lets
 // the lock go while this one waits for it: the record lands in the new file.
 TEST_F(RideFileTest, AppendWaitingForTheLockLandsInTheFileThatReplacedIt) {
-  put("r.dat", kExampleLine);
+  put("r.dat", kSunnyRide);
   file_.open_file("r.dat", OpenMode::append);
   int locked[2];
   int writing[2];

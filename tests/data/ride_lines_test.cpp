@@ -14,13 +14,13 @@
 #include "data/plain_ride_reader.h"
 #include "data/ride_file.h"
 #include "memory_file_host.h"
+#include "ride_fixtures.h"
 
 namespace velotrak {
 namespace {
 
 using namespace std::string_literals;
 
-const std::string kRide = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"";
 const RideRecord kSunny{"6-12-91", 25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, "Sunny"};
 const RideRecord kDC{"d", 1, 2, 3, 4, 5, "c"};
 
@@ -36,7 +36,7 @@ struct LineCase {
 // Each line through both readings: the same answer, and the one expected.
 TEST(ParseRideLine, Lines) {
   const LineCase cases[] = {
-      {"usual", kRide, "", kSunny},
+      {"usual", kSunnyRideFields, "", kSunny},
       {"empty texts and numbers", "\"\",,,,,,\"\"", "", {"", 0, 0, 0, 0, 0, ""}},
       {"blanks around the fields", "  \"d\" , 1 , 2,3,4,5 ,  \"c\"  ", "", kDC},
       {"unquoted texts", "d,1,2,3,4,5,c", "", kDC},
@@ -70,7 +70,7 @@ TEST(ParseRideLine, Lines) {
        line_damage::text_after_last_field, {}},
       // The quote ends the date early: every field after it shifts by one.
       {"quote inside a text", "\"a\"b\",1,2,3,4,5,\"c\"", line_damage::text_after_last_field, {}},
-      {"two rides joined", kRide + kRide, line_damage::text_after_last_field, {}},
+      {"two rides joined", kSunnyRideFields + kSunnyRideFields, line_damage::text_after_last_field, {}},
       {"number too large", "\"d\",1,2,1E+39,4,5,\"c\"", "Overflow", {}},
       {"suffix that does not fit", "\"d\",1,2,3,1.5%,5,\"c\"", "Type mismatch", {}},
   };
@@ -96,11 +96,11 @@ TEST(ParseRideLine, QuickReadingAgreesWithThePlainReading) {
   const std::vector<std::string> specials = {"\0"s, "\""s, ","s, " "s, "\t"s, "x"s, "E99"s,
                                              "%"s, "&"s, ",,"s, "\"\""s, "1E39"s};
   for (const std::string& special : specials) {
-    for (std::size_t at = 0; at <= kRide.size(); ++at) {
-      std::string line = kRide;
+    for (std::size_t at = 0; at <= kSunnyRideFields.size(); ++at) {
+      std::string line = kSunnyRideFields;
       line.replace(at, std::min(special.size(), line.size() - at), special);
       lines.push_back(line);
-      line = kRide;
+      line = kSunnyRideFields;
       line.insert(at, special);
       lines.push_back(line);
     }
@@ -108,8 +108,8 @@ TEST(ParseRideLine, QuickReadingAgreesWithThePlainReading) {
   std::mt19937 random(20261225);
   const std::string rare = "\0\",,, \t.-E9x%&"s;
   for (int round = 0; round < 20000; ++round) {
-    std::string line = round % 2 == 0 ? kRide : "\"" + std::to_string(round) + "\",1,,3,4,5,\"\"";
-    const unsigned rate = 2 + random() % 30;
+    std::string line = round % 2 == 0 ? kSunnyRideFields : "\"" + std::to_string(round) + "\",1,,3,4,5,\"\"";
+    const auto rate = static_cast<unsigned>(2 + random() % 30);
     for (char& c : line) {
       if (random() % rate == 0) c = rare[random() % rare.size()];
     }
@@ -191,7 +191,7 @@ TEST(RideLines, LineEnds) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(plain_lines(c.bytes), c.lines);
     EXPECT_EQ(split_in_memory(c.bytes), c.lines);
-    for (const std::size_t chunk : {1, 2, 3, 7, 65536}) {
+    for (const std::size_t chunk : {1u, 2u, 3u, 7u, 65536u}) {
       EXPECT_EQ(split_from_file(c.bytes, chunk), c.lines) << chunk;
     }
   }
@@ -216,9 +216,9 @@ TEST(RideLines, RandomFilesInRandomBlocks) {
     // Some files span several of the reader's 64 KiB blocks.
     const std::size_t size = round % 100 == 99 ? 150000 + random() % 50000 : random() % 700;
     std::string bytes;
-    while (bytes.size() < size) bytes += kRide + "\r\n";
+    while (bytes.size() < size) bytes += kSunnyRideFields + "\r\n";
     bytes.resize(size);
-    const unsigned rate = 3 + random() % 100;
+    const auto rate = static_cast<unsigned>(3 + random() % 100);
     for (char& c : bytes) {
       if (random() % rate == 0) c = rare[random() % (rare.size() - (round % 3 == 0 ? 0 : 1))];
     }
@@ -235,7 +235,7 @@ TEST(RideLines, RandomFilesInRandomBlocks) {
 // begins at the line's end is no empty text but the end of the data.)
 TEST(RideLines, RidesAreWhatTheScreensReaderReads) {
   const std::vector<std::string> rides = {
-      kRide,
+      kSunnyRideFields,
       "\"6-12-91\" , 25.50 ,1.2345E3,20.25,12.5,1.5,\"Sunny\"  ",
       "6-12-91,25.5,1234.5,,12.5,1.5,Sunny",
       "\" a, b \",0,-1,1E-50,&H7FFF,5%,\"\"",
@@ -272,10 +272,10 @@ TEST(RideLines, RidesAreWhatTheScreensReaderReads) {
 // A line longer than the text limit is damage, its bytes not kept; the
 // lines after it are read as usual. One of exactly the limit is kept.
 TEST(RideLines, LineOverTheTextLimit) {
-  for (const std::size_t extra : {0, 1}) {
+  for (const std::size_t extra : {0u, 1u}) {
     SCOPED_TRACE(extra);
     const std::string bytes =
-        kRide + "\r\n" + std::string(kMaxTextSize + extra, 'x') + "\r\n" + kRide;
+        kSunnyRideFields + "\r\n" + std::string(kMaxTextSize + extra, 'x') + "\r\n" + kSunnyRideFields;
     MemoryFileHost host(bytes, 65536);
     const std::unique_ptr<OpenFile> file = host.open("R.DAT", OpenMode::read);
     RideLines lines(*file);
@@ -284,7 +284,7 @@ TEST(RideLines, LineOverTheTextLimit) {
     EXPECT_TRUE(line.is_ride());
     ASSERT_TRUE(lines.next(line));
     EXPECT_EQ(line.number, 2u);
-    EXPECT_EQ(line.offset, kRide.size() + 2);
+    EXPECT_EQ(line.offset, kSunnyRideFields.size() + 2);
     EXPECT_EQ(line.end, LineEnd::cr_lf);
     if (extra == 1) {
       EXPECT_EQ(line.damage, "Out of string space");
@@ -304,7 +304,7 @@ TEST(RideLines, LineOverTheTextLimit) {
 // RideFile hands out the lines of the file it has open from its first byte,
 // whatever it has read so far, in both modes.
 TEST(RideLines, OfTheFileOpenOnTheChannel) {
-  const std::string bytes = kRide + "\r\n\"e\",1,2,3,4,5,\"f\"\r\n";
+  const std::string bytes = kSunnyRideFields + "\r\n\"e\",1,2,3,4,5,\"f\"\r\n";
   for (const OpenMode mode : {OpenMode::read, OpenMode::append}) {
     MemoryFileHost host(bytes, 65536);
     RideFile file(host);

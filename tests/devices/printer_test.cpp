@@ -51,6 +51,8 @@ struct StatementCase {
   std::string expected;
 };
 
+void PrintTo(const StatementCase& c, std::ostream* os) { *os << c.name; }
+
 class PrinterStatements : public ::testing::TestWithParam<StatementCase> {};
 
 TEST_P(PrinterStatements, SendsExactBytes) {
@@ -90,6 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"number_fits_at_77", {text(std::string(77, 'x'), false), number(5.0f)}, std::string(77, 'x') + " 5 " + crlf() + crlf()},
         StatementCase{"number_moves_at_78", {text(std::string(78, 'x'), false), number(5.0f)}, std::string(78, 'x') + crlf() + " 5 " + crlf()},
         StatementCase{"form_feed_item", {text("\x0c")}, "\x0c\r\n"},
+        // A backspace at the start of the line leaves the head there: 80
+        // bytes after it still fill the line.
+        StatementCase{"backspace_at_line_start", {text("\b" + k80)}, "\b" + k80 + crlf() + crlf()},
         // A 13 in the text goes out as 13 10, and a 10 right after it is
         // not sent a second time; a lone 10 is sent as it is.
         StatementCase{"cr_in_text", {text("a\rb")}, "a\r\nb\r\n"},
@@ -108,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"long_item_after_text", {text("x", false), text(std::string(256, 'z'))},
                       "x\r\n" + std::string(80, 'z') + crlf() + std::string(80, 'z') + crlf() + std::string(80, 'z') + crlf() +
                           std::string(16, 'z') + crlf()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(Printer, OpensAtFirstByteAndStaysOpenAcrossPrintouts) {
   Sink sink;

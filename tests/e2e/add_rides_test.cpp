@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "harness/velotrak_screens.h"
+#include "ride_fixtures.h"
 
 namespace velotrak::e2e {
 namespace {
@@ -20,7 +21,6 @@ const char kCtrlC[] = "\x03";
 
 // A ride as the file holds it, each line ending in CR LF.
 const char kExistingRide[] = "\"1-2-91\",30,1000,10,15,.6666667,\"Old\"\r\n";
-const char kSunnyRide[] = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
 
 std::string bar(int n) {
   std::string out;
@@ -337,8 +337,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "Comments:? Half*Break*", std::string(kExistingRide) + kSunnyRide},
         BreakInComment{"SigintAfterLeft", "", false, Key::Left, 15, false, "Comments:? Hal*Break*",
                        ""}),
-    [](const ::testing::TestParamInfo<BreakInComment>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<BreakInComment>& case_info) {
+      return std::string(case_info.param.name);
     });
 
 TEST_F(AddRides, KilledWhileACommentIsTypedKeepsEveryCompletedRide) {
@@ -481,7 +481,7 @@ TEST_P(AltEscInLine, KeepsTheTypedLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, AltEscInLine, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "TwoReads" : "OneRead"; });
+                         [](const auto& case_info) { return case_info.param ? "TwoReads" : "OneRead"; });
 
 TEST_F(AddRides, CursorMarkFollowsTheInsertFlag) {
   start_form();

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "harness/velotrak_screens.h"
+#include "ride_fixtures.h"
 
 namespace velotrak::e2e {
 namespace {
@@ -242,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"InSubdirectory",
                    {{"old/y.dat", kRide}}, false, "OLD\\Y.DAT", "OLD\\Y.DAT",
                    {{"RideInfo.dat", ""}, {"old", "<dir>"}, {"old/y.dat", kRide}}}),
-    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ChangeCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(ChangeCountTest, RidesAddedAfterChangeGoToTheNewFile) {
   start_at_menu();
@@ -260,7 +261,7 @@ TEST_F(ChangeCountTest, RidesAddedAfterChangeGoToTheNewFile) {
         << s.dump();
     s.send(std::string(typed) + "\r");
   }
-  const std::string line = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
+  const std::string& line = kSunnyRide;
   ASSERT_TRUE(s.wait_until([&] { return s.dir().read_file("BIKE.91") == line; }, kDefaultTimeout,
                            "the ride in BIKE.91"));
   ASSERT_TRUE(wait_for_prompt(8, "Date of Ride:? "));
@@ -337,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The data ends at 0x1A; a last line without its line end counts.
         CountCase{"EndMarkAndLastLineWithoutEnd", "MARK.DAT",
                   std::string(kRide) + "last line\x1a" + kRide, "mark.dat", "MARK.DAT", 2}),
-    [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CountCase>& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(ChangeCountTest, CountedFileIsUsedByTheNextOption) {
   s.dir().write_file("other.dat", kRide);
@@ -397,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadName{"ChangeMissingDirectory", 'C', "nodir/x.dat", "Path not found"},
                       BadName{"CountMissingFile", 'T', "nofile.dat", "File not found"},
                       BadName{"CountMissingDirectory", 'T', "nodir/x.dat", "Path not found"}),
-    [](const ::testing::TestParamInfo<BadName>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadName>& case_info) { return std::string(case_info.param.name); });
 
 // The line editor keeps 255 bytes of the 300 typed: the name is what the
 // rider sees on the screen, a legal host name, and that file is created.

@@ -21,6 +21,7 @@
 
 #include "harness/velotrak_screens.h"
 #include "processes.h"
+#include "ride_fixtures.h"
 
 namespace velotrak::e2e {
 namespace {
@@ -28,7 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-const std::string kRide1 = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
 const std::string kRide2 = "\"6-13-91\",30,1254.5,20,15,1.333333,\"Caf\x82\"\r\n";
 const std::string kRide3 = "\"6-14-91\",28,1270,15.5,14,1.1,\"Rain\"\r\n";
 
@@ -61,7 +61,7 @@ std::vector<std::string> edit_folders(const ScratchDir& dir) {
 
 TEST(Check, NamesEveryDamagedAndDoubtfulLine) {
   ScratchDir dir;
-  dir.write_file("RideInfo.dat", kRide1 + "\"6-13-91\",30,1254.5,20\r\n15,1.333333,\"Caf\x82\"\r\n" +
+  dir.write_file("RideInfo.dat", kSunnyRide + "\"6-13-91\",30,1254.5,20\r\n15,1.333333,\"Caf\x82\"\r\n" +
                                      kRide3 + kRide3 + "\"someday\",1,1200,3,4,5,\"x\"\n");
   const HeadlessResult result = velotrak(dir, {"check"});
   ASSERT_TRUE(result.status);
@@ -82,7 +82,7 @@ TEST(Check, NamesEveryDamagedAndDoubtfulLine) {
             "4 rides, 2 errors, 7 warnings\n");
   EXPECT_EQ(result.err, "");
 
-  dir.write_file("B.91", kRide1 + kRide2);
+  dir.write_file("B.91", kSunnyRide + kRide2);
   const HeadlessResult good = velotrak(dir, {"check", "--no-warn=average", "b.91"});
   EXPECT_EQ(good.status, ExitStatus::exit_code(0));
   EXPECT_EQ(good.out, "2 rides, 0 errors, 0 warnings\n");
@@ -97,7 +97,7 @@ TEST(Check, NamesEveryDamagedAndDoubtfulLine) {
 // over them.
 TEST(Check, TheRidesAfterAnEndMarkAreNamedByEveryReader) {
   ScratchDir dir;
-  const std::string joined = kRide1 + "\x1a" + kRide2 + kRide3 + "\x1a";
+  const std::string joined = kSunnyRide + "\x1a" + kRide2 + kRide3 + "\x1a";
   dir.write_file("RideInfo.dat", joined);
   const std::string named =
       "velotrak: RideInfo.dat: line 2: an end-of-data mark (0x1A): the 2 rides after it are not "
@@ -134,7 +134,7 @@ TEST(Check, AFileNamedDashIsStandardInput) {
 
 TEST(Edit, AChangedRideIsSavedWithTheModeAndTheOldContentKept) {
   ScratchDir dir;
-  dir.write_file("RideInfo.dat", kRide1 + kRide2);
+  dir.write_file("RideInfo.dat", kSunnyRide + kRide2);
   fs::permissions(dir / "RideInfo.dat", fs::perms::owner_read | fs::perms::owner_write |
                                             fs::perms::group_read);
   // The copy is UTF-8 with LF line ends: é is typed as é, and ü saved as 0x81.
@@ -147,7 +147,7 @@ TEST(Edit, AChangedRideIsSavedWithTheModeAndTheOldContentKept) {
   EXPECT_EQ(result.out, "RideInfo.dat: 2 rides saved; the old content is in RideInfo.dat~\n");
   EXPECT_EQ(dir.read_file("RideInfo.dat"),
             "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sonnig \x81" "ber\"\r\n" + kRide2);
-  EXPECT_EQ(dir.read_file("RideInfo.dat~"), kRide1 + kRide2);
+  EXPECT_EQ(dir.read_file("RideInfo.dat~"), kSunnyRide + kRide2);
   EXPECT_EQ(fs::status(dir / "RideInfo.dat").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_TRUE(edit_folders(dir).empty()) << "the copy's folder stayed";
@@ -156,7 +156,7 @@ TEST(Edit, AChangedRideIsSavedWithTheModeAndTheOldContentKept) {
 TEST(Edit, ADeletedRideThroughASymbolicLinkAndAnEditorWithOptions) {
   ScratchDir dir;
   fs::create_directory(dir / "log");
-  dir.write_file("log/rides.dat", kRide1 + kRide2 + kRide3);
+  dir.write_file("log/rides.dat", kSunnyRide + kRide2 + kRide3);
   fs::create_symlink("log/rides.dat", dir / "BIKE.DAT");
   Environment env = editor(dir, "[ \"$1\" = --keep ] || exit 4\nsed -i '/6-13-91/d' \"$2\"\n");
   env.set("VISUAL", (dir / "editor.sh").string() + " --keep");
@@ -165,13 +165,13 @@ TEST(Edit, ADeletedRideThroughASymbolicLinkAndAnEditorWithOptions) {
   EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
   // The link still leads to the file, which holds the new content.
   EXPECT_TRUE(fs::is_symlink(dir / "BIKE.DAT"));
-  EXPECT_EQ(dir.read_file("log/rides.dat"), kRide1 + kRide3);
-  EXPECT_EQ(dir.read_file("log/rides.dat~"), kRide1 + kRide2 + kRide3);
+  EXPECT_EQ(dir.read_file("log/rides.dat"), kSunnyRide + kRide3);
+  EXPECT_EQ(dir.read_file("log/rides.dat~"), kSunnyRide + kRide2 + kRide3);
 }
 
 TEST(Edit, AnErrorIsShownThenMendedOnTheSecondEdit) {
   ScratchDir dir;
-  dir.write_file("RideInfo.dat", kRide1 + kRide2);
+  dir.write_file("RideInfo.dat", kSunnyRide + kRide2);
   // The first run drops a field, the second puts it back with a new value.
   const Environment env = editor(dir,
                                  "if [ -e \"$1.once\" ]; then\n"
@@ -193,7 +193,7 @@ TEST(Edit, AnErrorIsShownThenMendedOnTheSecondEdit) {
 
 TEST(Edit, DiscardedOrUnansweredChangesWriteNothing) {
   ScratchDir dir;
-  dir.write_file("RideInfo.dat", kRide1 + kRide2);
+  dir.write_file("RideInfo.dat", kSunnyRide + kRide2);
   const Environment env = editor(dir, "sed -i 's/Sunny/5 \u20ac/' \"$1\"\n");
   const HeadlessResult discarded = velotrak(dir, {"edit"}, env, "d\n");
   EXPECT_EQ(discarded.status, ExitStatus::exit_code(1));
@@ -214,7 +214,7 @@ TEST(Edit, DiscardedOrUnansweredChangesWriteNothing) {
                                 copy + "\n"),
             std::string::npos)
       << unanswered.err;
-  EXPECT_EQ(dir.read_file("RideInfo.dat"), kRide1 + kRide2);
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), kSunnyRide + kRide2);
   EXPECT_FALSE(dir.exists("RideInfo.dat~"));
 }
 
@@ -241,7 +241,7 @@ TEST(Edit, AnEditorThatChangesNothingWritesNothing) {
 // rides.
 TEST(Edit, ARideAddedMeanwhileIsKeptAfterTheEditedOnes) {
   ScratchDir dir;
-  dir.write_file("RideInfo.dat", kRide1 + kRide2);
+  dir.write_file("RideInfo.dat", kSunnyRide + kRide2);
   const Environment env = editor(
       dir,
       "sed -i 's/Sunny/Windy/' \"$1\"\n"
@@ -259,7 +259,7 @@ TEST(Edit, ARideAddedMeanwhileIsKeptAfterTheEditedOnes) {
 
 TEST(Edit, AFileChangedOtherwiseMeanwhileIsLeftAsItIs) {
   ScratchDir dir;
-  dir.write_file("RideInfo.dat", kRide1 + kRide2);
+  dir.write_file("RideInfo.dat", kSunnyRide + kRide2);
   const Environment env = editor(dir,
                                  "sed -i 's/Sunny/Windy/' \"$1\"\n"
                                  "printf '%s' 'another program' > RideInfo.dat\n");
@@ -279,7 +279,7 @@ TEST(Edit, AFileChangedOtherwiseMeanwhileIsLeftAsItIs) {
 // nothing written, what the rider typed kept.
 TEST(Edit, AnEndRequestWhileTheEditorRunsKeepsTheEditedCopy) {
   ScratchDir dir;
-  dir.write_file("RideInfo.dat", kRide1 + kRide2);
+  dir.write_file("RideInfo.dat", kSunnyRide + kRide2);
   // The editor says who it is ($$ stays the same through its exec), then
   // waits.
   const Environment env =
@@ -322,8 +322,8 @@ TEST(Edit, AnEndRequestWhileTheEditorRunsKeepsTheEditedCopy) {
   for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(n));
   close(err_pipe[0]);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(dir.read_file("RideInfo.dat"), kRide1 + kRide2);
+  EXPECT_EQ(WEXITSTATUS(status), 143);  // 128 + SIGTERM
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), kSunnyRide + kRide2);
   ASSERT_EQ(edit_folders(dir).size(), 1u);
   EXPECT_EQ(err, "velotrak: ended by a signal; nothing written; the edited copy is kept as " +
                      (dir / edit_folders(dir)[0] / "RideInfo.dat").string() + "\n");
@@ -364,7 +364,7 @@ TEST(Edit, ARideWaitingForTheLockWhileTheEditSavesLandsInTheNewFile) {
   int edit_first = 0;
   for (int round = 0; round < 5; ++round) {
     ScratchDir dir;
-    dir.write_file("RideInfo.dat", kRide1 + kRide2);
+    dir.write_file("RideInfo.dat", kSunnyRide + kRide2);
     const Environment env = editor(dir, "sed -i 's/Sunny/Windy/' \"$1\" && touch edited\n");
     const int held = open((dir / "RideInfo.dat").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
@@ -391,7 +391,7 @@ TEST(Edit, ARideWaitingForTheLockWhileTheEditSavesLandsInTheNewFile) {
         << "round " << round;
     // The old content kept is the file as the edit replaced it: without the
     // ride when the edit took the lock first (A then followed the rename).
-    if (dir.read_file("RideInfo.dat~") == kRide1 + kRide2) ++edit_first;
+    if (dir.read_file("RideInfo.dat~") == kSunnyRide + kRide2) ++edit_first;
   }
   RecordProperty("edit_first", edit_first);
 }

@@ -43,9 +43,9 @@ TEST_P(HelpAndVersion, PrintAndExitWithoutTouchingAFile) {
 
 INSTANTIATE_TEST_SUITE_P(Options, HelpAndVersion,
                          ::testing::Values("--help", "-h", "--version", "-V"),
-                         [](const auto& info) {
+                         [](const auto& case_info) {
                            std::string name;
-                           for (char c : info.param) {
+                           for (char c : case_info.param) {
                              if (c != '-') name += c;
                            }
                            return name;
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"StrayArgument", {"x"}, "velotrak: unexpected argument 'x'"},
         Refused{"BadValue", {"stats", "--by", "day"}, "velotrak: invalid value 'day' for '--by'"},
         Refused{"ImportWithoutTrack", {"import"}, "velotrak: import needs RECORDING..."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Without arguments the program is the one it always was: headless, from
 // piped keys, it creates its data file and ends at Q.

@@ -68,7 +68,7 @@ TEST(BashCompletion, CommandsOptionsValuesAndFiles) {
     Words offered;
   } cases[] = {
       {{"velotrak", ""}, {"--help", "--version", "-V", "-h", "calendar", "check", "edit", "export",
-                          "help", "import", "parts", "progress", "records", "stats"}},
+                          "help", "import", "parts", "progress", "records", "report", "stats"}},
       {{"velotrak", "e"}, {"edit", "export"}},
       {{"velotrak", "parts", "--format", ""}, {"json", "text"}},
       {{"velotrak", "stats", "--"},

@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
         // written, though another replaced the one open when it was begun.
         // (Fewer rides: most of them wait for the lock.)
         AppendCase{"WhileTheFileIsReplacedByRename", std::string(kOld), kOld, true, 500}),
-    [](const ::testing::TestParamInfo<AppendCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<AppendCase>& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace velotrak::e2e

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "harness/velotrak_screens.h"
+#include "ride_fixtures.h"
 
 namespace velotrak::e2e {
 namespace {
@@ -15,7 +16,6 @@ namespace {
 using namespace std::string_literals;
 
 const char kFile[] = "RideInfo.dat";
-const char kSunnyRide[] = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
 const char kSunnyTyped[] = "6-12-91\r25.5\r1234.5\r20.25\r12.5\r1.5\rSunny\r";
 
 class DataFileRules : public VelotrakTest {
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NotAFile{"FifoAtStartUp", "aday\r1\r2\r3\r4\r5\rc\rEND\rq", make_fifo},
                       NotAFile{"LinkToZeroAtStartUp", "q", link_to_zero},
                       NotAFile{"LinkToZeroCounted", "tzero.dat\rq", link_named_zero}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace velotrak::e2e

@@ -124,8 +124,8 @@ TEST_P(EndDuringWork, WhileASpoolerJobIsWaitedFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndDuringWork, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return signal_name(info.param);
+                         [](const ::testing::TestParamInfo<int>& case_info) {
+                           return signal_name(case_info.param);
                          });
 
 // A FIFO that nobody reads is no printer: "Device unavailable" at once

@@ -7,13 +7,13 @@
 #include <signal.h>
 
 #include "compat_support.h"
+#include "ride_fixtures.h"
 
 namespace velotrak::e2e {
 namespace {
 
 const char kFile[] = "RideInfo.dat";
 const char kOldRide[] = "\"1-2-91\",30,1000,10,15,.6666667,\"Old\"\r\n";
-const char kNewRide[] = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
 const char kNewRideTyped[] = "6-12-91\r25.5\r1234.5\r20.25\r12.5\r1.5\rSunny\r";
 const char kNextRideUpToComment[] = "7-1-91\r1\r2\r3\r4\r5\r";
 const char kShellPrompt[] = "velo-sh$ ";
@@ -46,16 +46,16 @@ TEST_P(FaultEnd, WhileACommentIsTypedKeepsTheCompletedRidesOnly) {
   s.send("a");
   ASSERT_TRUE(wait_for_empty_form());
   s.send(kNewRideTyped);
-  ASSERT_TRUE(s.wait_until([&] { return file() == std::string(kOldRide) + kNewRide; },
+  ASSERT_TRUE(s.wait_until([&] { return file() == std::string(kOldRide) + kSunnyRide; },
                            kDefaultTimeout, "the ride written"));
   s.send(std::string(kNextRideUpToComment) + "half a comm");
   // Shown once the program waits for the next key of the comment.
   ASSERT_TRUE(s.wait_for_text(15, "Comments:? half a comm", 1));
-  expect_normal_end_after_signal(std::string(kOldRide) + kNewRide);
+  expect_normal_end_after_signal(std::string(kOldRide) + kSunnyRide);
 }
 
 TEST_P(FaultEnd, AtTheViewPauseLeavesTheFileAsItWas) {
-  const std::string rides = std::string(kOldRide) + kNewRide;
+  const std::string rides = std::string(kOldRide) + kSunnyRide;
   s.dir().write_file(kFile, rides);
   start_at_menu();
   s.send("v");
@@ -97,8 +97,8 @@ TEST_P(FaultEnd, WhileTheShellRunsEndsWhenTheShellReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, FaultEnd, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return signal_name(info.param);
+                         [](const ::testing::TestParamInfo<int>& case_info) {
+                           return signal_name(case_info.param);
                          });
 
 // ---------------------------------------------------------------- hang-up
@@ -153,7 +153,7 @@ void reach_closing_prompt(BarePtyRun& run) {
   run.settle();
 }
 
-const std::string kTwoRides = std::string(kOldRide) + kNewRide;
+const std::string kTwoRides = std::string(kOldRide) + kSunnyRide;
 
 const WaitingPlace kPlaces[] = {
     {"Menu", kOldRide, kOldRide, reach_menu},
@@ -192,9 +192,9 @@ TEST_P(ClosedTerminal, EndsAtOnceWithTheDataFileWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, ClosedTerminal, ::testing::Combine(::testing::ValuesIn(kPlaces), ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<WaitingPlace, bool>>& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) ? "HangupBlocked" : "Hangup");
+    [](const ::testing::TestParamInfo<std::tuple<WaitingPlace, bool>>& case_info) {
+      return std::string(std::get<0>(case_info.param).name) +
+             (std::get<1>(case_info.param) ? "HangupBlocked" : "Hangup");
     });
 
 // A terminal that no longer takes output (a stalled connection) leaves the
@@ -237,8 +237,8 @@ TEST_P(StalledTerminal, EndRequestEndsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminal, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return signal_name(info.param);
+                         [](const ::testing::TestParamInfo<int>& case_info) {
+                           return signal_name(case_info.param);
                          });
 
 }  // namespace

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "velotrak: RideInfo.dat: line 2: an end-of-data mark (0x1A): the 1 ride after "
                   "it is not read; nothing added (velotrak edit joins them)"},
         HostCause{"NoHostCause", "vq", ride_cut_short, "Input past end of file", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace velotrak::e2e

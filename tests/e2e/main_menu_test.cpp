@@ -150,7 +150,7 @@ TEST_P(AltEscAtPause, LeavesThePauseStanding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, AltEscAtPause, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "TwoReads" : "OneRead"; });
+                         [](const auto& case_info) { return case_info.param ? "TwoReads" : "OneRead"; });
 
 // Keys that are no option: the menu stands as before, and nothing of a key
 // sequence leaks out as further choices (ESC O P read as bytes would be P).
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoOption{"ShiftTab", key_bytes(Key::ShiftTab)},
                       NoOption{"CtrlS", "\x13"}, NoOption{"CtrlZ", "\x1a"},
                       NoOption{"CtrlBackslash", "\x1c"}),
-    [](const ::testing::TestParamInfo<NoOption>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<NoOption>& case_info) { return std::string(case_info.param.name); });
 
 // The command shell runs on the normal screen in the terminal's own mode;
 // exit brings the program back with its header and menu.
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShellSetup{"Comspec", "/bin/sh", "/bin/false"},
                       ShellSetup{"ShellWithoutComspec", nullptr, "/bin/sh"},
                       ShellSetup{"NeitherSet", nullptr, nullptr}),
-    [](const ::testing::TestParamInfo<ShellSetup>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ShellSetup>& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace velotrak::e2e

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExistingFile{"EndMarkAndNoFinalLineEnd", "RideInfo.dat",
                      std::string("\"x\",1,2,3,4,5,\"y\"\x1a\"z\",1")},
         ExistingFile{"OtherCase", "rideinfo.DAT", "\"a\",1,2,3,4,5,\"b\"\r\n"}),
-    [](const ::testing::TestParamInfo<ExistingFile>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ExistingFile>& case_info) { return std::string(case_info.param.name); });
 
 // A directory where the data file should be: it cannot be opened for
 // appending (also not by root, unlike a write-protected directory).
@@ -196,8 +196,8 @@ TEST_P(EndSignal, EndsNormallyWithTheTerminalRestored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == SIGTERM ? "Term" : "Hangup");
+                         [](const ::testing::TestParamInfo<int>& case_info) {
+                           return std::string(case_info.param == SIGTERM ? "Term" : "Hangup");
                          });
 
 // Without a terminal: stdin a pipe, stdout a file, no controlling terminal.
@@ -227,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadlessInput{"OtherKeysThenQuit", "x1\r\nq"},
                       HeadlessInput{"HelpThenInputEnds", "h"},
                       HeadlessInput{"HelpKeyThenQuit", "H q"}),
-    [](const ::testing::TestParamInfo<HeadlessInput>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<HeadlessInput>& case_info) {
+      return std::string(case_info.param.name);
     });
 
 TEST(HeadlessReport, GoesToStandardOutputWithoutWaiting) {

@@ -27,21 +27,6 @@ const char kRides[] =
 const char kFinalHint[] = "Press any key to return to main menu...";
 const char kPause[] = "Press any key to continue...";
 
-// Rows 5 to 16 as the category prompt first waits.
-const Rows kCategoryMenu = {
-    {5, ""},
-    {6, "Select a category to search:"},
-    {7, ""},
-    {8, "   Search by:"},
-    {9, "      1) Date"},
-    {10, "      2) Maximum Speed"},
-    {11, "      3) Odometer Reading"},
-    {12, "      4) Trip Distance"},
-    {13, "      5) Average Speed"},
-    {14, "      6) Total Time"},
-    {15, ""},
-    {16, "Category (1-6):?"},
-};
 
 ::testing::AssertionResult rows_are(const TerminalSession& s, const Rows& rows) {
   for (const auto& [row, text] : rows) {
@@ -96,9 +81,7 @@ class SearchTest : public VelotrakTest {
 
 TEST_F(SearchTest, CategoryMenuAsDrawn) {
   start_search();
-  EXPECT_TRUE(header_shown(s));
-  EXPECT_TRUE(rows_are(s, kCategoryMenu));
-  for (int row = 17; row <= 25; ++row) EXPECT_TRUE(s.row_is(row, ""));
+  EXPECT_TRUE(screen_is(s, "search_category_menu"));
   for (int row = 5; row <= 16; ++row) EXPECT_TRUE(row_colour(s, row, 7));
   EXPECT_EQ(s.cursor_row(), 16);
   EXPECT_EQ(s.cursor_col(), 18);
@@ -112,30 +95,7 @@ TEST_F(SearchTest, DateMatchesFollowEachOtherAndScroll) {
   start_search();
   s.send("1\r6-Jun-91\r");
   ASSERT_TRUE(wait_for_final_hint());
-  EXPECT_TRUE(header_shown(s));
-  EXPECT_TRUE(rows_are(s, {
-      {5, "Odometer Reading:   1234.567"},
-      {6, "Trip Distance:      20.25"},
-      {7, "Average Speed:      15"},
-      {8, "Total Time:         1.5"},
-      {9, "Comment:            first"},
-      {10, "Date:              6-Jun-91"},
-      {11, "Maximum Speed:      31"},
-      {12, "Odometer Reading:   1002"},
-      {13, "Trip Distance:      12"},
-      {14, "Average Speed:      12.5"},
-      {15, "Total Time:         3"},
-      {16, "Comment:            second"},
-      {17, "Date:              6-Jun-91"},
-      {18, "Maximum Speed:      18"},
-      {19, "Odometer Reading:   1004"},
-      {20, "Trip Distance:      14"},
-      {21, "Average Speed:      10"},
-      {22, "Total Time:         5"},
-      {23, "Comment:            third date"},
-      {24, kFinalHint},
-      {25, ""},
-  }));
+  EXPECT_TRUE(screen_is(s, "search_three_dates_scrolled"));
   for (int row = 5; row <= 24; ++row) {
     EXPECT_TRUE(row_colour(s, row, row == 10 || row == 17 ? 2 : 7)) << "row " << row;
   }
@@ -149,18 +109,7 @@ TEST_F(SearchTest, DateWithTrailingBlankMatchesOnlyItself) {
   start_search();
   s.send("1\r\"6-Jun-91 \"\r");
   ASSERT_TRUE(wait_for_final_hint());
-  EXPECT_TRUE(rows_are(s, {
-      {15, "Search results:"},
-      {16, ""},
-      {17, "Date:              6-Jun-91"},
-      {18, "Maximum Speed:      25.01"},
-      {19, "Odometer Reading:   1001"},
-      {20, "Trip Distance:      11"},
-      {21, "Average Speed:      13"},
-      {22, "Total Time:         2"},
-      {23, "Comment:            trailing blank"},
-      {24, kFinalHint},
-  }));
+  EXPECT_TRUE(screen_is(s, "search_date_with_trailing_blank"));
   back_to_menu();
 }
 
@@ -249,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"TripDistance", "4\r20.25\r", 19},
                       FieldCase{"AverageSpeed", "5\r15\r", 20},
                       FieldCase{"TotalTime", "6\r1.5\r", 21}),
-    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FieldCase>& case_info) { return std::string(case_info.param.name); });
 
 // No ride matches: the value (a number in its display form) in colour 2,
 // then the rest of the line in colour 7, two rows above the hint.
@@ -269,12 +218,7 @@ TEST_P(NoMatch, GivesTheNotFoundLine) {
   ASSERT_TRUE(wait_for_final_hint());
   const std::string& shown = GetParam().shown;
   const int length = static_cast<int>(shown.size());
-  EXPECT_TRUE(s.row_is(19, "Search results:"));
-  EXPECT_TRUE(s.row_is(20, ""));
-  EXPECT_TRUE(s.row_is(21, shown + " not found in RideInfo.dat file."));
-  EXPECT_TRUE(s.row_is(22, ""));
-  EXPECT_TRUE(s.row_is(23, ""));
-  EXPECT_TRUE(s.row_is(24, kFinalHint));
+  EXPECT_TRUE(screen_is(s, std::string("search_not_found_") + GetParam().name));
   EXPECT_TRUE(row_colour(s, 21, 2, 1, length));
   EXPECT_TRUE(row_colour(s, 21, 7, length + 1, 80));
   EXPECT_TRUE(row_colour(s, 24, 7));
@@ -289,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         NotFound{"SeventhDigitDiffers", "3\r1234.568\r", " 1234.568 "},
         NotFound{"NegativeNumber", "4\r-20.25\r", "-20.25 "},
         NotFound{"EmptyNumberIsZero", "5\r\r", " 0 "}),
-    [](const ::testing::TestParamInfo<NotFound>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<NotFound>& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(SearchTest, EmptyFileFindsNothing) {
   s.dir().write_file("RideInfo.dat", "");
@@ -393,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
         Entry{"HexNumber", "2\r&HFFFF\r", nullptr, ""},
         Entry{"BlanksInsideNumber", "2\r- 1 2 . 5\r", nullptr, ""},
         Entry{"ControlBytes", "1\r\x01\x02\x7f\r", nullptr, ""}),
-    [](const ::testing::TestParamInfo<Entry>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Entry>& case_info) { return std::string(case_info.param.name); });
 
 // The last ride stops after its third field: reading it ends the program
 // with the fatal error report.

@@ -9,11 +9,11 @@
 
 #include "harness/velotrak_screens.h"
 #include "processes.h"
+#include "ride_fixtures.h"
 
 namespace velotrak::e2e {
 namespace {
 
-const char kRide[] = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
 
 class SpoolerJobs : public VelotrakTest {
  protected:
@@ -26,7 +26,7 @@ class SpoolerJobs : public VelotrakTest {
 
 // Each printout is a job of its own, done before the menu comes back.
 TEST_F(SpoolerJobs, EachPrintoutIsOneJobHandedOverAtItsEnd) {
-  s.dir().write_file("RideInfo.dat", kRide);
+  s.dir().write_file("RideInfo.dat", kSunnyRide);
   s.set_env("VELOTRAK_PRINTER", "|cat >> jobs.prn; echo job >> jobs.log");
   start_at_menu();
   print();
@@ -44,7 +44,7 @@ TEST_F(SpoolerJobs, EachPrintoutIsOneJobHandedOverAtItsEnd) {
 // A spooler that fails the job: "Device fault" at once, at the end of the
 // printout, and its own message after the report once the terminal is back.
 TEST_F(SpoolerJobs, FailingSpoolerIsADeviceFaultRightAfterThePrintout) {
-  s.dir().write_file("RideInfo.dat", kRide);
+  s.dir().write_file("RideInfo.dat", kSunnyRide);
   s.set_env("VELOTRAK_PRINTER", "|cat > /dev/null; echo 'no such queue' >&2; exit 3");
   start_at_menu();
   print();
@@ -61,7 +61,7 @@ TEST_F(SpoolerJobs, FailingSpoolerIsADeviceFaultRightAfterThePrintout) {
 // holds): "Device fault", and how it ended.
 TEST_F(SpoolerJobs, SpoolerThatEndsWithoutReadingIsADeviceFault) {
   std::string rides;
-  for (int i = 0; i < 3000; ++i) rides += kRide;
+  for (int i = 0; i < 3000; ++i) rides += kSunnyRide;
   s.dir().write_file("RideInfo.dat", rides);
   s.set_env("VELOTRAK_PRINTER", "|exit 0");
   start_at_menu();
@@ -81,7 +81,7 @@ TEST_F(SpoolerJobs, SpoolerThatEndsWithoutReadingIsADeviceFault) {
 class SpoolerEndsWithTheProgram : public SpoolerJobs, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SpoolerEndsWithTheProgram, WhileItsJobIsWaitedFor) {
-  s.dir().write_file("RideInfo.dat", kRide);
+  s.dir().write_file("RideInfo.dat", kSunnyRide);
   s.set_env("VELOTRAK_PRINTER", "|trap '' HUP; cat > job.prn; sleep 60 & echo $! > sleep.pid; wait");
   start_at_menu();
   print();
@@ -104,8 +104,8 @@ TEST_P(SpoolerEndsWithTheProgram, WhileItsJobIsWaitedFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SpoolerEndsWithTheProgram, ::testing::Values(SIGTERM, SIGINT),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == SIGTERM ? "Term" : "Interrupt");
+                         [](const ::testing::TestParamInfo<int>& case_info) {
+                           return std::string(case_info.param == SIGTERM ? "Term" : "Interrupt");
                          });
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(Stats, TextChartFitsTheWidthOfColumns) {
     ASSERT_NE(june, std::string::npos);
     const std::string line = result.out.substr(june, result.out.find('\n', june) - june);
     std::size_t cells = 0;
-    for (unsigned char c : line) cells += (c & 0xC0) != 0x80;
+    for (const char c : line) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     EXPECT_EQ(cells, static_cast<std::size_t>(width)) << line;
     EXPECT_NE(line.find("\u2588"), std::string::npos) << line;
   }

@@ -71,7 +71,7 @@ class TmuxRun {
     std::string line;
     while (std::getline(lines, line) && out.size() < 25) {
       int glyphs = 0;
-      for (unsigned char c : line) glyphs += (c & 0xC0) != 0x80;
+      for (const char c : line) glyphs += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
       if (glyphs < 80) line.append(static_cast<size_t>(80 - glyphs), ' ');
       out.push_back(line);
     }
@@ -101,7 +101,7 @@ class TmuxRun {
   ::testing::AssertionResult wait_row(int r, const std::string& text) const {
     std::string padded = text;
     int glyphs = 0;
-    for (unsigned char c : text) glyphs += (c & 0xC0) != 0x80;
+    for (const char c : text) glyphs += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     if (glyphs < 80) padded.append(static_cast<size_t>(80 - glyphs), ' ');
     return wait_until([&] { return row(r) == padded; }, "row " + std::to_string(r) + " |" + text + "|");
   }
@@ -163,8 +163,8 @@ TEST_P(InsideTmux, MenuEditingKeysAndQuit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, InsideTmux, ::testing::Values("tmux-256color", "screen"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
+                         [](const ::testing::TestParamInfo<const char*>& case_info) {
+                           std::string name = case_info.param;
                            return name == "screen" ? std::string("Screen") : std::string("Tmux256");
                          });
 
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
         RawKeys{"UpShiftTabPgUpBell", "xterm-256color", "ab\x1b[A\x1b[Z\x1b[5~c", "abc", 3},
         // A sequence no terminal sends for a key goes whole.
         RawKeys{"UnknownSequenceDropped", "xterm-256color", "ab\x1b[99~\x1b[1;5Xc", "abc", 0}),
-    [](const ::testing::TestParamInfo<RawKeys>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RawKeys>& case_info) { return std::string(case_info.param.name); });
 
 // --------------------------------------------------------------- resizes
 
@@ -317,7 +317,7 @@ TEST_F(Resize, TooSmallThenLargeAgainShowsTheFormWithWhatWasTyped) {
   s.resize(25, 80);
   ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? 6-12-91", 1));
   auto expected = before;
-  for (int i = 0; i < 3; ++i) expected[7 * 80 + 19 + i] = {std::string(1, "-91"[i]), 7, false};
+  for (std::size_t i = 0; i < 3; ++i) expected[7 * 80 + 19 + i] = {std::string(1, "-91"[i]), 7, false};
   // The cursor comes last in the repaint's frame.
   EXPECT_TRUE(s.wait_for([&] {
     auto same = same_grid(expected, s);

@@ -389,8 +389,8 @@ TEST_P(NoPrinter, EndsWithDeviceUnavailable) {
 INSTANTIATE_TEST_SUITE_P(Printers, NoPrinter,
                          ::testing::Values(AbsentPrinter{"ParallelPort", true},
                                            AbsentPrinter{"MissingDirectory", false}),
-                         [](const ::testing::TestParamInfo<AbsentPrinter>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<AbsentPrinter>& case_info) {
+                           return std::string(case_info.param.name);
                          });
 
 // Headless runs: P answered p, so many times, then q.

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ImportHelpWithoutTrack", {"import", "--help"}, "import", "--help=;", "", ""},
         ParseCase{"OperandAfterDoubleDash", {"import", "--", "--odd.gpx"}, "import", "",
                   "--odd.gpx;", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // An option given again: its last value stands, every value is kept in
 // order for the options that are repeatable.
@@ -105,12 +105,14 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "       velotrak progress [--years N] [--goal DISTANCE] [--tag NAME]\n"
             "                         [--no-tag NAME] [FILE]...\n"
             "       velotrak calendar [--year YYYY] [--tag NAME] [--no-tag NAME] [FILE]...\n"
+            "       velotrak report [--year YYYY] [--output FILE] [--tag NAME]\n"
+            "                       [--no-tag NAME] [FILE]...\n"
             "       velotrak export [--format csv|json] [--tag NAME] [--no-tag NAME]\n"
             "                       [FILE]...\n"
             "       velotrak import [--file NAME] [--units km|mi] [--dry-run] [--all-sports]\n"
             "                       RECORDING...\n"
             "       velotrak check [--no-warn KIND] [FILE]\n"
-            "       velotrak edit [FILE]\n"
+            "       velotrak edit [--garage] [FILE]\n"
             "       velotrak parts [--format text|json] [--bike NAME] [--tag NAME]\n"
             "                      [--no-tag NAME] [--garage FILE] [--every N UNIT]\n"
             "                      [--date DATE] [FILE]... | add BIKE PART [WHAT]\n"
@@ -150,6 +152,13 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "  --tag NAME           only the rides with tag NAME or NAME:VALUE (repeatable)\n"
             "  --no-tag NAME        leave out the rides with tag NAME (repeatable)\n"
             "  -h, --help           show this help and exit\n"
+            "report: the year's rides of the FILEs (default RideInfo.dat) as one HTML page\n"
+            "        with charts\n"
+            "  --year YYYY          the year to show (default: the current one)\n"
+            "  -o, --output FILE    write the page to FILE instead of standard output\n"
+            "  --tag NAME           only the rides with tag NAME or NAME:VALUE (repeatable)\n"
+            "  --no-tag NAME        leave out the rides with tag NAME (repeatable)\n"
+            "  -h, --help           show this help and exit\n"
             "export: the rides of the FILEs (default RideInfo.dat) as CSV or JSON on standard\n"
             "        output\n"
             "  --format FORMAT      csv (the default) or json\n"
@@ -168,6 +177,7 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "  --no-warn KIND       leave out the warnings [KIND] (several: KIND,KIND)\n"
             "  -h, --help           show this help and exit\n"
             "edit: edit the rides of FILE (default RideInfo.dat) in $VISUAL or $EDITOR\n"
+            "  --garage             edit the garage (default: the setting, else Garage.txt)\n"
             "  -h, --help           show this help and exit\n"
             "parts: the parts on the bikes of the garage, their wear and when they are due\n"
             "  --format FORMAT      text (the default) or json\n"

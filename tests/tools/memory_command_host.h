@@ -105,6 +105,14 @@ class MemoryCommandHost final : public CommandHost {
     }
     return {TextFile::Status::read, it->second, ""};
   }
+  // A path of `texts` whose value starts with "!" cannot be written either.
+  std::optional<std::string> write_text_file(const std::string& path,
+                                             std::string_view bytes) override {
+    const auto it = texts.find(path);
+    if (it != texts.end() && it->second.starts_with("!")) return path + ": " + it->second.substr(1);
+    texts[path] = std::string(bytes);
+    return std::nullopt;
+  }
   CalendarDate today() const override { return date; }
 };
 

@@ -84,8 +84,8 @@ std::string plural(std::size_t count, std::string_view noun) {
 std::string GarageFindings::report() const {
   // A garage whose settings could not be read has nothing to sum up.
   if (garage.empty()) return text;
-  return text + garage + ": " + (entries == 1 ? "1 entry" : std::to_string(entries) + " entries") + ", " +
-         plural(errors, "error") + ", " + plural(warnings, "warning") + "\n";
+  return text + garage + ": " + (entries == 1 ? "1 entry" : std::to_string(entries) + " entries") +
+         ", " + plural(errors, "error") + ", " + plural(warnings, "warning") + "\n";
 }
 
 GarageFindings check_garage_text(std::string_view text, std::string_view garage,
@@ -97,14 +97,17 @@ GarageFindings check_garage_text(std::string_view text, std::string_view garage,
     if (file != "-") known.read(host.files(), file, settings.date_order);
   }
   std::vector<Finding> findings;
-  for (const GarageError& error : reading.errors) findings.push_back({error.line, true, error.message});
+  for (const GarageError& error : reading.errors)
+    findings.push_back({error.line, true, error.message});
   const CalendarDate today = host.today();
   for (const GarageEntry& entry : reading.entries) {
     if (entry.date > today) {
-      findings.push_back({entry.line, true, "the date " + iso_date_text(entry.date) + " is after today"});
+      findings.push_back(
+          {entry.line, true, "the date " + iso_date_text(entry.date) + " is after today"});
     }
     if (!known.knows(entry.bike)) {
-      findings.push_back({entry.line, true, "the bike '" + entry.bike + "' names no data file and no bike: tag"});
+      findings.push_back(
+          {entry.line, true, "the bike '" + entry.bike + "' names no data file and no bike: tag"});
     }
   }
   if (wear) add_wear_warnings(findings, reading.entries, known.rides, today, settings.units);
@@ -142,6 +145,29 @@ std::optional<GarageFindings> check_garage(CommandHost& host, const std::string&
     files.push_back(data_file);
   }
   return check_garage_text(text.bytes, garage, rider, host, files, true);
+}
+
+std::uint64_t check_edited_garage(std::string_view garage, std::string_view text,
+                                  CommandHost& host) {
+  const auto settings = read_settings(host);
+  if (const auto* error = std::get_if<std::string>(&settings)) {
+    host.write_error(*error);
+    return 1;
+  }
+  const RiderSettings& rider = std::get<SettingsReading>(settings).settings;
+  const GarageReading reading = read_garage(text, rider.date_order);
+  const std::vector<std::string> files =
+      garage_files(host.files(), std::string(garage), reading.entries);
+  const GarageFindings findings = check_garage_text(text, garage, rider, host, files, false);
+  if (findings.errors == 0) return 0;
+  host.write_error(findings.report());
+  return findings.errors;
+}
+
+std::string garage_line_damage(std::string_view line) {
+  const GarageLine read = read_garage_line(line, DateOrder::month_first);
+  const auto* why = std::get_if<std::string>(&read);
+  return why != nullptr ? *why : std::string();
 }
 
 }  // namespace velotrak

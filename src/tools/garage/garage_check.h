@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,5 +43,16 @@ GarageFindings check_garage_text(std::string_view text, std::string_view garage,
 // Nothing when there is no garage. A garage or settings that cannot be read
 // are named on standard error and count as an error.
 std::optional<GarageFindings> check_garage(CommandHost& host, const std::string& data_file);
+
+// edit --garage's check of the edited garage: its errors (the lines that
+// cannot be read, dates after today, bikes that name no data file and no
+// tag; the warnings are for `check`) on standard error, named by `garage`
+// and the line, then their count; returns the number of errors.
+std::uint64_t check_edited_garage(std::string_view garage, std::string_view text,
+                                  CommandHost& host);
+
+// What is wrong with a line that another program appended to the garage
+// while it was edited; empty when it is a line of the garage.
+std::string garage_line_damage(std::string_view line);
 
 }  // namespace velotrak

@@ -1,5 +1,6 @@
 #include "tools/logbook/edit_command.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -10,6 +11,8 @@
 #include "data/plain_ride_reader.h"
 #include "data/ride_format.h"
 #include "data/ride_lines.h"
+#include "tools/garage/garage_check.h"
+#include "tools/garage/garage_file.h"
 #include "tools/logbook/edit_copy.h"
 #include "tools/logbook/log_check.h"
 #include "tools/reports/output_text.h"
@@ -19,7 +22,10 @@ namespace velotrak {
 
 namespace {
 
-constexpr OptionEntry kOptions[] = {kHelpOption};
+constexpr OptionEntry kOptions[] = {
+    {"--garage", 0, "", {}, "edit the garage (default: the setting, else Garage.txt)"},
+    kHelpOption,
+};
 
 // Files are read, and output handed on, in pieces of this size, so that
 // memory stays the same for a file of any size.
@@ -185,7 +191,8 @@ Meanwhile compare_with_copied(EditedFile& file, ByteReader& original_data, std::
   data_size = 0;
   for (;;) {
     const std::size_t n = read_full(file, now.data(), kBlock);
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, data_end - data_size));
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, data_end - data_size));
     const std::size_t m = read_full(original_data, then.data(), want);
     if (n < m || std::memcmp(now.data(), then.data(), m) != 0) return Meanwhile::changed;
     data_size += m;
@@ -237,27 +244,27 @@ struct Appended {
 // ride when the data lacked one, written as they are; each line that is no
 // ride goes to `damaged` with its number among them and what is wrong.
 Appended write_appended(EditedFile& file, std::uint64_t data_size, ByteWriter& out,
+                        std::string (*damage_of)(std::string_view line, bool too_long),
                         const std::function<void(std::uint64_t, const std::string&)>& damaged) {
   file.rewind();
   std::vector<char> block(kBlock);
   for (std::uint64_t skipped = 0; skipped < data_size;) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, data_size - skipped));
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, data_size - skipped));
     const std::size_t n = file.read(block.data(), want);
     if (n == 0) return {};
     skipped += n;
   }
   Appended appended;
-  FileLine checked;
-  LineSplitter counter(kMaxTextSize, [&](std::uint64_t number, std::string_view line, bool too_long) {
-    if (line.empty()) return;
-    ++appended.lines;
-    checked.bytes = line;
-    checked.damage = too_long ? error_message(ErrorCode::OutOfStringSpace)
-                              : parse_ride_line(line, checked.ride);
-    if (checked.is_ride()) return;
-    ++appended.damaged;
-    damaged(number, damage_text(checked));
-  });
+  LineSplitter counter(kMaxTextSize,
+                       [&](std::uint64_t number, std::string_view line, bool too_long) {
+                         if (line.empty()) return;
+                         ++appended.lines;
+                         const std::string damage = damage_of(line, too_long);
+                         if (damage.empty()) return;
+                         ++appended.damaged;
+                         damaged(number, damage);
+                       });
   bool started = false;
   bool ended = false;
   while (!ended) {
@@ -281,12 +288,81 @@ Appended write_appended(EditedFile& file, std::uint64_t data_size, ByteWriter& o
   return appended;
 }
 
+// What is wrong with a line appended meanwhile to a data file: that it is
+// no ride; empty for a ride.
+std::string ride_damage(std::string_view line, bool too_long) {
+  FileLine checked;
+  checked.bytes = line;
+  checked.damage =
+      too_long ? error_message(ErrorCode::OutOfStringSpace) : parse_ride_line(line, checked.ride);
+  return checked.is_ride() ? std::string() : damage_text(checked);
+}
+
+// The garage is edited as it is: its bytes are the copy, and the copy is
+// saved as its bytes (with a line end after the last line).
+CopyMade copy_as_is(ByteReader& data, EditFolder& folder) {
+  const std::unique_ptr<ByteWriter> original_data = folder.create(EditFile::original_data);
+  const std::unique_ptr<ByteWriter> copy = folder.create(EditFile::copy);
+  const std::unique_ptr<ByteWriter> original_copy = folder.create(EditFile::original_copy);
+  std::vector<char> block(kBlock);
+  CopyMade made;
+  while (const std::size_t n = data.read(block.data(), block.size())) {
+    const std::string_view bytes(block.data(), n);
+    for (ByteWriter* file : {original_data.get(), copy.get(), original_copy.get()})
+      file->write(bytes);
+    made.data_end += n;
+  }
+  for (ByteWriter* file : {original_data.get(), copy.get(), original_copy.get()}) file->finish();
+  return made;
+}
+
+std::string copy_text(EditFolder& folder) {
+  const std::unique_ptr<ByteReader> copy = folder.open(EditFile::copy);
+  std::string text;
+  std::vector<char> block(kBlock);
+  while (const std::size_t n = copy->read(block.data(), block.size())) text.append(block.data(), n);
+  return text;
+}
+
+std::uint64_t check_garage_copy(std::string_view name, EditFolder& folder, CommandHost& host) {
+  return check_edited_garage(name, copy_text(folder), host);
+}
+
+std::optional<std::uint64_t> write_as_is(EditFolder& folder, ByteWriter& out) {
+  std::string text = copy_text(folder);
+  if (!text.empty() && !text.ends_with('\n')) text += '\n';
+  out.write(text);
+  return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::string garage_damage(std::string_view line, bool) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return garage_line_damage(line);
+}
+
+// What an edit makes of its file: a data file's rides (a copy in UTF-8,
+// checked as check checks the file, saved a ride per line), or the
+// garage's lines, taken as they are and checked as check checks the garage.
+struct EditKind {
+  CopyMade (*copy)(ByteReader& data, EditFolder& folder);
+  std::uint64_t (*check)(std::string_view name, EditFolder& folder, CommandHost& host);
+  std::optional<std::uint64_t> (*write)(EditFolder& folder, ByteWriter& out);
+  std::string (*damage)(std::string_view line, bool too_long);
+  const char* noun;
+};
+
+constexpr EditKind kRideEdit{make_copy, check_copy, write_copy_lines, ride_damage, "ride"};
+constexpr EditKind kGarageEdit{copy_as_is, check_garage_copy, write_as_is, garage_damage, "line"};
+
 // One edit: the file's name as the rider gave it and as it is shown, the
 // folder of its copy, and the host.
 class Edit {
  public:
   Edit(const EditOptions& options, CommandHost& host, EditHost& edit)
-      : name_(options.file), host_(host), edit_(edit) {
+      : name_(options.file),
+        host_(host),
+        edit_(edit),
+        kind_(options.garage ? kGarageEdit : kRideEdit) {
     std::string utf8;
     append_name_utf8(utf8, name_);
     append_printable(shown_, utf8, host.locale_is_utf8());
@@ -303,15 +379,27 @@ class Edit {
     const std::string editor = editor_command(host_, edit_);
     {
       const std::unique_ptr<EditedFile> data = edit_.open_edited(name_);
+      data->expect_writable();
       folder_ = edit_.make_folder(copy_name());
-      made_ = make_copy(*data, *folder_);
+      made_ = kind_.copy(*data, *folder_);
     }
     try {
       return edit_and_save(editor);
     } catch (const ProgramEnd&) {
       // A break or an end request (while the editor ran, at the question, or
-      // while the lock was waited for): what the rider typed is kept.
-      if (folder_) stop_unsaved("ended by a signal", copy_changed());
+      // while the lock was waited for): what the rider typed is kept, in
+      // the copy or in the editor's own files beside it (a swap file).
+      if (folder_ && folder_->holds_other_files()) {
+        folder_->keep_all();
+        std::string path;
+        append_name_utf8(path, folder_->path());
+        std::string text = "ended by a signal; nothing written; the edit's folder, with the "
+                           "editor's files, is kept as ";
+        append_printable(text, path, host_.locale_is_utf8());
+        fail(text);
+      } else if (folder_) {
+        stop_unsaved("ended by a signal", copy_changed());
+      }
       throw;
     }
   }
@@ -328,7 +416,7 @@ class Edit {
         result_ = "no changes\n";
         return 0;
       }
-      if (check_copy(name_, *folder_, host_) == 0) return save();
+      if (kind_.check(name_, *folder_, host_) == 0) return save();
       switch (ask()) {
         case Answer::edit_again:
           continue;
@@ -371,7 +459,7 @@ class Edit {
   }
 
   int save() {
-    std::string done;
+    std::string done, backup;
     try {
       const std::unique_ptr<EditedFile> file = edit_.open_edited(name_);
       file->lock();
@@ -383,12 +471,12 @@ class Edit {
         return stop_unsaved(shown_ + " was changed by another program while it was edited", true);
       }
       const std::unique_ptr<Replacement> replacement = file->replacement();
-      const std::optional<std::uint64_t> rides = write_copy_lines(*folder_, *replacement);
+      const std::optional<std::uint64_t> rides = kind_.write(*folder_, *replacement);
       if (!rides) return stop_unsaved("the copy was changed after it was checked", true);
       std::string damaged;
       const Appended appended =
           meanwhile == Meanwhile::appended
-              ? write_appended(*file, data_size, *replacement,
+              ? write_appended(*file, data_size, *replacement, kind_.damage,
                                [&](std::uint64_t number, const std::string& what) {
                                  damaged += "velotrak: " + shown_ + ": line " +
                                             std::to_string(*rides + number) + ": ";
@@ -397,10 +485,11 @@ class Edit {
                                })
               : Appended{};
       replacement->commit();
+      backup = replacement->backup_path();
       host_.write_error(damaged);
-      done = shown_ + ": " + count_text(*rides, "ride") + " saved";
+      done = shown_ + ": " + count_text(*rides, kind_.noun) + " saved";
       if (appended.lines > 0) {
-        done += ", and " + count_text(appended.lines - appended.damaged, "ride") +
+        done += ", and " + count_text(appended.lines - appended.damaged, kind_.noun) +
                 " added meanwhile kept after them";
       }
       if (appended.damaged > 0) {
@@ -410,7 +499,11 @@ class Edit {
     } catch (const FatalError& error) {
       return stop_unsaved(failure_text(error), true);
     }
-    result_ = done + "; the old content is in " + shown_ + "~\n";
+    std::string shown_backup;
+    append_name_utf8(shown_backup, backup);
+    result_ = done + "; the old content is in ";
+    append_printable(result_, shown_backup, host_.locale_is_utf8());
+    result_ += '\n';
     return 0;
   }
 
@@ -447,17 +540,19 @@ class Edit {
   EditHost& edit_;
   std::unique_ptr<EditFolder> folder_;
   CopyMade made_;
+  const EditKind& kind_;
 };
 
 }  // namespace
 
 const CommandEntry kEditCommand{
-    "edit", "[FILE]", 0, 1, kOptions,
-    "edit the rides of FILE (default RideInfo.dat) in $VISUAL or $EDITOR"};
+    "edit", "[FILE]", 0,
+    1,      kOptions, "edit the rides of FILE (default RideInfo.dat) in $VISUAL or $EDITOR"};
 
 std::variant<EditOptions, UsageError> edit_options(const CommandLine& line) {
   EditOptions options;
-  options.file = line.operand(kDefaultFileName);
+  options.garage = line.has("--garage");
+  options.file = line.operand(options.garage ? "" : kDefaultFileName);
   return options;
 }
 
@@ -468,7 +563,16 @@ std::string editor_command(const CommandHost& host, EditHost& edit) {
   return edit.command_exists("editor") ? "editor" : "vi";
 }
 
-int run_edit(const EditOptions& options, CommandHost& host, EditHost& edit) {
+int run_edit(const EditOptions& given, CommandHost& host, EditHost& edit) {
+  EditOptions options = given;
+  if (options.garage && options.file.empty()) {
+    const auto settings = read_settings(host);
+    if (const auto* error = std::get_if<std::string>(&settings)) {
+      host.write_error(*error);
+      return 1;
+    }
+    options.file = garage_path(std::get<SettingsReading>(settings).settings, kDefaultFileName);
+  }
   Edit session(options, host, edit);
   int status = 1;
   try {

@@ -9,11 +9,12 @@
 
 namespace velotrak {
 
-// velotrak edit [FILE]
+// velotrak edit [--garage] [FILE]
 extern const CommandEntry kEditCommand;
 
 struct EditOptions {
   std::string file;
+  bool garage = false;  // the file is the garage (empty: where the settings put it)
 };
 
 // The options of a command line parsed against kEditCommand.

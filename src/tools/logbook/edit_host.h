@@ -37,14 +37,23 @@ class Replacement : public ByteWriter {
  public:
   // Syncs the new content to the disk, keeps the data file's content as
   // NAME~ and puts the new file in its place under its name, so that at
-  // every moment the name holds the old content or the new, whole.
+  // every moment the name holds the old content or the new, whole. Where
+  // the rename would change what the file is (its owner or group, or a
+  // hard link that would keep the old content), the new content is
+  // written into the file itself instead, after NAME~ is synced.
   virtual void commit() = 0;
+  // NAME~ as the rider finds it: beside the file the name leads to through
+  // symbolic links, in the letter case of that file on disk.
+  virtual std::string backup_path() const = 0;
 };
 
 // The data file being edited, opened for reading by its name (matched as
 // the program matches names; a regular file only).
 class EditedFile : public ByteReader {
  public:
+  // A failure as A's when the rider may not write the file ("RideInfo.dat:
+  // Permission denied"), so that nothing is edited that cannot be saved.
+  virtual void expect_writable() = 0;
   // Takes the file's lock, which appenders (A, import) take for each ride,
   // waiting while one holds it. After it the name still names the file
   // that is open: when another file was put in its place meanwhile, that
@@ -71,6 +80,11 @@ class EditFolder {
   virtual std::unique_ptr<ByteReader> open(EditFile file) = 0;
   // The copy stays when the folder goes (its other files do not).
   virtual void keep_copy() = 0;
+  // Whether the editor left files of its own beside the copy (a swap file
+  // with unsaved changes); keep_all keeps the folder whole, and its path.
+  virtual bool holds_other_files() = 0;
+  virtual void keep_all() = 0;
+  virtual std::string path() const = 0;
 };
 
 // How the editor ended: nothing when it ended with status 0, else what

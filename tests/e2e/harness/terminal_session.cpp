@@ -47,7 +47,8 @@ std::string utf8(uint32_t cp) {
 // Number of code points in a UTF-8 text (continuation bytes not counted).
 int code_points(const std::string& text) {
   int n = 0;
-  for (unsigned char c : text) {
+  for (const char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
     if ((c & 0xC0) != 0x80) ++n;
   }
   return n;
@@ -65,7 +66,8 @@ int nearest_vga(int r, int g, int b) {
   int best = 0;
   long best_distance = -1;
   for (int i = 0; i < 16; ++i) {
-    long dr = r - kVgaPalette[i][0], dg = g - kVgaPalette[i][1], db = b - kVgaPalette[i][2];
+    const auto& colour = kVgaPalette[static_cast<std::size_t>(i)];
+    long dr = r - colour[0], dg = g - colour[1], db = b - colour[2];
     long d = dr * dr + dg * dg + db * db;
     if (best_distance < 0 || d < best_distance) {
       best = i;

@@ -10,6 +10,7 @@
 
 #include "app/screen_rows.h"
 #include "base/cp437.h"
+#include "expected_file.h"
 
 namespace velotrak::e2e {
 
@@ -39,6 +40,25 @@ namespace {
 }
 
 }  // namespace
+
+std::string screen_text(const TerminalSession& s) {
+  static const std::regex date("[0-9]{2}-[0-9]{2}-[0-9]{4}");
+  std::string text;
+  for (int row = 1; row <= s.rows(); ++row) {
+    std::string line = s.row_text(row);
+    if (row == 3 && line.starts_with("Current File:") && std::regex_match(s.text(3, 70, 10), date)) {
+      line = s.text(3, 1, 69) + "MM-DD-YYYY" + s.text(3, 80, s.cols() - 79);
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+::testing::AssertionResult screen_is(const TerminalSession& s, const std::string& name) {
+  return testing::matches_expected_file(screen_text(s), "e2e/expected/" + name + ".screen");
+}
 
 ::testing::AssertionResult header_shown(const TerminalSession& s, const std::string& current_file) {
   const std::string date = s.text(3, 70, 10);

@@ -20,6 +20,15 @@ std::string today_utc();
 ::testing::AssertionResult header_shown(const TerminalSession& s,
                                         const std::string& current_file = "RideInfo.dat");
 
+// The whole screen as a person reads it: every row without its trailing
+// blanks, a line each. The header's date (row 3, columns 70 to 79) stands
+// as MM-DD-YYYY, so that a screen reads the same on any day.
+std::string screen_text(const TerminalSession& s);
+
+// The whole screen is the expected file e2e/expected/NAME.screen (from
+// tests/), compared whole; VELOTRAK_RENEW=1 renews the file.
+::testing::AssertionResult screen_is(const TerminalSession& s, const std::string& name);
+
 // Rows 5 to 25 of the main menu while it waits for a key.
 const std::vector<std::pair<int, std::string>>& menu_rows();
 ::testing::AssertionResult menu_shown(const TerminalSession& s);

@@ -17,7 +17,7 @@ void fixture(MemoryCommandHost& host) {
   host.memory.files["BIKE.91"] = "\"3-1-2026\",30,100,2750,20,100,\"ride\"\r\n";
   host.memory.files["Garage.txt"] =
       "# bikes\n"
-      "2026-03-01 gravel chain every 3000 km\n"   // over
+      "2026-03-01 gravel chain every 3000 km\n"    // over
       "2026-03-01 BIKE.91 chain every 3,000 km\n"  // due
       "2026-03-01 RideInfo.dat chain every 3000 km\n"
       "2026-07-03 BIKE.91 service every 6 months\n"  // over by a day
@@ -47,7 +47,8 @@ TEST(GarageCheck, AGarageWithoutFindingsLeavesTheStatusToTheLog) {
   fixture(host);
   host.memory.files["Garage.txt"] = "2026-03-01 gravel chain every 5000 km\n";
   EXPECT_EQ(run_check(CheckOptions{"RideInfo.dat"}, host), 0);
-  EXPECT_EQ(host.output, "2 rides, 0 errors, 0 warnings\nGarage.txt: 1 entry, 0 errors, 0 warnings\n");
+  EXPECT_EQ(host.output,
+            "2 rides, 0 errors, 0 warnings\nGarage.txt: 1 entry, 0 errors, 0 warnings\n");
   host.memory.files.erase("Garage.txt");
   host.output.clear();
   EXPECT_EQ(run_check(CheckOptions{"RideInfo.dat"}, host), 0);

@@ -6,13 +6,13 @@
 
 #include "tools/logbook/memory_edit_host.h"
 #include "tools/memory_command_host.h"
+#include "ride_fixtures.h"
 
 namespace velotrak {
 namespace {
 
 using namespace std::string_literals;
 
-const std::string kRide1 = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n";
 const std::string kRide2 = "\"6-13-91\",30,1254.5,20,15,1.333333,\"Caf\x82\"\r\n";
 const std::string kRide3 = "\"6-14-91\",28,1270,15.5,14,1.1,\"Rain\"\r\n";
 
@@ -38,7 +38,7 @@ class EditCommandTest : public ::testing::Test {
  protected:
   EditCommandTest() {
     host.settings["EDITOR"] = "nano";
-    edit.files["R.DAT"] = kRide1 + kRide2;
+    edit.files["R.DAT"] = kSunnyRide + kRide2;
   }
 
   int run() { return run_edit(EditOptions{"R.DAT"}, host, edit); }
@@ -56,7 +56,7 @@ TEST_F(EditCommandTest, AChangedRideIsSavedAndTheOldContentKept) {
   EXPECT_EQ(run(), 0) << host.errors;
   EXPECT_EQ(edit.files["R.DAT"],
             "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sonnig, \x81" "ber 30\xf8\"\r\n" + kRide2);
-  EXPECT_EQ(edit.files["R.DAT~"], kRide1 + kRide2);
+  EXPECT_EQ(edit.files["R.DAT~"], kSunnyRide + kRide2);
   EXPECT_EQ(host.output, "R.DAT: 2 rides saved; the old content is in R.DAT~\n");
   EXPECT_EQ(host.errors, "");
   EXPECT_EQ(edit.commands, (std::vector<std::string>{"nano"}));
@@ -67,10 +67,11 @@ TEST_F(EditCommandTest, AChangedRideIsSavedAndTheOldContentKept) {
 }
 
 TEST_F(EditCommandTest, ADeletedRideAndEmptyLinesAreGone) {
-  edit.files["R.DAT"] = kRide1 + kRide2 + kRide3;
-  edit.editors.push_back(replacing(kCopy2, "\n  \n"));
+  edit.files["R.DAT"] = kSunnyRide + kRide2 + kRide3;
+  // Lines of blanks and tabs are empty lines too.
+  edit.editors.push_back(replacing(kCopy2, "\n  \n\t\t\n \t \n"));
   EXPECT_EQ(run(), 0) << host.errors;
-  EXPECT_EQ(edit.files["R.DAT"], kRide1 + kRide3);
+  EXPECT_EQ(edit.files["R.DAT"], kSunnyRide + kRide3);
   EXPECT_EQ(host.output, "R.DAT: 2 rides saved; the old content is in R.DAT~\n");
 }
 
@@ -116,7 +117,7 @@ TEST_F(EditCommandTest, ACharacterThatCodePage437LacksIsAnErrorAtItsLine) {
             "1 ride, 1 error, 0 warnings\n"
             "What now? (e)dit again, (d)iscard changes "
             "velotrak: R.DAT: changes discarded; nothing written\n");
-  EXPECT_EQ(edit.files["R.DAT"], kRide1 + kRide2);
+  EXPECT_EQ(edit.files["R.DAT"], kSunnyRide + kRide2);
   EXPECT_EQ(edit.files.count("R.DAT~"), 0u);
   EXPECT_FALSE(edit.kept_copy) << "discarded";
 }
@@ -129,7 +130,7 @@ TEST_F(EditCommandTest, NoAnswerKeepsTheEditedCopy) {
             std::string::npos)
       << host.errors;
   EXPECT_EQ(edit.kept_copy, kCopy1.substr(0, kCopy1.find(",\"Sunny\"")) + "\"Sunny\"\n" + kCopy2);
-  EXPECT_EQ(edit.files["R.DAT"], kRide1 + kRide2);
+  EXPECT_EQ(edit.files["R.DAT"], kSunnyRide + kRide2);
 }
 
 // Rides that A or an import appended while the editor was open come after
@@ -138,10 +139,10 @@ TEST_F(EditCommandTest, RidesAppendedMeanwhileAreKeptAfterTheEditedOnes) {
   const struct {
     std::string before, appended;
   } cases[] = {
-      {kRide1 + kRide2, kRide3},
-      {kRide1 + kRide2 + "\x1a", kRide3},                   // written where the 0x1A stood
-      {kRide1 + kRide2.substr(0, kRide2.size() - 2), "\r\n" + kRide3},  // no last line end
-      {kRide1 + kRide2 + "\0\0"s, kRide3 + kRide3},          // a rest of 0x00, two rides
+      {kSunnyRide + kRide2, kRide3},
+      {kSunnyRide + kRide2 + "\x1a", kRide3},                   // written where the 0x1A stood
+      {kSunnyRide + kRide2.substr(0, kRide2.size() - 2), "\r\n" + kRide3},  // no last line end
+      {kSunnyRide + kRide2 + "\0\0"s, kRide3 + kRide3},          // a rest of 0x00, two rides
   };
   for (const auto& c : cases) {
     MemoryCommandHost command_host;
@@ -155,7 +156,7 @@ TEST_F(EditCommandTest, RidesAppendedMeanwhileAreKeptAfterTheEditedOnes) {
       return std::nullopt;
     });
     EXPECT_EQ(run_edit(EditOptions{"R.DAT"}, command_host, edit_host), 0) << command_host.errors;
-    std::string expected = kRide1 + kRide2;
+    std::string expected = kSunnyRide + kRide2;
     expected.replace(expected.find("Sunny"), 5, "Windy");
     const std::string kept = c.appended.substr(c.appended.find('"'));
     EXPECT_EQ(edit_host.files["R.DAT"], expected + kept);
@@ -170,17 +171,17 @@ TEST_F(EditCommandTest, RidesAppendedMeanwhileAreKeptAfterTheEditedOnes) {
 // Two logs joined with cat, each ending in its mark: the copy shows the
 // rides after the first mark too, and the save joins them without it.
 TEST_F(EditCommandTest, TheRidesAfterAnEndMarkAreShownAndJoinedBySaving) {
-  edit.files["R.DAT"] = kRide1 + "\x1a" + kRide2 + kRide3 + "\x1a";
+  edit.files["R.DAT"] = kSunnyRide + "\x1a" + kRide2 + kRide3 + "\x1a";
   edit.editors.push_back([](std::string& copy) -> EditorFailure {
     EXPECT_EQ(copy, kCopy1 + kCopy2 + "\"6-14-91\",28,1270,15.5,14,1.1,\"Rain\"\n");
     copy.replace(copy.find("Rain"), 4, "Hail");
     return std::nullopt;
   });
   EXPECT_EQ(run(), 0) << host.errors;
-  std::string joined = kRide1 + kRide2 + kRide3;
+  std::string joined = kSunnyRide + kRide2 + kRide3;
   joined.replace(joined.find("Rain"), 4, "Hail");
   EXPECT_EQ(edit.files["R.DAT"], joined);
-  EXPECT_EQ(edit.files["R.DAT~"], kRide1 + "\x1a" + kRide2 + kRide3 + "\x1a");
+  EXPECT_EQ(edit.files["R.DAT~"], kSunnyRide + "\x1a" + kRide2 + kRide3 + "\x1a");
   EXPECT_EQ(host.output,
             "R.DAT: 3 rides saved (the end-of-data mark that hid rides left out); the old content "
             "is in R.DAT~\n");
@@ -195,7 +196,7 @@ TEST_F(EditCommandTest, DamagedLinesAppendedMeanwhileAreNamedAndKept) {
     return std::nullopt;
   });
   EXPECT_EQ(run(), 0) << host.errors;
-  std::string expected = kRide1 + kRide2 + kRide3 + "\"6-15-91\",28,1290\r\n";
+  std::string expected = kSunnyRide + kRide2 + kRide3 + "\"6-15-91\",28,1290\r\n";
   expected.replace(expected.find("Sunny"), 5, "Windy");
   EXPECT_EQ(edit.files["R.DAT"], expected);
   EXPECT_EQ(host.errors,
@@ -218,20 +219,43 @@ TEST_F(EditCommandTest, ANumberThatATakesOtherwiseIsAnError) {
             "2 rides, 2 errors, 0 warnings\n"
             "What now? (e)dit again, (d)iscard changes "
             "velotrak: R.DAT: changes discarded; nothing written\n");
-  EXPECT_EQ(edit.files["R.DAT"], kRide1 + kRide2);
+  EXPECT_EQ(edit.files["R.DAT"], kSunnyRide + kRide2);
+}
+
+// A hang-up while the editor holds unsaved changes in a swap file beside
+// the unchanged copy: the folder is kept whole and named.
+TEST_F(EditCommandTest, AnEndRequestKeepsTheFolderWhenTheEditorLeftFilesInIt) {
+  edit.editors.push_back([&](std::string&) -> EditorFailure {
+    edit.editor_left_files = true;
+    throw ProgramEnd(ProgramEnd::Kind::Normal);
+  });
+  EXPECT_THROW(run(), ProgramEnd);
+  EXPECT_EQ(host.errors,
+            "velotrak: ended by a signal; nothing written; the edit's folder, with the editor's "
+            "files, is kept as /tmp/velotrak.test\n");
+  EXPECT_TRUE(edit.kept_folder);
+  EXPECT_EQ(edit.files["R.DAT"], kSunnyRide + kRide2);
+}
+
+// A file the rider may not write is refused before the editor starts.
+TEST_F(EditCommandTest, AFileTheRiderMayNotWriteIsRefusedFirst) {
+  edit.read_only.insert("R.DAT");
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(host.errors, "velotrak: R.DAT: Permission denied\n");
+  EXPECT_TRUE(edit.commands.empty());
 }
 
 TEST_F(EditCommandTest, AnyOtherChangeMeanwhileWritesNothingAndKeepsTheCopy) {
   const std::string others[] = {
-      kRide1,                              // a ride removed
-      kRide2 + kRide1,                     // rides moved
-      kRide1 + kRide2.substr(0, 20),       // cut
+      kSunnyRide,                              // a ride removed
+      kRide2 + kSunnyRide,                     // rides moved
+      kSunnyRide + kRide2.substr(0, 20),       // cut
       "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunnx\"\r\n" + kRide2,
   };
   for (const std::string& other : others) {
     MemoryCommandHost command_host;
     MemoryEditHost edit_host;
-    edit_host.files["R.DAT"] = kRide1 + kRide2;
+    edit_host.files["R.DAT"] = kSunnyRide + kRide2;
     edit_host.editors.push_back([&](std::string& copy) -> EditorFailure {
       copy.replace(copy.find("Sunny"), 5, "Windy");
       edit_host.files["R.DAT"] = other;
@@ -264,7 +288,7 @@ TEST_F(EditCommandTest, AFailedEditorWritesNothingAndKeepsOnlyAChangedCopy) {
   EXPECT_EQ(changed_host.errors,
             "velotrak: the editor failed (nano: killed by signal 9); nothing written; the edited "
             "copy is kept as /tmp/velotrak.test/R.DAT\n");
-  EXPECT_EQ(edit.files["R.DAT"], kRide1 + kRide2);
+  EXPECT_EQ(edit.files["R.DAT"], kSunnyRide + kRide2);
 }
 
 TEST_F(EditCommandTest, AFullDiskWritesNothingAndKeepsTheCopy) {
@@ -274,7 +298,7 @@ TEST_F(EditCommandTest, AFullDiskWritesNothingAndKeepsTheCopy) {
   EXPECT_EQ(host.errors,
             "velotrak: R.DAT: No space left on device; nothing written; the edited copy is kept "
             "as /tmp/velotrak.test/R.DAT\n");
-  EXPECT_EQ(edit.files["R.DAT"], kRide1 + kRide2);
+  EXPECT_EQ(edit.files["R.DAT"], kSunnyRide + kRide2);
   EXPECT_EQ(edit.files.count("R.DAT~"), 0u);
   ASSERT_TRUE(edit.kept_copy);
 }

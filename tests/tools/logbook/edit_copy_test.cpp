@@ -148,7 +148,7 @@ TEST(LineSplitter, EndsLinesAtLfCrLfAndALoneCrWhereverTheBlocksEnd) {
 }
 
 TEST(LineSplitter, ALineTooLongIsCutAndMarked) {
-  for (std::size_t block : {1, 3, 64}) {
+  for (const std::size_t block : {1u, 3u, 64u}) {
     EXPECT_EQ(split("12345678\nabc\n", block, 5),
               (std::vector<Line>{{1, "12345", true}, {2, "abc", false}}))
         << block;

@@ -73,6 +73,41 @@ TEST(LogCheck, EachDamagedAndDoubtfulLineInTheFormEditorsJumpTo) {
   EXPECT_EQ(checker.summary(), "8 rides, 2 errors, 8 warnings");
 }
 
+// Whether the findings hold a warning of `kind` ("[same-ride]").
+bool has_warning(const std::string& findings, const std::string& kind) {
+  return findings.find(kind + "]") != std::string::npos;
+}
+
+TEST(LogCheck, RidesOfOneDayAreTheSameRideOnlyWhenEveryFieldIs) {
+  const RideRecord first{"6-12-91", 25.5f, 1000, 20.25f, 12.5f, 1.5f, "ok"};
+  const RideRecord others[] = {
+      {"6-12-91", 30, 1000, 20.25f, 12.5f, 1.5f, "ok"},
+      {"6-12-91", 25.5f, 1001, 20.25f, 12.5f, 1.5f, "ok"},
+      {"6-12-91", 25.5f, 1000, 21, 12.5f, 1.5f, "ok"},
+      {"6-12-91", 25.5f, 1000, 20.25f, 13, 1.5f, "ok"},
+      {"6-12-91", 25.5f, 1000, 20.25f, 12.5f, 2, "ok"},
+      {"6-12-91", 25.5f, 1000, 20.25f, 12.5f, 1.5f, "evening"},
+  };
+  for (const RideRecord& other : others) {
+    LogCheck checker("R.DAT", true);
+    const std::string findings = check({{first, ""}, {other, ""}}, checker);
+    EXPECT_FALSE(has_warning(findings, "[same-ride")) << findings;
+  }
+  LogCheck same("R.DAT", true);
+  EXPECT_TRUE(has_warning(check({{first, ""}, {first, ""}}, same), "[same-ride"));
+}
+
+TEST(LogCheck, TheFirstRideIsComparedWithNoneBeforeIt) {
+  // A ride of empty texts and zeros is what a checker starts from; a
+  // negative odometer is below its zero.
+  for (const RideRecord& ride : {RideRecord{}, RideRecord{"6-12-91", 0, -5, 0, 0, 0, ""}}) {
+    LogCheck checker("R.DAT", true);
+    const std::string findings = check({{ride, ""}}, checker);
+    EXPECT_FALSE(has_warning(findings, "[same-ride")) << findings;
+    EXPECT_FALSE(has_warning(findings, "[odometer")) << findings;
+  }
+}
+
 TEST(LogCheck, AGoodLogHasNoFindings) {
   LogCheck checker("B.91", true);
   EXPECT_EQ(check({{ride("1991-06-12", 0), ""}, {ride("6/13/1991", 0), ""},

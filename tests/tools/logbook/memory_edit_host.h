@@ -32,6 +32,8 @@ class MemoryEditHost final : public EditHost {
   std::deque<std::optional<std::string>> answers;
   // A failure of the replacement's write, as a full disk gives it.
   bool disk_full = false;
+  std::set<std::string, std::less<>> read_only;  // files the rider may not write
+  bool editor_left_files = false;                // a swap file beside the copy
 
   // What happened.
   std::vector<std::string> commands;  // each editor's command line
@@ -39,6 +41,7 @@ class MemoryEditHost final : public EditHost {
   int locks = 0;
   std::optional<std::string> kept_copy;  // the copy that outlived the edit
   bool folder_removed = false;
+  bool kept_folder = false;  // the folder kept whole
   // The copy's bytes while the folder lives.
   std::map<EditFile, std::string> folder;
 
@@ -112,6 +115,7 @@ class MemoryEditHost final : public EditHost {
       host_.files[name_ + "~"] = host_.files[name_];
       host_.files[name_] = bytes_;
     }
+    std::string backup_path() const override { return name_ + "~"; }
 
    private:
     MemoryEditHost& host_;
@@ -133,6 +137,11 @@ class MemoryEditHost final : public EditHost {
     }
     void lock() override { ++host_.locks; }
     void rewind() override { pos_ = 0; }
+    void expect_writable() override {
+      if (host_.read_only.count(name_) > 0) {
+        fatal_error(ErrorCode::PathFileAccessError, name_ + ": Permission denied");
+      }
+    }
     std::unique_ptr<Replacement> replacement() override {
       return std::make_unique<NewContent>(host_, name_);
     }
@@ -148,6 +157,7 @@ class MemoryEditHost final : public EditHost {
     Folder(MemoryEditHost& host, std::string path) : host_(host), path_(std::move(path)) {}
     ~Folder() override {
       if (keep_) host_.kept_copy = host_.folder[EditFile::copy];
+      host_.kept_folder = keep_all_;
       host_.folder.clear();
       host_.folder_removed = true;
     }
@@ -159,11 +169,15 @@ class MemoryEditHost final : public EditHost {
       return std::make_unique<Reader>(host_.folder[file]);
     }
     void keep_copy() override { keep_ = true; }
+    bool holds_other_files() override { return host_.editor_left_files; }
+    void keep_all() override { keep_ = keep_all_ = true; }
+    std::string path() const override { return path_.substr(0, path_.rfind('/')); }
 
    private:
     MemoryEditHost& host_;
     std::string path_;
     bool keep_ = false;
+    bool keep_all_ = false;
   };
 };
 

@@ -40,7 +40,7 @@ TEST(FastestStretchTest, EqualsTheBruteForceMaximum) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
-    std::vector<std::vector<Sample>> segments(1 + round % 3);
+    std::vector<std::vector<Sample>> segments(static_cast<std::size_t>(1 + round % 3));
     FastestStretch fastest;
     for (auto& segment : segments) {
       fastest.restart();

@@ -229,7 +229,7 @@ TEST(FitReaderTest, AnyPiecesGiveTheSameMessages) {
   const Outcome whole = read_fit(bytes);
   ASSERT_TRUE(whole.ok) << whole.error;
   EXPECT_EQ(whole.transcript.text, short_ride_transcript + short_ride_transcript);
-  for (const std::size_t piece : {1, 2, 3, 5, 7, 13, 64, 1000}) {
+  for (const std::size_t piece : {1u, 2u, 3u, 5u, 7u, 13u, 64u, 1000u}) {
     SCOPED_TRACE(piece);
     const Outcome pieces = read_fit(bytes, piece);
     EXPECT_TRUE(pieces.ok) << pieces.error;
@@ -267,7 +267,7 @@ TEST(FitReaderTest, CompressedTimestampsRollOver) {
     ASSERT_TRUE(records[i].timestamp);
     EXPECT_EQ(records[i].timestamp->unix_seconds, expected[i] + fit_epoch);
     EXPECT_FALSE(records[i].timestamp->device_seconds);
-    EXPECT_EQ(records[i].distance, (i + 1) * 1.0);
+    EXPECT_EQ(records[i].distance, static_cast<double>(i + 1));
   }
 }
 
@@ -542,7 +542,7 @@ TEST(FitReaderTest, TheLargestMessageADefinitionCanDescribe) {
   fit.message(0, last);
   const std::string bytes = fit.bytes();
   ASSERT_GT(bytes.size(), 3u * 130050);
-  for (const std::size_t piece : {0, 1000, 65536}) {
+  for (const std::size_t piece : {0u, 1000u, 65536u}) {
     SCOPED_TRACE(piece);
     const Outcome outcome = read_fit(bytes, piece);
     ASSERT_TRUE(outcome.ok) << outcome.error;
@@ -660,7 +660,7 @@ TEST(FitReaderTest, DamagedFiles) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    for (const std::size_t piece : {0, 1}) {
+    for (const std::size_t piece : {0u, 1u}) {
       const Outcome outcome = read_fit(row.bytes, piece);
       EXPECT_FALSE(outcome.ok);
       EXPECT_EQ(outcome.error, row.error);

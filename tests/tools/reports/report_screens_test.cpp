@@ -1,9 +1,10 @@
 // The charts of progress and calendar as a person sees them: exact screens
-// kept as files under expected/ (see expected_screen.h for renewing them).
+// kept as files under expected/ (VELOTRAK_RENEW=1 renews them: see
+// tests/expected_file.h).
 #include <gtest/gtest.h>
 
+#include "expected_file.h"
 #include "tools/reports/calendar_command.h"
-#include "tools/reports/expected_screen.h"
 #include "tools/reports/generated_log.h"
 #include "tools/reports/progress_command.h"
 #include "tools/reports/run_report.h"
@@ -82,7 +83,8 @@ TEST(ReportScreens, Progress) {
     std::vector<std::string_view> args{"progress"};
     args.insert(args.end(), screen.args.begin(), screen.args.end());
     EXPECT_EQ((run_report<progress_options, run_progress>(host, args)), 0) << host.errors;
-    expect_screen(screen.file, host.output);
+    EXPECT_TRUE(testing::matches_expected_file(
+        host.output, std::string("tools/reports/expected/") + screen.file));
     if (host.output.find('\x1b') != std::string::npos) continue;
     // The whole terminal but the prompt's row.
     const int columns = screen.terminal.columns > 0 ? screen.terminal.columns : 100;
@@ -107,7 +109,8 @@ TEST(ReportScreens, Calendar) {
     std::vector<std::string_view> args{"calendar"};
     args.insert(args.end(), screen.args.begin(), screen.args.end());
     EXPECT_EQ((run_report<calendar_options, run_calendar>(host, args)), 0) << host.errors;
-    expect_screen(screen.file, host.output);
+    EXPECT_TRUE(testing::matches_expected_file(
+        host.output, std::string("tools/reports/expected/") + screen.file));
     if (host.output.find('\x1b') == std::string::npos) {
       EXPECT_LE(lines_and_width(host.output).second, 80u) << screen.file;
     }

@@ -27,6 +27,7 @@ TEST(RideDate, ReadsTheFormsRidersType) {
       {"2026-6-2", {2026, 6, 2}},
       {"  6-12-91  ", {1991, 6, 12}},
       {"\t6/12/91 ", {1991, 6, 12}},
+      {" 6/12/91\t", {1991, 6, 12}},
       // The century of a two-digit year turns between 68 and 69.
       {"1-1-68", {2068, 1, 1}},
       {"1-1-69", {1969, 1, 1}},
@@ -105,21 +106,6 @@ TEST(RideDate, IsoWeekAtTheEdgesOfTheYear) {
   for (const auto& c : cases) {
     EXPECT_EQ(iso_week(c.date), c.week) << date_text(c.date);
   }
-}
-
-TEST(RideDate, DayNumbersCountDaysAcrossMonthsYearsAndLeapDays) {
-  EXPECT_EQ(day_number({1970, 1, 1}), 0);
-  EXPECT_EQ(day_number({1969, 12, 31}), -1);
-  EXPECT_EQ(day_number({1992, 3, 1}) - day_number({1992, 2, 28}), 2);
-  EXPECT_EQ(day_number({1991, 3, 1}) - day_number({1991, 2, 28}), 1);
-  EXPECT_EQ(day_number({2001, 1, 1}) - day_number({2000, 1, 1}), 366);
-  EXPECT_EQ(day_number({2000, 1, 1}) - day_number({1999, 12, 31}), 1);
-}
-
-TEST(RideDate, DateTextIsMonthDayAndFourDigitYear) {
-  EXPECT_EQ(date_text({1991, 6, 2}), "06-02-1991");
-  EXPECT_EQ(date_text({2026, 12, 31}), "12-31-2026");
-  EXPECT_EQ(date_text({1, 1, 1}), "01-01-0001");
 }
 
 }  // namespace

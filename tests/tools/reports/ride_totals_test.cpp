@@ -112,6 +112,15 @@ TEST(RideTotals, WeeksAndYearsAreKeyedAndOrderedByTheirOwnCalendar) {
   }
 }
 
+TEST(RideTotals, WeeksBeforeNineteenSeventyBeginOnMondayToo) {
+  // 1969-12-29 is the Monday of 1970-W01; the Sunday before ends 1969-W52.
+  RideTotals totals(PeriodKind::week);
+  for (const char* date : {"1969-12-22", "1969-12-28", "1969-12-29"}) {
+    totals.add(ride(date, 1.0f, 1.0f, 1.0f));
+  }
+  EXPECT_EQ(ridden(totals), (std::vector<std::string>{"1969-W52:2", "1970-W01:1"}));
+}
+
 TEST(RideTotals, EveryWeekBetweenIsThereOnceAcrossYearsOf52And53Weeks) {
   RideTotals totals(PeriodKind::week);
   totals.add(ride("2015-12-31", 1.0f, 1.0f, 1.0f));  // 2015-W53

@@ -6,12 +6,12 @@
 # 10 ms each, reading the file included). Prints figures only; never fails
 # on a time.
 #
-# Usage: bench/reports.sh [path/to/velotrak]
+# Usage: bench/yearly.sh [path/to/velotrak]
 set -euo pipefail
 
 velotrak=${1:-${VELOTRAK:-$(dirname "$0")/../build/velotrak}}
 velotrak=$(realpath "$velotrak")
-[[ -x $velotrak ]] || { echo "reports: no velotrak program at $velotrak" >&2; exit 1; }
+[[ -x $velotrak ]] || { echo "yearly: no velotrak program at $velotrak" >&2; exit 1; }
 runs=${RUNS:-3}
 . "$(cd "$(dirname "$0")" && pwd)/rides_timing.sh"
 work=$(mktemp -d)
@@ -38,7 +38,7 @@ for command in records "stats --compare"; do
   # shellcheck disable=SC2086
   read -r t_v rss < <(best_of "$velotrak" $command BIG.DAT)
   ratio=$(awk -v a="$t_v" -v b="$t_awk" 'BEGIN { printf "%.2f", a / b }')
-  echo "reports: 1,000,000 rides: velotrak $command ${t_v} s (max RSS ${rss} KB)," \
+  echo "yearly: 1,000,000 rides: velotrak $command ${t_v} s (max RSS ${rss} KB)," \
        "awk summing per day ${t_awk} s; ratio ${ratio} (target at most 1.00)"
 done
 for size in "80 24" "120 40"; do
@@ -47,6 +47,6 @@ for size in "80 24" "120 40"; do
     # shellcheck disable=SC2086
     read -r t_v _ < <(COLUMNS=$columns LINES=$lines best_of "$velotrak" $command RECENT.DAT)
     ms=$(awk -v t="$t_v" 'BEGIN { printf "%.1f", t * 1000 }')
-    echo "reports: 20,000 rides, ${columns}x${lines}: velotrak $command ${ms} ms (target under 10 ms)"
+    echo "yearly: 20,000 rides, ${columns}x${lines}: velotrak $command ${ms} ms (target under 10 ms)"
   done
 done

@@ -1,0 +1,370 @@
+#include "tools/reports/html/svg_charts.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include "tools/reports/daily_log.h"
+#include "tools/reports/figure_text.h"
+#include "tools/reports/html/html_text.h"
+
+namespace velotrak {
+
+namespace {
+
+constexpr std::string_view kMonthNames[12] = {"January", "February", "March",     "April",
+                                               "May",     "June",     "July",      "August",
+                                               "September", "October", "November", "December"};
+
+// The drawing area of the month and progress charts, in the SVG's units.
+struct Plot {
+  double left = 40, top = 22, width = 332, height = 176;
+  double bottom() const { return top + height; }
+};
+constexpr double kChartWidth = 380;
+constexpr double kChartHeight = 222;
+
+// A coordinate or a value in the SVG: at most one decimal, no ".0".
+std::string num(double value) {
+  char text[64];
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, std::round(value * 10) / 10, std::chars_format::fixed, 1);
+  std::string out = error == std::errc() ? std::string(text, end) : "0";
+  if (out.ends_with(".0")) out.resize(out.size() - 2);
+  if (out == "-0") out = "0";
+  return out;
+}
+
+// A round step (1, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a power of ten) of at
+// least `raw`.
+double round_step(double raw) {
+  if (!(raw > 0) || !std::isfinite(raw)) return 1;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double factor : {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0}) {
+    if (factor * power >= raw * (1 - 1e-9)) return factor * power;
+  }
+  return 10 * power;
+}
+
+// A distance of the axis or the legend: as few decimals as it needs.
+std::string axis_number(double value) {
+  for (int decimals = 0; decimals < 3; ++decimals) {
+    const double scale = std::pow(10.0, decimals);
+    if (std::fabs(std::round(value * scale) - value * scale) < 1e-6) {
+      char text[64];
+      const auto [end, error] =
+          std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+      if (error == std::errc()) return std::string(text, end);
+    }
+  }
+  return num(value);
+}
+
+void append_open_svg(std::string& out, std::string_view id, double width, double height,
+                     const std::string& title) {
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + num(width) + " " +
+         num(height) + "\" role=\"img\" aria-labelledby=\"" + std::string(id) + "\"><title id=\"" +
+         std::string(id) + "\">";
+  append_html_text(out, title);
+  out += "</title>";
+}
+
+void append_text(std::string& out, double x, double y, std::string_view anchor,
+                 std::string_view css_class, std::string_view text) {
+  out += "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" text-anchor=\"" + std::string(anchor) +
+         "\" class=\"" + std::string(css_class) + "\">";
+  append_html_text(out, text);
+  out += "</text>";
+}
+
+void append_rect(std::string& out, double x, double y, double width, double height,
+                 std::string_view css_class) {
+  out += "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(width) +
+         "\" height=\"" + num(height) + "\" class=\"" + std::string(css_class) + "\"/>";
+}
+
+// The vertical axis up to `top_value`: a grid line and a label per step,
+// the unit above.
+void append_axis(std::string& out, const Plot& plot, double top_value, double step, Units units) {
+  for (int i = 0; i * step <= top_value * (1 + 1e-9); ++i) {
+    const double y = plot.bottom() - i * step / top_value * plot.height;
+    out += "<line x1=\"" + num(plot.left) + "\" x2=\"" + num(plot.left + plot.width) + "\" y1=\"" +
+           num(y) + "\" y2=\"" + num(y) + "\" class=\"grid\"/>";
+    append_text(out, plot.left - 6, y + 4, "end", "axis", axis_number(i * step));
+  }
+  append_text(out, plot.left - 6, plot.top - 10, "end", "axis unit", distance_unit(units));
+}
+
+// The top of the axis and its step for values up to `most`.
+std::pair<double, double> axis_scale(double most) {
+  const double step = round_step(most / 4);
+  return {std::max(step, std::ceil(most / step - 1e-9) * step), step};
+}
+
+std::string distance_or_dash(std::optional<double> value, Units units) {
+  return value ? distance_text(*value, units) : "-";
+}
+
+void append_cell(std::string& out, std::string_view tag, std::string_view text) {
+  out += "<" + std::string(tag) + ">";
+  append_html_text(out, text);
+  out += "</" + std::string(tag) + ">";
+}
+
+void append_month_table(std::string& out, const YearReport& report) {
+  out += "<table class=\"sr\"><caption>Distance per month</caption><tr>";
+  append_cell(out, "th", "Month");
+  append_cell(out, "th", "Rides " + std::to_string(report.year));
+  append_cell(out, "th", std::to_string(report.year));
+  if (report.previous_months) append_cell(out, "th", std::to_string(report.year - 1));
+  out += "</tr>";
+  for (std::size_t m = 0; m < 12; ++m) {
+    out += "<tr>";
+    append_cell(out, "th", kMonthNames[m]);
+    append_cell(out, "td", std::to_string(report.month_rides[m]));
+    append_cell(out, "td", distance_text(report.months[m], report.units));
+    if (report.previous_months) {
+      append_cell(out, "td", distance_text((*report.previous_months)[m], report.units));
+    }
+    out += "</tr>";
+  }
+  out += "</table>";
+}
+
+}  // namespace
+
+void append_month_chart(std::string& out, const YearReport& report) {
+  double most = *std::max_element(report.months.begin(), report.months.end());
+  if (report.previous_months) {
+    most = std::max(most, *std::max_element(report.previous_months->begin(),
+                                            report.previous_months->end()));
+  }
+  const auto [top_value, step] = axis_scale(most);
+  std::string title = "Distance per month of " + std::to_string(report.year);
+  if (report.previous_months) title += ", " + std::to_string(report.year - 1) + " behind";
+  out += "<figure>";
+  append_open_svg(out, "months-title", kChartWidth, kChartHeight, title);
+  const Plot plot;
+  append_axis(out, plot, top_value, step, report.units);
+  const double slot = plot.width / 12;
+  for (std::size_t m = 0; m < 12; ++m) {
+    const double middle = plot.left + slot * (static_cast<double>(m) + 0.5);
+    if (report.previous_months) {
+      const double height = (*report.previous_months)[m] / top_value * plot.height;
+      append_rect(out, middle - slot * 0.4, plot.bottom() - height, slot * 0.8, height, "prev");
+    }
+    const double height = report.months[m] / top_value * plot.height;
+    append_rect(out, middle - slot * 0.24, plot.bottom() - height, slot * 0.48, height, "bar");
+    append_text(out, middle, plot.bottom() + 16, "middle", "axis", kMonthNames[m].substr(0, 3));
+  }
+  out += "</svg>";
+  append_month_table(out, report);
+  out += "</figure>";
+}
+
+namespace {
+
+// The day of the year (from 0) on which a month ends.
+int month_end_day(int year, int month) {
+  return day_of_year({year, month, days_in_month(year, month)}) - 1;
+}
+
+void append_line(std::string& out, const std::vector<double>& sums, const Plot& plot,
+                 double top_value, std::string_view css_class) {
+  out += "<path class=\"" + std::string(css_class) + "\" d=\"M" + num(plot.left) + " " +
+         num(plot.bottom());
+  const double per_day = plot.width / 366;
+  for (std::size_t i = 0; i < sums.size(); ++i) {
+    out += " L" + num(plot.left + per_day * static_cast<double>(i + 1)) + " " +
+           num(plot.bottom() - sums[i] / top_value * plot.height);
+  }
+  out += "\"/>";
+}
+
+void append_month_ticks(std::string& out, const Plot& plot, int year) {
+  for (int m = 1; m <= 12; ++m) {
+    const int start = m == 1 ? 0 : month_end_day(year, m - 1) + 1;
+    const double x = plot.left + plot.width / 366 * start;
+    out += "<line x1=\"" + num(x) + "\" x2=\"" + num(x) + "\" y1=\"" + num(plot.bottom()) +
+           "\" y2=\"" + num(plot.bottom() + 4) + "\" class=\"tick\"/>";
+    append_text(out, x + plot.width / 24, plot.bottom() + 16, "middle", "axis",
+                kMonthNames[m - 1].substr(0, 3));
+  }
+}
+
+// The line's class: the report's year stands out, the years before have a
+// colour each, the most recent first.
+std::string line_class(const YearReport& report, std::size_t index) {
+  const std::size_t back = report.years.size() - 1 - index;
+  return back == 0 ? "year" : "past past" + std::to_string(back);
+}
+
+void append_progress_legend(std::string& out, const YearReport& report) {
+  out += "<ul class=\"legend\">";
+  for (std::size_t i = report.years.size(); i-- > 0;) {
+    out += "<li><span class=\"key " + line_class(report, i) + "\"></span>";
+    append_html_text(out, std::to_string(report.years[i].year) + ": " +
+                              distance_text(report.years[i].total(), report.units));
+    out += "</li>";
+  }
+  if (report.goal) {
+    out += "<li><span class=\"key goal\"></span>";
+    append_html_text(out, "goal: " + distance_text(*report.goal, report.units));
+    out += "</li>";
+  }
+  out += "</ul>";
+}
+
+void append_progress_table(std::string& out, const YearReport& report) {
+  out += "<table class=\"sr\"><caption>Distance added up by the end of each month</caption><tr>";
+  append_cell(out, "th", "By the end of");
+  for (std::size_t i = report.years.size(); i-- > 0;) {
+    append_cell(out, "th", std::to_string(report.years[i].year));
+  }
+  if (report.goal) append_cell(out, "th", "Goal");
+  out += "</tr>";
+  for (int m = 1; m <= 12; ++m) {
+    out += "<tr>";
+    append_cell(out, "th", kMonthNames[m - 1]);
+    for (std::size_t i = report.years.size(); i-- > 0;) {
+      const std::vector<double>& sums = report.years[i].through_day;
+      const auto end = static_cast<std::size_t>(month_end_day(report.years[i].year, m));
+      // The current year's months to come have no figure yet.
+      append_cell(out, "td",
+                  distance_or_dash(end < sums.size() ? std::optional<double>(sums[end]) : std::nullopt,
+                                   report.units));
+    }
+    if (report.goal) {
+      const double share = (month_end_day(report.year, m) + 1.0) / days_in_year(report.year);
+      append_cell(out, "td", distance_text(*report.goal * share, report.units));
+    }
+    out += "</tr>";
+  }
+  out += "</table>";
+}
+
+}  // namespace
+
+void append_progress_chart(std::string& out, const YearReport& report) {
+  double most = report.goal.value_or(0);
+  for (const YearProgress& year : report.years) most = std::max(most, year.total());
+  const auto [top_value, step] = axis_scale(most);
+  std::string title = "Distance added up through " + std::to_string(report.year);
+  if (report.years.size() > 1) title += " against the years before";
+  if (report.goal) title += ", with the goal of " + distance_text(*report.goal, report.units);
+  out += "<figure>";
+  append_open_svg(out, "progress-title", kChartWidth, kChartHeight, title);
+  const Plot plot;
+  append_axis(out, plot, top_value, step, report.units);
+  append_month_ticks(out, plot, report.year);
+  if (report.goal) {
+    const double x = plot.left + plot.width / 366 * days_in_year(report.year);
+    out += "<line x1=\"" + num(plot.left) + "\" y1=\"" + num(plot.bottom()) + "\" x2=\"" + num(x) +
+           "\" y2=\"" + num(plot.bottom() - *report.goal / top_value * plot.height) +
+           "\" class=\"goal\"/>";
+  }
+  for (std::size_t i = 0; i < report.years.size(); ++i) {
+    append_line(out, report.years[i].through_day, plot, top_value, line_class(report, i));
+  }
+  out += "</svg>";
+  append_progress_legend(out, report);
+  append_progress_table(out, report);
+  out += "</figure>";
+}
+
+namespace {
+
+constexpr double kCell = 12;
+constexpr int kSteps = 5;
+
+// The step of a day's distance, 0 for a day without a ride.
+int shade_step(double distance, double step_size) {
+  if (!(distance > 0)) return 0;
+  return std::clamp(static_cast<int>(std::ceil(distance / step_size - 1e-9)), 1, kSteps);
+}
+
+void append_month_calendar(std::string& out, const YearReport& report, int month,
+                           double step_size) {
+  const int first = day_of_year({report.year, month, 1}) - 1;
+  const int last = month_end_day(report.year, month);
+  double distance = 0;
+  int ridden = 0;
+  for (int d = first; d <= last; ++d) {
+    distance += report.days[static_cast<std::size_t>(d)];
+    if (report.days[static_cast<std::size_t>(d)] > 0) ++ridden;
+  }
+  const std::string name(kMonthNames[month - 1]);
+  out += "<div class=\"month\"><h3>" + name + "</h3>";
+  append_open_svg(out, "cal-" + std::to_string(month), 7 * kCell, 7 * kCell,
+                  name + " " + std::to_string(report.year) + ": " + std::to_string(ridden) +
+                      (ridden == 1 ? " day" : " days") + " with a ride, " +
+                      distance_text(distance, report.units));
+  const std::string_view letters = report.week_start == WeekStart::monday ? "MTWTFSS" : "SMTWTFS";
+  for (std::size_t i = 0; i < 7; ++i) {
+    append_text(out, (static_cast<double>(i) + 0.5) * kCell, 8, "middle", "day-name",
+                letters.substr(i, 1));
+  }
+  int row = 1;
+  for (int d = first; d <= last; ++d) {
+    const std::int64_t number = day_number({report.year, 1, 1}) + d;
+    const CalendarDate date = date_of_day_number(number);
+    const int column = weekday_index(number, report.week_start);
+    if (d > first && column == 0) ++row;
+    const double value = report.days[static_cast<std::size_t>(d)];
+    out += "<rect x=\"" + num(column * kCell + 0.5) + "\" y=\"" + num(row * kCell + 0.5) +
+           "\" width=\"" + num(kCell - 1) + "\" height=\"" + num(kCell - 1) + "\" class=\"s" +
+           std::to_string(shade_step(value, step_size)) + "\"><title>";
+    append_html_text(out, iso_date_text(date) + (value > 0 ? ": " + distance_text(value, report.units) : ""));
+    out += "</title></rect>";
+  }
+  out += "</svg>";
+  out += "<p class=\"month-total\">";
+  append_html_text(out, distance_text(distance, report.units));
+  out += "</p></div>";
+}
+
+void append_calendar_legend(std::string& out, double step_size, Units units) {
+  out += "<ul class=\"legend\"><li><span class=\"key s0\"></span>no ride</li>";
+  for (int step = 1; step <= kSteps; ++step) {
+    out += "<li><span class=\"key s" + std::to_string(step) + "\"></span>";
+    const std::string upper = axis_number(step * step_size);
+    append_html_text(out, step == 1 ? "up to " + upper + " " + std::string(distance_unit(units))
+                                    : axis_number((step - 1) * step_size) + "\u2013" + upper);
+    out += "</li>";
+  }
+  out += "</ul>";
+}
+
+void append_day_table(std::string& out, const YearReport& report) {
+  out += "<table class=\"sr\"><caption>The days with a ride</caption><tr>";
+  append_cell(out, "th", "Day");
+  append_cell(out, "th", "Distance");
+  out += "</tr>";
+  const std::int64_t start = day_number({report.year, 1, 1});
+  for (std::size_t d = 0; d < report.days.size(); ++d) {
+    if (!(report.days[d] > 0)) continue;
+    out += "<tr>";
+    append_cell(out, "td", iso_date_text(date_of_day_number(start + static_cast<std::int64_t>(d))));
+    append_cell(out, "td", distance_text(report.days[d], report.units));
+    out += "</tr>";
+  }
+  out += "</table>";
+}
+
+}  // namespace
+
+void append_calendar(std::string& out, const YearReport& report) {
+  const std::vector<double>& days = report.days;
+  const double most = days.empty() ? 0 : *std::max_element(days.begin(), days.end());
+  const double step_size = round_step(most / kSteps);
+  out += "<figure><div class=\"months\">";
+  for (int month = 1; month <= 12; ++month) append_month_calendar(out, report, month, step_size);
+  out += "</div>";
+  append_calendar_legend(out, step_size, report.units);
+  append_day_table(out, report);
+  out += "</figure>";
+}
+
+}  // namespace velotrak
