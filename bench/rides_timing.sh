@@ -3,15 +3,20 @@
 # command. Expects $work (a scratch folder) and $runs.
 
 # `n` rides as the program writes them into FILE, dated over ten years in
-# date order within each year (the odometer rises), so that check finds
-# nothing; each comment "ride I" followed by SUFFIX (bytes, as awk's printf
-# takes them).
+# date order within each year (the odometer rises), with figures that agree
+# (the average is distance / time, the maximum above it), so that check
+# finds nothing; each comment "ride I" followed by SUFFIX (bytes, as awk's
+# printf takes them).
 make_rides() {  # n file [suffix]
   awk -v n="$1" -v suffix="${3:-}" 'BEGIN {
-    for (i = 0; i < n; i++)
-      printf "\"%d-%d-%d\",%.1f,%.1f,%.2f,%.3f,%.2f,\"ride %d%s\"\r\n", \
-        i % 12 + 1, i % 28 + 1, 1990 + i % 10, 12 + (i % 300) / 10, 1000 + i / 10, \
-        5 + (i % 400) / 8, 10 + (i % 900) / 100, 0.5 + (i % 300) / 100, i, suffix
+    for (i = 0; i < n; i++) {
+      distance = sprintf("%.2f", 5 + (i % 400) / 8)
+      time = sprintf("%.2f", 0.5 + (i % 300) / 100)
+      average = distance / time
+      printf "\"%d-%d-%d\",%.1f,%.1f,%s,%.3f,%s,\"ride %d%s\"\r\n", \
+        i % 12 + 1, i % 28 + 1, 1990 + i % 10, average + (i % 300) / 10, 1000 + i / 10, \
+        distance, average, time, i, suffix
+    }
   }' > "$2"
 }
 

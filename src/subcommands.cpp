@@ -7,6 +7,7 @@
 #include "host/signals.h"
 #include "host/standard_streams.h"
 #include "tools/garage/parts_command.h"
+#include "tools/config_command.h"
 #include "tools/logbook/check_command.h"
 #include "tools/logbook/edit_command.h"
 #include "tools/recordings/import_command.h"
@@ -70,12 +71,13 @@ constexpr Subcommand kSubcommands[] = {
     {&kReportCommand, with_settings<report_options, run_report>},
     {&kExportCommand, with_settings<export_options, run_export>},
     {&kImportCommand, import},
-    {&kCheckCommand, plain<check_options, run_check>},
+    {&kCheckCommand, with_settings<check_options, run_check>},
     {&kEditCommand, edit},
     {&kPartsCommand, plain<parts_options, run_parts>},
     {&kRecordsCommand, with_settings<records_options, run_records>},
     {&kProgressCommand, with_settings<progress_options, run_progress>},
     {&kCalendarCommand, with_settings<calendar_options, run_calendar>},
+    {&kConfigCommand, plain<config_options, run_config>},
 };
 
 }  // namespace

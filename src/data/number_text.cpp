@@ -709,17 +709,46 @@ TypedNumber read_typed_number(std::string_view line) {
   return typed;
 }
 
+NumberShape number_shape(std::string_view text) {
+  NumberShape shape;
+  std::size_t first = 0;  // past the leading 0s and signs
+  while (first < text.size() && (text[first] == '0' || text[first] == '-' || text[first] == '+')) {
+    ++first;
+  }
+  bool after_point = false;
+  std::size_t zeros = 0;  // 0s after the point not yet followed by another digit
+  bool started = false;   // a significant digit met
+  std::size_t pos = first;
+  for (; pos < text.size(); ++pos) {
+    const char c = text[pos];
+    if (c >= '1' && c <= '9') {
+      shape.decimals += after_point;
+      shape.digits += zeros + 1;
+      zeros = 0;
+      started = true;
+    } else if (c == '0') {
+      shape.decimals += after_point;
+      if (after_point) {
+        zeros += started;
+      } else {
+        shape.digits += started;
+      }
+    } else if (c == '.') {
+      after_point = true;
+    } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      break;
+    }
+  }
+  if (pos < text.size()) {
+    shape.exponent = pos + 1;
+    for (++pos; pos < text.size(); ++pos) shape.digits += text[pos] >= '0' && text[pos] <= '9';
+  }
+  return shape;
+}
+
 bool kept_as_typed(std::string_view text, const ParsedNumber& parsed) {
   // Six significant digits always come back from a Single as they were.
-  std::size_t digits = 0;
-  bool leading = true;
-  for (const char c : text) {
-    if (c < '0' || c > '9') continue;
-    if (leading && c == '0') continue;
-    leading = false;
-    ++digits;
-  }
-  if (digits <= 6 || parsed.refusal) return true;
+  if (number_shape(text).digits <= 6 || parsed.refusal) return true;
   char stored[kNumberTextMax];
   const std::size_t size = format_number_into(parsed.value, stored);
   return parse_number(std::string_view(stored, size)).exact == parsed.exact;

@@ -76,6 +76,16 @@ std::size_t skip_typed_blanks(std::string_view line, std::size_t pos);
 // file form, when they make another number ("12345678901" is stored as
 // 1.234568E+10).
 bool kept_as_typed(std::string_view text, const ParsedNumber& parsed);
+// The digits of a number text, in one pass: the significant ones (from the
+// first that is not 0, without the 0s that end a fraction, an exponent's
+// digits counted too: at most 6, and a Single keeps the number as typed),
+// those after the point, and where an exponent's text begins (0: none).
+struct NumberShape {
+  std::size_t digits = 0;
+  int decimals = 0;
+  std::size_t exponent = 0;
+};
+NumberShape number_shape(std::string_view text);
 
 // The quick route for the numbers of a data file's usual line: a decimal
 // (an optional sign, digits, at most one point, perhaps an exponent of one

@@ -81,6 +81,7 @@ class UsualFields {
                std::memchr(line.data(), '\0', line.size()) == nullptr) {}
 
   bool usual() const { return usual_; }
+  bool whole_decimals() const { return usual_ && whole_decimals_; }
 
   void read_text_field(std::string& text) {
     if (!usual_) return;
@@ -100,6 +101,7 @@ class UsualFields {
     const char* stop = parse_short_decimal(p_, end_, value);
     if (stop == nullptr || (stop != end_ && *stop != kFieldSeparator)) {
       // Any other number text up to its comma, read by parse_number.
+      whole_decimals_ = false;
       stop = p_;
       while (stop != end_ && *stop != kFieldSeparator && *stop != ' ') ++stop;
       const ParsedNumber parsed =
@@ -129,6 +131,7 @@ class UsualFields {
   const char* p_;
   const char* end_;
   bool usual_;
+  bool whole_decimals_ = true;  // every number field taken whole by parse_short_decimal
   std::size_t fields_left_ = kRideFields.size();
 };
 
@@ -364,9 +367,11 @@ QuickNumber quick_number_field(const char* first, const char* last) {
   return number;
 }
 
-bool read_usual_line(std::string_view line, bool zero_free, RideRecord& ride) {
+bool read_usual_line(std::string_view line, bool zero_free, RideRecord& ride,
+                     bool* whole_decimals) {
   UsualFields fields(line, zero_free);
   read_fields(fields, ride);
+  if (whole_decimals != nullptr) *whole_decimals = fields.whole_decimals();
   return fields.usual();
 }
 

@@ -38,7 +38,10 @@ QuickNumber quick_number_field(const char* first, const char* last);
 // quotes, each number field free of blanks and not refused, each field
 // followed at once by its comma, the last by the end of the line, and no
 // 0x00: `zero_free` when the caller knows there is none).
-bool read_usual_line(std::string_view line, bool zero_free, RideRecord& ride);
+// With `whole_decimals`, also whether each number field was a decimal of
+// that shape read whole up to its comma: a number A takes as typed.
+bool read_usual_line(std::string_view line, bool zero_free, RideRecord& ride,
+                     bool* whole_decimals = nullptr);
 
 // Option T's count of the lines of a data file, block by block: the lines
 // that read_line would return one after another until at_end, counted

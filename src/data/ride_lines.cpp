@@ -121,12 +121,16 @@ bool usual_number_texts(std::string_view line, std::array<std::string, kNumberFi
   if (pos == std::string_view::npos || pos + 1 >= line.size() || line[pos + 1] != ',') return false;
   pos += 2;
   for (std::string& text : texts) {
-    const std::size_t comma = line.find(',', pos);
-    if (comma == std::string_view::npos) return false;
-    const std::string_view field = line.substr(pos, comma - pos);
-    if (field.find_first_of(std::string_view(" \n\0", 3)) != std::string_view::npos) return false;
-    text.assign(field);
-    pos = comma + 1;
+    const std::size_t start = pos;
+    // One pass: the field runs to its comma and holds no blank, LF or 0x00.
+    for (;; ++pos) {
+      if (pos == line.size()) return false;
+      const char c = line[pos];
+      if (c == ',') break;
+      if (c == ' ' || c == '\n' || c == '\0') return false;
+    }
+    text.assign(line.data() + start, pos - start);
+    ++pos;
   }
   return pos < line.size() && line[pos] == '"';
 }
@@ -199,8 +203,10 @@ std::string_view parse_ride_line_plain(std::string_view line, RideRecord& ride) 
 
 namespace {
 
-std::string_view parse_line(std::string_view line, bool zero_free, RideRecord& ride) {
-  if (read_usual_line(line, zero_free, ride)) return {};
+std::string_view parse_line(std::string_view line, bool zero_free, RideRecord& ride,
+                            bool* whole_decimals = nullptr) {
+  if (read_usual_line(line, zero_free, ride, whole_decimals)) return {};
+  if (whole_decimals != nullptr) *whole_decimals = false;
   return parse_ride_line_plain(line, ride);
 }
 
@@ -313,8 +319,9 @@ void RideLines::Reader::hand_out(FileLine& line, std::uint64_t offset, std::stri
   line.bytes = over_limit ? std::string_view() : bytes;
   line.end = end;
   last_unended = end == LineEnd::none;
+  line.whole_decimals = false;
   line.damage = over_limit ? error_message(ErrorCode::OutOfStringSpace)
-                           : parse_line(bytes, zero_free, line.ride);
+                           : parse_line(bytes, zero_free, line.ride, &line.whole_decimals);
 }
 
 // The line begun, ended by `end`: the 0x00 bytes before its end are its own.

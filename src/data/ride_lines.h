@@ -70,6 +70,9 @@ struct FileLine {
   LineEnd end = LineEnd::none;
   std::string_view damage;  // why it is no ride; empty for a ride
   RideRecord ride;          // the ride, when damage is empty
+  // Each number field a decimal that the quick route read whole: a number
+  // A takes as typed. False says nothing.
+  bool whole_decimals = false;
 
   bool is_ride() const { return damage.empty(); }
 };

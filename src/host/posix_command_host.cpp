@@ -13,6 +13,7 @@
 #include "host/file_errors.h"
 #include "host/host_reason.h"
 #include "host/standard_streams.h"
+#include "host/text_file_writer.h"
 #include "host/unique_fd.h"
 #include "host/write_fully.h"
 
@@ -81,19 +82,7 @@ TextFile PosixCommandHost::read_text_file(const std::string& path) {
 
 std::optional<std::string> PosixCommandHost::write_text_file(const std::string& path,
                                                              std::string_view bytes) {
-  // The new content goes to a file of its own in the same folder (so that
-  // the rename stays within one file system), with the mode that the umask
-  // gives a new file.
-  const std::string temporary = path + ".new-" + std::to_string(::getpid());
-  UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-  if (!fd) return host_reason(path, errno);
-  int err = write_fully(fd.get(), bytes).error;
-  if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
-  if (err == 0 && ::close(fd.release()) != 0 && errno != EINTR) err = errno;
-  if (err == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) err = errno;
-  if (err == 0) return std::nullopt;
-  ::unlink(temporary.c_str());
-  return host_reason(path, err);
+  return replace_text_file(path, bytes);
 }
 
 CalendarDate PosixCommandHost::today() const {

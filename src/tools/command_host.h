@@ -56,11 +56,12 @@ class CommandHost {
   // Reads a regular file whole by its path (not a data file: no name rules,
   // no lock).
   virtual TextFile read_text_file(const std::string& path) = 0;
-  // Writes a file whole by its path (not a data file: a report written with
-  // --output): a new file beside it, synced, then renamed over it, so the
-  // path holds the old content or the new, never a part. Returns nothing,
-  // or the host's words for the failure ("out/2026.html: No such file or
-  // directory").
+  // Writes a text file whole by its path (not a data file: the config
+  // file, a report written with --output), its folders made when missing:
+  // a new file beside it, synced, then renamed over it, so that the path
+  // holds the old content or the new, never a part. Returns nothing, or the
+  // host's words for the failure ("out/2026.html: Permission denied"; the
+  // old file is kept).
   virtual std::optional<std::string> write_text_file(const std::string& path,
                                                      std::string_view bytes) = 0;
   // Today's date on the local clock.

@@ -1,5 +1,6 @@
 #include "tools/command_table.h"
 
+#include "tools/config_command.h"
 #include "tools/garage/parts_command.h"
 #include "tools/logbook/check_command.h"
 #include "tools/logbook/edit_command.h"
@@ -25,7 +26,7 @@ constexpr OptionEntry kHelpCommandOptions[] = {kHelpOption};
 constexpr const CommandEntry* kCommands[] = {
     &kProgramCommand, &kStatsCommand,  &kRecordsCommand, &kProgressCommand, &kCalendarCommand,
     &kReportCommand,  &kExportCommand, &kImportCommand,  &kCheckCommand,    &kEditCommand,
-    &kPartsCommand,   &kHelpCommand};
+    &kPartsCommand,   &kConfigCommand, &kHelpCommand};
 
 }  // namespace
 

@@ -102,7 +102,8 @@ std::string compgen_words(std::string_view list) {
 std::string bash_reply(Completes completes, std::string_view choices, CommandTable commands) {
   switch (completes) {
     case Completes::files:
-      return "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))";
+      // One name a line, so that a name with blanks stays one word.
+      return "compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")";
     case Completes::words:
       return "COMPREPLY=($(compgen -W " + sh_quoted(compgen_words(choices)) + " -- \"$cur\"))";
     case Completes::commands:

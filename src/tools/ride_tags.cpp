@@ -107,10 +107,19 @@ std::optional<std::string> tag_value(std::string_view comment, std::string_view 
 
 std::optional<double> climb_metres(std::string_view value) {
   double factor = 0.0;
-  if (value.ends_with("ft")) {
+  // The unit in either case: 650m, 650M, 2133ft, 2133FT.
+  const auto ends_with = [&](std::string_view unit) {
+    if (value.size() < unit.size()) return false;
+    const std::string_view end = value.substr(value.size() - unit.size());
+    for (std::size_t i = 0; i < unit.size(); ++i) {
+      if ((end[i] | 0x20) != unit[i]) return false;
+    }
+    return true;
+  };
+  if (ends_with("ft")) {
     factor = 0.3048;
     value.remove_suffix(2);
-  } else if (value.ends_with("m")) {
+  } else if (ends_with("m")) {
     factor = 1.0;
     value.remove_suffix(1);
   } else {

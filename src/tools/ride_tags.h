@@ -37,8 +37,8 @@ std::optional<std::string> tag_value(std::string_view comment, std::string_view 
 bool is_tag_name(std::string_view name);
 
 // A tag's height text, `climb:650m` or `climb:2133ft`: the height in metres;
-// nothing for any other text. A bare number is not read: the unit is part
-// of the value.
+// nothing for any other text. A bare number is not read: the unit (in
+// either case) is part of the value.
 std::optional<double> climb_metres(std::string_view value);
 
 }  // namespace velotrak

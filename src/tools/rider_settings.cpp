@@ -129,9 +129,14 @@ std::optional<std::string> apply_setting(RiderSettings& settings, std::string_vi
     if (value.empty()) return refused(value, name, "the path of the garage file");
     settings.garage = std::string(value);
   } else {
-    return "unknown setting '" + std::string(name) + "' (" + all_names() + ")";
+    return check_setting_name(name);
   }
   return std::nullopt;
+}
+
+std::optional<std::string> check_setting_name(std::string_view name) {
+  if (setting_index(name) < kSettingNames.size()) return std::nullopt;
+  return "unknown setting '" + std::string(name) + "' (" + all_names() + ")";
 }
 
 std::string setting_text(const RiderSettings& settings, std::string_view name) {
@@ -149,6 +154,33 @@ std::string setting_text(const RiderSettings& settings, std::string_view name) {
   }
   if (name == "garage") return settings.garage.value_or("");
   return "";
+}
+
+std::string config_text_with(std::string_view text, std::string_view name, std::string_view value) {
+  const std::string line_of = std::string(name) + " = " + std::string(value);
+  std::string out;
+  bool set = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+    text.remove_prefix(line.size());
+    const std::string_view body = trimmed(line.substr(0, line.find('\n')));
+    const std::size_t equals = body.find('=');
+    if (!body.starts_with('#') && equals != std::string_view::npos &&
+        trimmed(body.substr(0, equals)) == name) {
+      const bool crlf = line.ends_with("\r\n");
+      out += line_of;
+      out += crlf ? "\r\n" : line.ends_with('\n') ? "\n" : "";
+      set = true;
+    } else {
+      out += line;
+    }
+  }
+  if (!set) {
+    if (!out.empty() && !out.ends_with('\n')) out += '\n';
+    out += line_of + "\n";
+  }
+  return out;
 }
 
 std::variant<SettingsReading, std::string> read_settings(CommandHost& host) {

@@ -70,9 +70,19 @@ std::string setting_variable(std::string_view name);
 std::optional<std::string> apply_setting(RiderSettings& settings, std::string_view name,
                                          std::string_view value);
 
+// Nothing when `name` is a setting, else why it is refused: "unknown
+// setting 'colour' (units, week-start, date-order, goal, garage)".
+std::optional<std::string> check_setting_name(std::string_view name);
+
 // The text of a setting's value as `velotrak config` shows it and the
 // config file holds it; empty for a setting that is not set.
 std::string setting_text(const RiderSettings& settings, std::string_view name);
+
+// The config file's text with the setting `name` set to `value`: each line
+// that sets it ("name = ...") becomes "name = value", keeping its line end;
+// when none does, that line is added at the end. Every other line, comments
+// and blank lines, stays as it is.
+std::string config_text_with(std::string_view text, std::string_view name, std::string_view value);
 
 // Reads the settings: built-in values, then the config file's lines
 // (`name = value`, blank lines and lines starting with '#' passed over),

@@ -63,12 +63,14 @@ TEST(BashCompletion, CommandsOptionsValuesAndFiles) {
   ScratchDir dir;
   dir.write_file("RideInfo.dat", "");
   dir.write_file("ride.gpx", "");
+  dir.write_file("Morning Ride.fit", "");
   const struct {
     Words typed;
     Words offered;
   } cases[] = {
-      {{"velotrak", ""}, {"--help", "--version", "-V", "-h", "calendar", "check", "edit", "export",
-                          "help", "import", "parts", "progress", "records", "report", "stats"}},
+      {{"velotrak", ""}, {"--help", "--version", "-V", "-h", "calendar", "check", "config", "edit",
+                          "export", "help", "import", "parts", "progress", "records", "report",
+                          "stats"}},
       {{"velotrak", "e"}, {"edit", "export"}},
       {{"velotrak", "parts", "--format", ""}, {"json", "text"}},
       {{"velotrak", "stats", "--"},
@@ -82,8 +84,9 @@ TEST(BashCompletion, CommandsOptionsValuesAndFiles) {
       {{"velotrak", "export", "--format", "j"}, {"json"}},
       {{"velotrak", "import", "--units", ""}, {"km", "mi"}},
       {{"velotrak", "import", "r"}, {"ride.gpx"}},
+      {{"velotrak", "import", "M"}, {"Morning Ride.fit"}},
       {{"velotrak", "import", "--file", "R"}, {"RideInfo.dat"}},
-      {{"velotrak", "check", ""}, {"RideInfo.dat", "ride.gpx"}},
+      {{"velotrak", "check", ""}, {"Morning Ride.fit", "RideInfo.dat", "ride.gpx"}},
       {{"velotrak", "edit", "Ri"}, {"RideInfo.dat"}},
       {{"velotrak", "help", "ch"}, {"check"}},
       {{"velotrak", "--help", ""}, {}},

@@ -369,6 +369,45 @@ TEST(Import, ACourseFileThatGpsbabelWroteIsARoute) {
   EXPECT_FALSE(dir.exists("RideInfo.dat"));
 }
 
+// ------------------------------------------- the rider's settings, tags
+
+// The rider's config file decides the units and the date form the import
+// writes; VELOTRAK_UNITS wins over it, --units over both. --tag tags every
+// ride of the import, after the tags of the recording.
+TEST(Import, TheRidersSettingsAndTags) {
+  ScratchDir dir;
+  write_into(dir, "config/velotrak/config", "# mine\nunits = mi\ndate-order = day-first\n");
+  dir.write_file("ride.gpx", hour_at_36("Late"));
+  Environment env = utc();
+  env.set("XDG_CONFIG_HOME", (dir / "config").string());
+  HeadlessResult result =
+      velotrak(dir, {"import", "--tag", "bike:gravel", "--tag", "commute", "ride.gpx"}, env);
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+  EXPECT_EQ(result.out,
+            "ride.gpx: added 12-06-2026  22.37 mi  1.00 h  Late bike:gravel #commute\n"
+            "1 added, 0 skipped, 0 failed\n");
+  EXPECT_EQ(dir.read_file("RideInfo.dat"),
+            "\"12-06-2026\",22.4,22.37,22.37,22.4,1,\"Late bike:gravel #commute\"\r\n");
+  // The same ride in km is the one already there, its date read day first.
+  env.set("VELOTRAK_UNITS", "km");
+  result = velotrak(dir, {"import", "ride.gpx"}, env);
+  EXPECT_EQ(result.out,
+            "ride.gpx: skipped (already in RideInfo.dat, line 1) 12-06-2026  36.00 km  1.00 h  "
+            "Late\n0 added, 1 skipped, 0 failed\n");
+  result = velotrak(dir, {"import", "--dry-run", "--units", "mi", "--tag", "two words", "ride.gpx"},
+                    env);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(2));
+  EXPECT_TRUE(result.err.starts_with("velotrak: import: 'two words' is no tag\n")) << result.err;
+  // A config file that cannot be read is named, and nothing is imported.
+  write_into(dir, "config/velotrak/config", "units = furlongs\n");
+  env.unset("VELOTRAK_UNITS");
+  result = velotrak(dir, {"import", "ride.gpx"}, env);
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+  EXPECT_NE(result.err.find("config: line 1: "), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
 // ------------------------------------------- what real devices recorded
 
 enum Kind { added, skipped, refused };
@@ -387,7 +426,9 @@ struct Outcome {
 const Outcome kRecordings[] = {
     // python-fitparse (MIT)
     {"2013-02-06-12-11-14.fit", true, skipped, "skipped (running)"},
-    {"2015-10-13-08-43-15.fit", true, added, "added 10-13-2015  11.54 km  0.43 h"},
+    // The climb is the session's total_ascent.
+    {"2015-10-13-08-43-15.fit", true, added,
+     "added 10-13-2015  11.54 km  0.43 h  2015-10-13-08-43-15.fit climb:66m\n"},
     {"Activity.fit", true, skipped, "skipped (running)"},
     {"MonitoringFile.fit", true, skipped, "skipped, not an activity (monitoring)"},
     {"Settings.fit", true, skipped, "skipped, not an activity (settings)"},
@@ -409,7 +450,8 @@ const Outcome kRecordings[] = {
     {"garmin-fenix-5-bike.fit", true, added, "added 06-12-2017  0.46 km  0.02 h"},
     {"garmin-fenix-5-run.fit", true, skipped, "skipped (running)"},
     {"garmin-fenix-5-walk.fit", true, skipped, "skipped (walking)"},
-    {"sample-activity-indoor-trainer.fit", true, added, "added 11-02-2011  0.00 km  0.63 h"},
+    {"sample-activity-indoor-trainer.fit", true, added,
+     "added 11-02-2011  0.00 km  0.63 h  sample-activity-indoor-trainer.fit climb:4m #indoor\n"},
     // gpxpy (Apache-2.0)
     {"around-visnjan-with-car.gpx", true, added, "added 12-18-2020  2.73 km  0.09 h"},
     // Seven tracks without times and one with five timed points of 21.
@@ -431,19 +473,24 @@ const Outcome kRecordings[] = {
     {"cp_cptr003.fit", true, skipped, "skipped (a route, not a ride)"},
     {"mk_valid_only_contain_fileid.fit", true, skipped, "skipped (empty)"},
     {"tg_bad.tcx", true, added, "added 12-27-2020  13.68 km  1.27 h"},
-    {"gc_2013-04-11-17-32-50.fit", false, added, "added 04-11-2013  43.66 km  1.89 h"},
-    {"mk_activity_lowbattery.fit", false, added, "added 05-29-2020  28.16 km  1.10 h"},
+    {"gc_2013-04-11-17-32-50.fit", false, added,
+     "added 04-11-2013  43.66 km  1.89 h  gc_2013-04-11-17-32-50.fit climb:146m\n"},
+    // No positions, but a road ride (sub_sport road): not indoors.
+    {"mk_activity_lowbattery.fit", false, added,
+     "added 05-29-2020  28.16 km  1.10 h  mk_activity_lowbattery.fit climb:381m\n"},
     {"al2_920xt-triathlon.fit", false, added,
-     "added 12-14-2014  20.11 km  0.68 h  al2_920xt-triathlon.fit  "
+     "added 12-14-2014  20.11 km  0.68 h  al2_920xt-triathlon.fit climb:104m  "
      "(its swim, run and transitions left out)"},
     {"al2_310xt-ows.fit", false, skipped, "skipped (open water swimming)"},
     {"gb_garmin-virb-ultra-30.fit", false, added, "added 06-28-2017  1.70 km  0.06 h"},
     {"gb_lezyne_super_gps-garmin_fit-sample-bad-endian.fit", false, added,
      "added 08-18-2019  8.07 km  0.50 h",
      "damaged (bad message definition) after the ride's summary: the rest left out"},
-    {"sl_6909869014.gpx", false, added, "added 04-22-2016  28.59 km  1.05 h  Zwift Session"},
+    // Strava's type 17, a virtual ride; its climb from the points.
+    {"sl_6909869014.gpx", false, added,
+     "added 04-22-2016  28.59 km  1.05 h  Zwift Session climb:227m #virtual\n"},
     {"gc_activity_165850259_multi-session.tcx", false, added,
-     "added 12-01-2011  0.00 km  1.49 h  2011-12-01T12:59:37Z  (its runs left out)"},
+     "added 12-01-2011  0.00 km  1.49 h  2011-12-01T12:59:37Z #indoor  (its runs left out)"},
     // Made for one fault each. The same ride in several forms is one ride.
     {"made/edge200_basetype_0x0C.fit", false, added, "added 05-02-2012  1.12 km  0.06 h"},
     {"made/edge200_original.fit", false, skipped,
@@ -455,11 +502,14 @@ const Outcome kRecordings[] = {
     {"made/steady.tcx", false, skipped, "skipped (the same ride as DEVICE/made/glitch_run.tcx)"},
     {"made/strava_type_1.gpx", false, added, "added 04-22-2016  0.90 km  0.03 h"},
     {"made/strava_type_17.gpx", false, skipped,
-     "skipped (the same ride as DEVICE/made/strava_type_1.gpx)"},
+     "skipped (the same ride as DEVICE/made/strava_type_1.gpx) 04-22-2016  0.90 km  0.03 h  "
+     "Zwift type 17 #virtual\n"},
     {"made/strava_type_18.gpx", false, skipped,
-     "skipped (the same ride as DEVICE/made/strava_type_1.gpx)"},
+     "skipped (the same ride as DEVICE/made/strava_type_1.gpx) 04-22-2016  0.90 km  0.03 h  "
+     "Zwift type 18 #ebike\n"},
+    // Points of no position: indoors.
     {"made/tcx_multisport.tcx", false, added,
-     "added 12-14-2014  4.80 km  0.17 h  2014-12-14T01:06:40Z  (its run left out)"},
+     "added 12-14-2014  4.80 km  0.17 h  2014-12-14T01:06:40Z #indoor  (its run left out)"},
 };
 
 // What the devices themselves counted (their session messages, or the sum
@@ -530,12 +580,13 @@ void expect_outcomes(const fs::path& recordings, bool in_tree_only) {
   for (const DeviceFigures& device : kDeviceFigures) {
     if (named.count(device.file) == 0) continue;
     SCOPED_TRACE(device.file);
+    // The ride's comment: its name, then its tags.
     std::string comment = device.file;
     comment = comment.substr(comment.find('/') + 1);
     if (device.file == std::string("tg_bad.tcx")) comment = "2020-12-27T15:43:49.000+01:00";
     if (device.file == std::string("made/glitch_run.tcx")) comment = "2013-04-11T12:00:00Z";
-    const auto it = lines.find(comment);
-    ASSERT_NE(it, lines.end());
+    auto it = lines.lower_bound(comment);
+    ASSERT_TRUE(it != lines.end() && it->first.starts_with(comment)) << comment;
     EXPECT_NEAR(it->second.trip * 1000, device.metres, std::max(device.metres * 0.005, 5.0));
     EXPECT_NEAR(it->second.time * 3600, device.seconds, std::max(device.seconds * 0.01, 18.0));
     if (device.max_kmh > 0) {

@@ -76,6 +76,8 @@ class MemoryCommandHost final : public CommandHost {
   // starts with "!" fails with the rest as the reason.
   std::map<std::string, std::string, std::less<>> texts;
   CalendarDate date{2027, 1, 4};
+  // Paths that write_text_file cannot write, with the reason.
+  std::map<std::string, std::string, std::less<>> unwritable;
   // Standard output on a full disk: every write fails.
   bool output_full = false;
   bool output_finished = false;
@@ -105,9 +107,11 @@ class MemoryCommandHost final : public CommandHost {
     }
     return {TextFile::Status::read, it->second, ""};
   }
-  // A path of `texts` whose value starts with "!" cannot be written either.
+  // A path of `unwritable`, or one of `texts` whose value starts with "!",
+  // cannot be written.
   std::optional<std::string> write_text_file(const std::string& path,
                                              std::string_view bytes) override {
+    if (const auto it = unwritable.find(path); it != unwritable.end()) return path + ": " + it->second;
     const auto it = texts.find(path);
     if (it != texts.end() && it->second.starts_with("!")) return path + ": " + it->second.substr(1);
     texts[path] = std::string(bytes);

@@ -40,6 +40,9 @@ TEST(RideTags, TheTagsOfAComment) {
       {"#a-b_c d-e:f_g", "#a-b_c d-e=f_g"},
       {"#caf\x82", ""},                                   // a name of ASCII letters only
       {"\t#commute\tbike:x\t", "#commute bike=x"},
+      {"wet; #commute; climb:650m;", "#commute climb=650m"},  // a semicolon after
+      {"#commute #Commute", "#commute #commute"},        // each as it stands
+      {"CLIMB:650M", "climb=650M"},
       {"Long ride along the lake and back, into wind #commute climb:650m bike:road",
        "#commute climb=650m bike=road"},                  // 69 bytes
   };
@@ -64,6 +67,7 @@ TEST(RideTags, ClimbingInMetresOrFeet) {
     std::optional<double> metres;
   } cases[] = {
       {"650m", 650.0},  {"0m", 0.0},        {"2133ft", 2133 * 0.3048}, {"12.5m", 12.5},
+      {"650M", 650.0},  {"2133FT", 2133 * 0.3048}, {"2133Ft", 2133 * 0.3048},
       {"650", {}},      {"abc", {}},        {"m", {}},                 {"-5m", {}},
       {"650km", {}},    {"1e3m", {}},       {"6 50m", {}},             {"650mft", {}},
   };

@@ -99,5 +99,34 @@ TEST(RiderSettings, AnUnreadableFileOrABadVariableIsRefused) {
             "(month-first or day-first)\n");
 }
 
+// Setting one value rewrites the lines that set it and keeps every other
+// line as the rider wrote it.
+TEST(RiderSettings, SettingAValueKeepsTheOtherLines) {
+  const struct {
+    const char* text;
+    const char* name;
+    const char* value;
+    const char* written;
+  } cases[] = {
+      {"", "units", "mi", "units = mi\n"},
+      {"# my settings\nunits=km\n\ngoal = 8000\n", "units", "mi",
+       "# my settings\nunits = mi\n\ngoal = 8000\n"},
+      // A comment that names the setting is a comment.
+      {"# units = km\n", "units", "mi", "# units = km\nunits = mi\n"},
+      // No line end after the last line: one is put before the new line.
+      {"goal = 8000", "units", "mi", "goal = 8000\nunits = mi\n"},
+      {"  units =\tkm  \r\nweek-start = monday\r\n", "units", "mi",
+       "units = mi\r\nweek-start = monday\r\n"},
+      // Every line that sets it, so that no later line wins over the new one.
+      {"units = km\nunits = km\n", "units", "mi", "units = mi\nunits = mi\n"},
+      // A damaged line of the same setting is mended, another stays.
+      {"units = miles\ncolour\n", "units", "mi", "units = mi\ncolour\n"},
+      {"units-x = 1\n", "units", "mi", "units-x = 1\nunits = mi\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(config_text_with(c.text, c.name, c.value), c.written) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace velotrak

@@ -20,8 +20,10 @@ const CommandEntry kCheckCommand{
     "check every line of FILE (default RideInfo.dat, - for standard input) and name what is "
     "wrong"};
 
-std::variant<CheckOptions, UsageError> check_options(const CommandLine& line) {
+std::variant<CheckOptions, UsageError> check_options(const CommandLine& line,
+                                                     const RiderSettings& settings) {
   CheckOptions options;
+  options.settings = settings;
   options.file = line.operand(kDefaultFileName);
   if (!line.has("--no-warn")) return options;
   const std::string kinds = line.value("--no-warn", "");
@@ -41,7 +43,8 @@ int run_check(const CheckOptions& options, CommandHost& host) {
   LogCheck::Settings settings;
   settings.utf8 = host.locale_is_utf8();
   settings.left_out = options.left_out;
-  if (host.environment("VELOTRAK_UNITS") == "mi") {
+  settings.date_order = options.settings.date_order;
+  if (options.settings.units == Units::mi) {
     settings.speed_limit = 95;
     settings.speed_unit = "mph";
   }

@@ -59,6 +59,33 @@ std::string code_point_text(char32_t c) {
   return text;
 }
 
+// The letter that a base letter and a combining accent make together, for
+// the accented letters of code page 437 (an editor or a keyboard may give
+// é as e followed by U+0301); nothing for any other pair.
+std::optional<char32_t> composed(char base, char32_t accent) {
+  struct Pair {
+    char base;
+    char32_t accent;
+    char32_t letter;
+  };
+  static constexpr Pair kPairs[] = {
+      {'a', 0x300, 0xE0}, {'a', 0x301, 0xE1}, {'a', 0x302, 0xE2}, {'a', 0x308, 0xE4},
+      {'a', 0x30A, 0xE5}, {'c', 0x327, 0xE7}, {'e', 0x300, 0xE8}, {'e', 0x301, 0xE9},
+      {'e', 0x302, 0xEA}, {'e', 0x308, 0xEB}, {'i', 0x300, 0xEC}, {'i', 0x301, 0xED},
+      {'i', 0x302, 0xEE}, {'i', 0x308, 0xEF}, {'n', 0x303, 0xF1}, {'o', 0x300, 0xF2},
+      {'o', 0x301, 0xF3}, {'o', 0x302, 0xF4}, {'o', 0x308, 0xF6}, {'u', 0x300, 0xF9},
+      {'u', 0x301, 0xFA}, {'u', 0x302, 0xFB}, {'u', 0x308, 0xFC}, {'y', 0x308, 0xFF},
+      {'A', 0x308, 0xC4}, {'A', 0x30A, 0xC5}, {'C', 0x327, 0xC7}, {'E', 0x301, 0xC9},
+      {'N', 0x303, 0xD1}, {'O', 0x308, 0xD6}, {'U', 0x308, 0xDC},
+  };
+  for (const Pair& pair : kPairs) {
+    if (pair.base == base && pair.accent == accent) return pair.letter;
+  }
+  return std::nullopt;
+}
+
+constexpr char32_t kByteOrderMark = 0xFEFF;
+
 }  // namespace
 
 void EditCopyEncoder::add(std::string_view bytes, std::string& out) {
@@ -137,6 +164,14 @@ bool data_line_of_copy(std::string_view copy_line, std::string& bytes, std::stri
       return false;
     }
     const std::string_view character = copy_line.substr(start, pos - start);
+    // A byte order mark that an editor put first is no text of the line.
+    if (*c == kByteOrderMark && start == 0) continue;
+    if (!bytes.empty()) {
+      if (const std::optional<char32_t> letter = composed(bytes.back(), *c)) {
+        bytes.back() = static_cast<char>(*unicode_to_cp437(*letter));
+        continue;
+      }
+    }
     const std::optional<std::uint8_t> byte = unicode_to_cp437(*c);
     if (!byte) {
       error = "'" + std::string(character) + "' (" + code_point_text(*c) +

@@ -37,7 +37,9 @@ class EditCopyEncoder {
 // line end not included): ASCII as it is, every other character as its
 // code page 437 byte. False, with what is wrong in `error`, for a byte that
 // is not UTF-8, a character that code page 437 lacks, and 0x00 or 0x1A (or
-// the arrow → that stands for 0x1A), which no reader takes as data.
+// the arrow → that stands for 0x1A), which no reader takes as data. A byte
+// order mark at the start is dropped, and a letter followed by a combining
+// accent (e, U+0301) is the accented letter of code page 437 (é, 0x82).
 bool data_line_of_copy(std::string_view copy_line, std::string& bytes, std::string& error);
 
 // Cuts text handed over block by block into lines at LF, CR LF or a lone

@@ -7,6 +7,7 @@
 #include "data/number_text.h"
 #include "tools/reports/output_text.h"
 #include "tools/reports/ride_date.h"
+#include "tools/ride_tags.h"
 
 namespace velotrak {
 
@@ -17,22 +18,19 @@ const RecordField& number_field(std::size_t index) { return kRideFields[index + 
 
 // Half a unit of the last digit that `text` gives ("20.25": 0.005, "1E+02":
 // 50): how far the number it stands for may lie from what was measured.
-double half_unit(std::string_view text) {
-  const std::size_t e = text.find_first_of("EeDd");
+double half_unit(std::string_view text, const NumberShape& shape) {
+  const int decimals = shape.decimals;
   int exponent = 0;
-  if (e != std::string_view::npos) {
-    const TypedNumber power = read_typed_number(text.substr(e + 1));
-    if (power.accepted()) exponent = static_cast<int>(power.parsed.exact);
+  if (shape.exponent > 0) {
+    const TypedNumber power = read_typed_number(text.substr(shape.exponent));
+    if (power.accepted() && std::abs(power.parsed.exact) < 100) {
+      exponent = static_cast<int>(power.parsed.exact);
+    }
   }
-  const std::string_view mantissa = text.substr(0, e);
-  const std::size_t point = mantissa.find('.');
-  int decimals = 0;
-  if (point != std::string_view::npos) {
-    decimals = static_cast<int>(std::count_if(mantissa.begin() + static_cast<std::ptrdiff_t>(point),
-                                              mantissa.end(),
-                                              [](char c) { return c >= '0' && c <= '9'; }));
-  }
-  return 0.5 * std::pow(10.0, exponent - decimals);
+  static constexpr double kTenth[] = {0.5, 0.05, 0.005, 5e-4, 5e-5, 5e-6, 5e-7, 5e-8};
+  const int power = exponent - decimals;
+  if (power <= 0 && power > -8) return kTenth[-power];
+  return 0.5 * std::pow(10.0, power);
 }
 
 std::string number_form(double value) { return file_form(static_cast<Single>(value)); }
@@ -106,8 +104,12 @@ void LogCheck::add(const FileLine& line, std::string& out) {
     return;
   }
   texts_read_ = number_field_texts(line.bytes, texts_);
+  if (texts_read_) {
+    for (std::size_t i = 0; i < kNumberFields; ++i) shapes_[i] = number_shape(texts_[i]);
+  }
   check_numbers(line, out);
   check_form(line, out);
+  check_tags(line, out);
   check_figures(line, out);
   check_order(line, out);
   ++rides_;
@@ -128,7 +130,12 @@ void LogCheck::check_numbers(const FileLine& line, std::string& out) {
   if (!texts_read_) return;
   for (std::size_t i = 0; i < kNumberFields; ++i) {
     const std::string& text = texts_[i];
-    const TypedNumber typed = read_typed_number(text);
+    // The usual decimal, read whole by the quick route, is a number A takes.
+    if (line.whole_decimals && shapes_[i].digits <= 6) continue;
+    Single quick = 0;
+    const char* const end = text.data() + text.size();
+    const bool usual = !text.empty() && parse_short_decimal(text.data(), end, quick) == end;
+    const TypedNumber typed = usual ? TypedNumber{parse_number(text)} : read_typed_number(text);
     const bool taken = typed.accepted();
     if (taken && kept_as_typed(text, typed.parsed)) continue;
     const Single value = line.ride.*number_field(i).number;
@@ -150,7 +157,7 @@ void LogCheck::check_numbers(const FileLine& line, std::string& out) {
 
 void LogCheck::check_form(const FileLine& line, std::string& out) {
   const RideRecord& ride = line.ride;
-  if (!read_ride_date(ride.date)) {
+  if (!read_ride_date(ride.date, settings_.date_order)) {
     if (std::string* into = warning(out, line.number, Warning::date)) {
       *into += "stats cannot read the date ";
       quoted_text(*into, ride.date);
@@ -174,12 +181,38 @@ void LogCheck::check_form(const FileLine& line, std::string& out) {
   }
 }
 
+// A tag whose name the reports give a meaning to, with a value they cannot
+// read: the ride would count without it.
+void LogCheck::check_tags(const FileLine& line, std::string& out) {
+  const std::string_view comment = line.ride.comments;
+  if (comment.find(':') == std::string_view::npos) return;
+  for (const RideTag& tag : read_tags(comment)) {
+    if (tag.flag || tag.name != "climb" || climb_metres(tag.value)) continue;
+    if (std::string* into = warning(out, line.number, Warning::tag)) {
+      *into += "the tag ";
+      quoted_text(*into, tag.name + ":" + tag.value);
+      *into += " is no height the reports read (as climb:650m or climb:2133ft)";
+      end_warning(*into, Warning::tag);
+    }
+  }
+}
+
 // Figures that contradict each other, beyond what their rounding explains.
 void LogCheck::check_figures(const FileLine& line, std::string& out) {
   const RideRecord& ride = line.ride;
   const double distance = ride.trip_distance, time = ride.total_time;
   const double average = ride.average_speed, maximum = ride.max_speed;
-  const auto half = [&](std::size_t i) { return texts_read_ ? half_unit(texts_[i]) : 0.0; };
+  // The half units of the maximum, the distance, the average and the time,
+  // each worked out once, when a check needs it.
+  std::array<double, kNumberFields> halves{};
+  std::array<bool, kNumberFields> known{};
+  const auto half = [&](std::size_t i) {
+    if (!known[i]) {
+      halves[i] = texts_read_ ? half_unit(texts_[i], shapes_[i]) : 0.0;
+      known[i] = true;
+    }
+    return halves[i];
+  };
   if (time == 0 && distance > 0) {
     if (std::string* into = warning(out, line.number, Warning::zero_time)) {
       *into += "a time of 0 with a distance of " + file_form(ride.trip_distance);

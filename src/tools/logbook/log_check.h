@@ -7,9 +7,11 @@
 #include <string_view>
 
 #include "data/end_mark.h"
+#include "data/number_text.h"
 #include "data/ride_format.h"
 #include "data/ride_lines.h"
 #include "data/ride_record.h"
+#include "tools/rider_settings.h"
 
 namespace velotrak {
 
@@ -30,6 +32,7 @@ enum class Warning {
   zero_time,    // a time of 0 with a distance
   speed,        // a speed no bicycle rides
   end_mark,     // an end-of-data mark with lines after it
+  tag,          // a tag of the comment whose value the reports cannot read (climb:abc)
 };
 
 struct WarningKind {
@@ -37,7 +40,7 @@ struct WarningKind {
   std::string_view name;
 };
 
-inline constexpr std::array<WarningKind, 11> kWarningKinds{{
+inline constexpr std::array<WarningKind, 12> kWarningKinds{{
     {Warning::date, "date"},
     {Warning::comment, "comment"},
     {Warning::line_end, "line-end"},
@@ -49,6 +52,7 @@ inline constexpr std::array<WarningKind, 11> kWarningKinds{{
     {Warning::zero_time, "zero-time"},
     {Warning::speed, "speed"},
     {Warning::end_mark, "end-mark"},
+    {Warning::tag, "tag"},
 }};
 
 // The kind of that short name, or nothing.
@@ -70,6 +74,7 @@ class LogCheck {
     double speed_limit = 150;    // km/h; 95 for mph
     std::string_view speed_unit = "km/h";
     std::array<bool, kWarningKinds.size()> left_out{};  // --no-warn
+    DateOrder date_order = DateOrder::month_first;  // how the reports read a date
   };
 
   // `file` names the file in the findings as given; texts from the file
@@ -99,6 +104,7 @@ class LogCheck {
   void start_finding(std::string& out, std::uint64_t line, std::string_view kind) const;
   void quoted_text(std::string& out, std::string_view bytes) const;
   void check_form(const FileLine& line, std::string& out);
+  void check_tags(const FileLine& line, std::string& out);
   void check_numbers(const FileLine& line, std::string& out);
   void check_figures(const FileLine& line, std::string& out);
   void check_order(const FileLine& line, std::string& out);
@@ -106,6 +112,7 @@ class LogCheck {
   std::string file_;
   Settings settings_;
   std::array<std::string, kNumberFields> texts_;
+  std::array<NumberShape, kNumberFields> shapes_;
   bool texts_read_ = false;  // texts_ hold the current line's number fields
   std::uint64_t rides_ = 0;
   std::uint64_t errors_ = 0;

@@ -35,8 +35,9 @@ enum : std::size_t {
   enhanced_avg_speed,
   enhanced_max_speed,
   total_moving_time,
+  total_ascent,
 };
-constexpr std::uint8_t numbers[] = {2, 5, 6, 7, 8, 9, 14, 15, 124, 125, 59};
+constexpr std::uint8_t numbers[] = {2, 5, 6, 7, 8, 9, 14, 15, 124, 125, 59, 22};
 }  // namespace session_field
 
 namespace lap_field {
@@ -53,8 +54,16 @@ constexpr std::uint8_t numbers[] = {2, 7, 8, 9, 13, 14, 25};
 }  // namespace lap_field
 
 namespace record_field {
-enum : std::size_t { position_lat = 1, position_long, distance, speed, enhanced_speed };
-constexpr std::uint8_t numbers[] = {0, 1, 5, 6, 73};
+enum : std::size_t {
+  position_lat = 1,
+  position_long,
+  distance,
+  speed,
+  enhanced_speed,
+  altitude,
+  enhanced_altitude,
+};
+constexpr std::uint8_t numbers[] = {0, 1, 5, 6, 73, 2, 78};
 }  // namespace record_field
 
 namespace event_field {
@@ -260,6 +269,10 @@ TrackPoint FitRecord::track_point() const {
   if (distance) {
     point.has_distance = true;
     point.distance_m = *distance;
+  }
+  if (altitude) {
+    point.has_elevation = true;
+    point.elevation_m = *altitude;
   }
   return point;
 }
@@ -573,6 +586,7 @@ template <typename Fields>
   fields.enhanced(session.avg_speed, f::enhanced_avg_speed, f::avg_speed, 1000);
   fields.enhanced(session.max_speed, f::enhanced_max_speed, f::max_speed, 1000);
   fields.scaled(session.total_moving_time, f::total_moving_time, 1000);
+  fields.scaled(session.total_ascent, f::total_ascent, 1);
   return session;
 }
 
@@ -599,6 +613,8 @@ template <typename Fields>
   fields.position(record, f::position_lat, f::position_long);
   fields.scaled(record.distance, f::distance, 100);
   fields.enhanced(record.speed, f::enhanced_speed, f::speed, 1000);
+  fields.enhanced(record.altitude, f::enhanced_altitude, f::altitude, 5);
+  if (record.altitude) *record.altitude -= 500.0;
   return record;
 }
 

@@ -103,6 +103,7 @@ struct FitSession {
   std::optional<double> total_distance;        // m
   std::optional<double> avg_speed, max_speed;  // m/s
   std::optional<double> total_moving_time;     // s, the time in motion
+  std::optional<double> total_ascent;          // m, the device's own climbing
 };
 
 struct FitLap {  // global message 19: a split of a session
@@ -123,10 +124,11 @@ struct FitRecord {
   std::optional<double> latitude, longitude;  // degrees
   std::optional<double> distance;             // m, the device's running distance
   std::optional<double> speed;                // m/s, enhanced_speed when it has a value
+  std::optional<double> altitude;             // m, enhanced_altitude when it has a value
 
   // The sample as a point of TrackMetrics: the time in Unix seconds (0
-  // without a timestamp; device seconds as they are), the position and the
-  // distance where present.
+  // without a timestamp; device seconds as they are), the position, the
+  // distance and the elevation where present.
   TrackPoint track_point() const;
 };
 
@@ -211,7 +213,7 @@ class FitReader {
   std::size_t files() const { return files_; }
 
   // The most fields a message keeps a place for (253 and the rest).
-  static constexpr std::size_t max_kept_fields = 12;
+  static constexpr std::size_t max_kept_fields = 13;
 
  private:
   enum class Step : unsigned char {

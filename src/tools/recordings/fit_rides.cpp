@@ -54,6 +54,8 @@ void FitRides::session(const FitSession& session) {
   totals.moving = session.total_moving_time;
   totals.elapsed = session.total_elapsed_time;
   totals.max_speed = session.max_speed;
+  totals.ascent = session.total_ascent;
+  if (session.sub_sport) totals.sub_sport = static_cast<unsigned>(*session.sub_sport);
   // Its start: start_time, else its end less the time it lasted.
   totals.start = session.start_time;
   const double lasted = session.total_elapsed_time.value_or(session.total_timer_time.value_or(0));
@@ -77,6 +79,7 @@ void FitRides::session(const FitSession& session) {
   add_to(last.timer, totals.timer);
   add_to(last.moving, totals.moving);
   add_to(last.elapsed, totals.elapsed);
+  add_to(last.ascent, totals.ascent);
   if (totals.span && last.span) last.span->end = std::max(last.span->end, totals.span->end);
   ++last.count;
 }
@@ -111,6 +114,8 @@ void FitRides::record(const FitRecord& record) {
     span_now_ = span;
   }
   if (!first_record_time_) first_record_time_ = record.timestamp;
+  ++timed_records_;
+  if (point.has_position) ++positioned_records_;
   last_record_time_ = record.timestamp;
   // A sample of neither position nor distance (a trainer's) would break
   // the stretch between its neighbours; only its time counts.
@@ -187,7 +192,7 @@ std::vector<std::pair<std::string, std::size_t>> FitRides::left_out_sports() con
 // The sums of the sessions taken with the given choice of sports.
 FitRides::Taken FitRides::taken_with(bool all_sports) const {
   Taken sums;
-  bool all_distances = true, all_times = true;
+  bool all_distances = true, all_times = true, all_ascents = true;
   for (const SessionTotals& session : sessions_) {
     if (!(all_sports || taken(session))) {
       sums.any_left = true;
@@ -197,6 +202,17 @@ FitRides::Taken FitRides::taken_with(bool all_sports) const {
     ++sums.sessions;
     all_distances = all_distances && session.distance;
     all_times = all_times && time;
+    all_ascents = all_ascents && session.ascent;
+    sums.device.climb_m = sums.device.climb_m.value_or(0.0) + session.ascent.value_or(0.0);
+    const unsigned sub = session.sub_sport.value_or(0);
+    sums.indoor = sums.indoor || sub == 6;            // indoor_cycling
+    sums.virtual_ride = sums.virtual_ride || sub == 58;  // virtual_activity
+    sums.ebike = sums.ebike || session.sport.ebike || sub == 28 || sub == 47;
+    // road, mountain, downhill, cyclocross, track, bmx, gravel, e-mountain,
+    // commuting, mixed surface
+    for (const unsigned outdoor : {7u, 8u, 9u, 11u, 13u, 29u, 46u, 47u, 48u, 49u}) {
+      sums.outdoors = sums.outdoors || sub == outdoor;
+    }
     sums.device.distance_m = sums.device.distance_m.value_or(0.0) + session.distance.value_or(0.0);
     sums.device.time_s = sums.device.time_s.value_or(0.0) + time.value_or(0.0);
     const std::optional<double>& max = session.max_speed;
@@ -209,7 +225,16 @@ FitRides::Taken FitRides::taken_with(bool all_sports) const {
   }
   if (!all_distances) sums.device.distance_m.reset();
   if (!all_times) sums.device.time_s.reset();
+  if (!all_ascents) sums.device.climb_m.reset();
   return sums;
+}
+
+// The ride's tags from its sessions and records.
+void FitRides::mark_ride(RecordedRide& ride, const Taken& sums) const {
+  ride.indoor =
+      sums.indoor || (timed_records_ > 0 && positioned_records_ == 0 && !sums.outdoors);
+  ride.virtual_ride = sums.virtual_ride;
+  ride.ebike = sums.ebike;
 }
 
 RecordingOutcome FitRides::outcome() const {
@@ -241,6 +266,7 @@ RecordingOutcome FitRides::outcome() const {
 
   RecordedRide ride = recorded_ride(metrics_.summary(), sums.device);
   ride.start_time = *start_time;
+  mark_ride(ride, sums);
   ride.left_out = left_out_note(left_out_sports());
   // The same recording with the other choice of sports.
   FitRides other_choice(!all_sports_);

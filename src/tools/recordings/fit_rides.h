@@ -40,6 +40,13 @@ struct TimeSpan {
 // left out: "not an activity (settings)". In a chain of files each file
 // counts by its own type.
 //
+// The climb is the sessions' total_ascent where every one taken has it,
+// else the records' elevations; the ride is indoors with sub_sport
+// indoor_cycling, or with records without any position unless the sub_sport
+// names the road or a trail (road, mountain, gravel and the like); of a game
+// with sub_sport
+// virtual_activity, of an e-bike with sport e_biking (or its sub-sports).
+//
 // A file whose times are the device's own seconds is dated by its
 // timestamp_correlation message, else by the file_id's time_created.
 //
@@ -75,7 +82,8 @@ class FitRides final : public FitSink {
  private:
   struct SessionTotals {
     Sport sport;
-    std::optional<double> distance, timer, moving, elapsed, max_speed;
+    std::optional<double> distance, timer, moving, elapsed, max_speed, ascent;
+    std::optional<unsigned> sub_sport;
     std::optional<FitTime> start;
     std::optional<TimeSpan> span;
     std::size_t count = 1;
@@ -85,7 +93,10 @@ class FitRides final : public FitSink {
     bool any_left = false;
     DeviceFigures device;
     std::optional<FitTime> start;
+    bool indoor = false, virtual_ride = false, ebike = false;
+    bool outdoors = false;  // a sub_sport of the road or the trail
   };
+  void mark_ride(RecordedRide& ride, const Taken& sums) const;
   Taken taken_with(bool all_sports) const;
   bool counts_messages() const;
   bool file_names_sport() const;
@@ -112,7 +123,7 @@ class FitRides final : public FitSink {
 
   // Records.
   TrackMetrics metrics_;
-  std::size_t records_ = 0;
+  std::size_t records_ = 0, timed_records_ = 0, positioned_records_ = 0;
   std::optional<FitTime> first_record_time_, last_record_time_;
 };
 

@@ -2,6 +2,8 @@
 
 #include "data/file_names.h"
 #include "tools/recordings/import_data_file.h"
+#include "tools/recordings/import_tags.h"
+#include "tools/rider_settings.h"
 
 namespace velotrak {
 
@@ -13,7 +15,8 @@ constexpr auto kUnitTexts = choice_texts(kUnits);
 
 constexpr OptionEntry kOptions[] = {
     {"--file", 0, "NAME", {}, "the data file (default RideInfo.dat)"},
-    {"--units", 0, "UNITS", kUnitTexts, "km (the default, or VELOTRAK_UNITS) or mi"},
+    {"--units", 0, "UNITS", kUnitTexts, "km or mi (default: the units setting, else km)"},
+    {"--tag", 0, "TAG", {}, "tag every ride: bike:gravel, #commute (repeatable)"},
     {"--dry-run", 0, "", {}, "show what would be added, add nothing"},
     {"--all-sports", 0, "", {}, "take every sport, not only bicycle rides"},
     kHelpOption,
@@ -32,12 +35,18 @@ std::variant<ImportCommandOptions, UsageError> import_options(const CommandLine&
     const auto unit = choose(kUnits, "--units", line.value("--units", ""));
     if (const auto* error = std::get_if<UsageError>(&unit)) return *error;
     options.import.unit = std::get<DistanceUnit>(unit);
+    options.units_given = true;
   } else if (const auto setting = host.environment("VELOTRAK_UNITS")) {
     const auto unit = choose(kUnits, "VELOTRAK_UNITS", *setting);
     if (std::holds_alternative<UsageError>(unit)) {
       return UsageError{"velotrak: VELOTRAK_UNITS: '" + *setting + "' is neither km nor mi"};
     }
     options.import.unit = std::get<DistanceUnit>(unit);
+  }
+  for (const std::string& tag : line.values("--tag")) {
+    const std::optional<std::string> text = import_tag_text(tag);
+    if (!text) return UsageError{"velotrak: import: '" + tag + "' is no tag"};
+    options.import.tags.push_back(*text);
   }
   options.import.dry_run = line.has("--dry-run");
   options.import.all_sports = line.has("--all-sports");
@@ -65,6 +74,16 @@ int run_import_command(const ImportCommandOptions& options, CommandHost& host,
   ImportRideFile data(host.files(), options.import.data_file_name);
   ImportOptions import = options.import;
   import.now = recordings.now();
+  const auto settings = read_settings(host);
+  if (const auto* error = std::get_if<std::string>(&settings)) {
+    host.write_error(*error);
+    return 1;
+  }
+  const RiderSettings& rider = std::get<SettingsReading>(settings).settings;
+  if (!options.units_given) {
+    import.unit = rider.units == Units::mi ? DistanceUnit::miles : DistanceUnit::kilometres;
+  }
+  import.date_order = rider.date_order;
   ImportHosts hosts{recordings.recordings(), recordings.folders(), recordings.zone(), data,
                     console};
   return run_import(options.recordings, import, hosts);

@@ -11,6 +11,7 @@
 #include "tools/reports/ride_date.h"
 
 #include "tools/recordings/comment_text.h"
+#include "tools/recordings/import_tags.h"
 #include "tools/recordings/recording_paths.h"
 #include "tools/recordings/recording_reader.h"
 #include "tools/recordings/sport.h"
@@ -148,10 +149,11 @@ bool take_rides(RecordingOutcome& outcome, std::size_t index, const std::string&
     if (const auto wrong = wrong_clock(figures, options, hosts.zone)) {
       why = *wrong;
     } else {
-      std::string comment =
-          !figures.comment.empty() ? figures.comment : comment_from_name(base_name(path));
-      std::optional<RideRecord> ride =
-          ride_record_of(figures, options.unit, hosts.zone, std::move(comment), why);
+      std::string comment = comment_with_tags(
+          !figures.comment.empty() ? figures.comment : comment_from_name(base_name(path)),
+          import_tags(figures, options.unit, options.tags));
+      std::optional<RideRecord> ride = ride_record_of(figures, options.unit, hosts.zone,
+                                                      std::move(comment), why, options.date_order);
       if (ride) {
         // A ride of neither distance nor time is no ride.
         if (ride->trip_distance == 0.0f && ride->total_time == 0.0f) continue;
@@ -265,8 +267,8 @@ struct RideKeys {
   std::string full, short_key;
 };
 
-RideKeys keys_of(const RideRecord& ride) {
-  const std::optional<CalendarDate> date = read_ride_date(ride.date);
+RideKeys keys_of(const RideRecord& ride, DateOrder order) {
+  const std::optional<CalendarDate> date = read_ride_date(ride.date, order);
   const std::string day = date ? std::to_string(day_number(*date)) : "?" + ride.date;
   const std::string key = recording_key(ride);  // date, trip, time, max speed
   const std::size_t after_date = key.find('\n');
@@ -280,21 +282,22 @@ RideKeys keys_of(const RideRecord& ride) {
 class KnownRides {
  public:
   KnownRides(const std::deque<PendingRide>& pending, const std::vector<std::size_t>& stands_for,
-             const LocalZone& zone) {
+             const LocalZone& zone, DateOrder order)
+      : order_(order) {
     for (std::size_t i = 0; i < pending.size(); ++i) {
       if (stands_for[i] != i) continue;
       for (const DistanceUnit unit : {DistanceUnit::kilometres, DistanceUnit::miles}) {
         std::string why;
         const RecordedRide& figures = pending[i].figures;
-        if (auto ride = ride_record_of(figures, unit, zone, {}, why)) {
-          full_.emplace(keys_of(*ride).full, i);
+        if (auto ride = ride_record_of(figures, unit, zone, {}, why, order)) {
+          full_.emplace(keys_of(*ride, order).full, i);
         }
         if (!figures.other_choice) continue;
         RecordedRide other = figures;
         other.distance_m = figures.other_choice->distance_m;
         other.time_s = figures.other_choice->time_s;
-        if (auto ride = ride_record_of(other, unit, zone, {}, why)) {
-          other_.emplace(keys_of(*ride).short_key, i);
+        if (auto ride = ride_record_of(other, unit, zone, {}, why, order)) {
+          other_.emplace(keys_of(*ride, order).short_key, i);
         }
       }
     }
@@ -303,12 +306,13 @@ class KnownRides {
   template <typename Each>
   void find(const RideRecord& ride, Each each) const {
     if (full_.empty()) return;
-    const RideKeys keys = keys_of(ride);
+    const RideKeys keys = keys_of(ride, order_);
     for (auto [it, end] = full_.equal_range(keys.full); it != end; ++it) each(it->second);
     for (auto [it, end] = other_.equal_range(keys.short_key); it != end; ++it) each(it->second);
   }
 
  private:
+  DateOrder order_;
   std::unordered_multimap<std::string, std::size_t> full_, other_;
 };
 
@@ -357,7 +361,7 @@ void store_rides(std::deque<PendingRide>& pending, const std::vector<std::string
                  std::vector<ReportLine>& report) {
   const std::vector<std::size_t> order = start_order(pending);
   const std::vector<std::size_t> stands_for = same_rides(pending, order);
-  const KnownRides known_rides(pending, stands_for, hosts.zone);
+  const KnownRides known_rides(pending, stands_for, hosts.zone, options.date_order);
   std::vector<std::size_t> known(pending.size(), 0);  // the line that holds it
 
   ImportDataFile& data = hosts.data;

@@ -19,6 +19,10 @@ struct ImportOptions {
   // The time now (seconds since 1970 UTC): a ride dated after tomorrow is
   // refused. Not given: no such check.
   std::optional<double> now;
+  // Tags written into the comment of every ride ("bike:gravel", "#commute").
+  std::vector<std::string> tags;
+  // How the data file's dates are read and the new ones written.
+  DateOrder date_order = DateOrder::month_first;
 };
 
 // The world of one import.

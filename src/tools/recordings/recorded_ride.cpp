@@ -8,6 +8,8 @@ RecordedRide recorded_ride(const TrackSummary& points, const DeviceFigures& devi
   RecordedRide ride;
   ride.start_time = points.start_time;
   ride.points_share_one_time = points.points >= 2 && points.end_time == points.start_time;
+  ride.climb_m = device.climb_m ? device.climb_m : points.climb_m;
+  ride.indoor = points.points > 0 && points.with_position == 0;
   ride.distance_m = device.distance_m.value_or(points.distance_m);
   ride.time_s = device.time_s.value_or(points.moving_s);
   const double average = ride.time_s > 0.0 ? ride.distance_m / ride.time_s : 0.0;

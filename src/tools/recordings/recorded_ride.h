@@ -28,6 +28,11 @@ struct RecordedRide {
   std::optional<Figures> other_choice;
   // The points, two or more, all carry one time: a clock that stood still.
   bool points_share_one_time = false;
+  // What the comment's tags say of it: the climbing (the device's own total
+  // ascent, else the points' elevations), a ride indoors (a trainer, or
+  // points without positions), of a game, of an e-bike.
+  std::optional<double> climb_m;
+  bool indoor = false, virtual_ride = false, ebike = false;
 };
 
 // The figures a device recorded for the whole ride, where the file has them
@@ -36,6 +41,7 @@ struct DeviceFigures {
   std::optional<double> distance_m;
   std::optional<double> time_s;
   std::optional<double> max_speed;  // m/s
+  std::optional<double> climb_m;
 };
 
 // A ride's figures from its points and the device's own: the device's
@@ -43,7 +49,9 @@ struct DeviceFigures {
 // is the points' fastest stretch (of the device's running distance where
 // the points carry one, else of their positions), never above the device's
 // own maximum where it has one; else the device's maximum, else the
-// average; never below the average, which a maximum cannot be.
+// average; never below the average, which a maximum cannot be. The climb is
+// the device's where it has one, else the points'; points of which none has
+// a position are a ride indoors.
 RecordedRide recorded_ride(const TrackSummary& points, const DeviceFigures& device);
 
 }  // namespace velotrak

@@ -17,6 +17,12 @@ std::string two_decimals(double value) {
   return std::string(text, result.ptr);
 }
 
+// DD-MM-YYYY: the date as date_text writes it, its day first.
+std::string day_first_text(CalendarDate date) {
+  const std::string month_first = date_text(date);  // MM-DD-YYYY...
+  return month_first.substr(3, 3) + month_first.substr(0, 3) + month_first.substr(6);
+}
+
 constexpr double largest_single = std::numeric_limits<Single>::max();
 
 // The Single of a value, when the data file's numbers hold it.
@@ -53,7 +59,7 @@ double rounded(double value, double step) {
 
 std::optional<RideRecord> ride_record_of(const RecordedRide& figures, DistanceUnit unit,
                                          const LocalZone& zone, std::string comment,
-                                         std::string& why) {
+                                         std::string& why, DateOrder order) {
   const double per_unit = metres_per_unit(unit);
   const double average = figures.time_s > 0.0 ? figures.distance_m / figures.time_s : 0.0;
   const std::optional<Single> trip = single_of(rounded(figures.distance_m / per_unit, 0.01));
@@ -69,7 +75,8 @@ std::optional<RideRecord> ride_record_of(const RecordedRide& figures, DistanceUn
     why = "speed out of range";
   } else {
     RideRecord ride;
-    ride.date = date_text(local_date(zone, figures.start_time));
+    const CalendarDate date = local_date(zone, figures.start_time);
+    ride.date = order == DateOrder::day_first ? day_first_text(date) : date_text(date);
     ride.trip_distance = *trip;
     ride.total_time = *hours;
     ride.average_speed = *average_speed;

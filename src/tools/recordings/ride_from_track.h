@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "data/ride_record.h"
+#include "tools/rider_settings.h"
 #include "tools/recordings/local_zone.h"
 #include "tools/recordings/recorded_ride.h"
 
@@ -27,14 +28,16 @@ std::string_view base_name(std::string_view path);
 double rounded(double value, double step);
 
 // The ride of a recording's figures, its numbers as a rider types them:
-// the local date of its start (MM-DD-YYYY), trip distance to 0.01 of
+// the local date of its start (MM-DD-YYYY, or DD-MM-YYYY with the rider's
+// date order day first), trip distance to 0.01 of
 // `unit`, total time to 0.01 h, average and maximum speed to 0.1 `unit`
 // per hour; the odometer is left 0 (see chain_odometer), the comment is
 // `comment`. Nothing, with the reason in `why` ("distance out of range"),
 // when a number is not finite or beyond what the data file's numbers hold.
 std::optional<RideRecord> ride_record_of(const RecordedRide& figures, DistanceUnit unit,
                                          const LocalZone& zone, std::string comment,
-                                         std::string& why);
+                                         std::string& why,
+                                         DateOrder order = DateOrder::month_first);
 
 // Sets the odometer of `ride` to `previous` plus its trip, to 0.01; false
 // when the sum is beyond what the data file's numbers hold.

@@ -50,6 +50,7 @@ struct StravaType {
   bool cycling;
   std::string_view name;
 };
+constexpr std::string_view strava_virtual_ride = "17", strava_ebike_ride = "18";
 constexpr StravaType strava_types[] = {
     {"1", true, "ride"},        {"17", true, "virtual ride"},   {"18", true, "e-bike ride"},
     {"2", false, "alpine ski"}, {"4", false, "hike"},           {"7", false, "nordic ski"},
@@ -63,7 +64,10 @@ std::optional<Sport> strava_sport(const std::string& type) {
     return std::nullopt;
   }
   for (const StravaType& known : strava_types) {
-    if (known.number == type) return Sport{true, known.cycling, std::string(known.name)};
+    if (known.number == type) {
+      return Sport{true, known.cycling, std::string(known.name), type == strava_virtual_ride,
+                   type == strava_ebike_ride};
+    }
   }
   return Sport{true, false, "Strava: type " + type};
 }
@@ -123,6 +127,9 @@ Sport gpx_track_sport(std::string_view type) {
   sport.named = true;
   sport.cycling = is_cycling_type(key);
   sport.name = message_name(type);
+  sport.virtual_ride = sport.cycling && key.find("virtual") != std::string::npos;
+  sport.ebike = sport.cycling && (key.find("ebike") != std::string::npos ||
+                                  key.find("e_bik") != std::string::npos);
   return sport;
 }
 
@@ -140,6 +147,7 @@ Sport fit_sport(int value) {
   if (value == 0) return sport;
   sport.named = true;
   sport.cycling = value == 2 || value == 21;
+  sport.ebike = value == 21;
   sport.name = fit_sport_name(static_cast<FitSport>(value));
   return sport;
 }

@@ -15,6 +15,8 @@ struct Sport {
   bool named = false;    // the recording names a sport
   bool cycling = false;  // ... and it is cycling (e-biking included)
   std::string name;      // what the message calls it, UTF-8: "running"
+  bool virtual_ride = false;  // a ride of a game (Zwift and the like)
+  bool ebike = false;         // a ride of an e-bike
 };
 
 // A GPX trk/type text: "cycling", "Road_Biking", "mountain-biking", "ride"

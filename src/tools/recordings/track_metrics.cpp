@@ -101,6 +101,18 @@ void TrackMetrics::take(const TrackPoint& point) {
 void TrackMetrics::measure(const TrackPoint& point) {
   if (points_ == 0) start_time_ = point.time;
   ++points_;
+  if (point.has_position) ++with_position_;
+  if (point.has_elevation) {
+    if (!has_elevation_) {
+      has_elevation_ = true;
+      reference_elevation_ = point.elevation_m;
+    } else if (point.elevation_m >= reference_elevation_ + climb_hysteresis_m) {
+      ascent_m_ += point.elevation_m - reference_elevation_;
+      reference_elevation_ = point.elevation_m;
+    } else if (point.elevation_m <= reference_elevation_ - climb_hysteresis_m) {
+      reference_elevation_ = point.elevation_m;
+    }
+  }
   end_time_ = std::max(end_time_, point.time);
   if (point.has_distance) {
     if (!has_device_distance_) first_device_distance_ = point.distance_m;
@@ -143,6 +155,8 @@ TrackSummary TrackMetrics::summary() const {
   summary.moving_s = moving_s_;
   summary.has_fastest_stretch = fastest_.found();
   summary.fastest_stretch = fastest_.found() ? fastest_.best() : 0.0;
+  summary.with_position = with_position_;
+  if (has_elevation_) summary.climb_m = ascent_m_;
   return summary;
 }
 

@@ -17,6 +17,8 @@ struct TrackPoint {
   double latitude = 0.0, longitude = 0.0;  // degrees
   bool has_distance = false;
   double distance_m = 0.0;
+  bool has_elevation = false;
+  double elevation_m = 0.0;  // above sea level
 };
 
 // What the points of a ride give, in SI units.
@@ -28,7 +30,13 @@ struct TrackSummary {
   double moving_s = 0.0;
   bool has_fastest_stretch = false;  // a stretch of max_speed_min_duration was seen
   double fastest_stretch = 0.0;      // its speed, m/s
+  std::size_t with_position = 0;     // the points that have a position
+  std::optional<double> climb_m;     // the ascent of the points' elevations, where they have them
 };
+
+// How far the elevations must rise or fall before it counts as climbing
+// or descending: GPS noise of a few metres is kept out.
+inline constexpr double climb_hysteresis_m = 5.0;
 
 // The slowest interval that still counts as moving: 1 km/h.
 inline constexpr double moving_speed_threshold = 1000.0 / 3600.0;
@@ -51,6 +59,10 @@ inline constexpr double fastest_ride_speed = 150000.0 / 3600.0;
 // time. The fastest stretch is that of consecutive points of one segment
 // lasting at least 10 s. No distance or time is counted across the gap
 // between two segments.
+//
+// The climb is the sum of the rises of the points' elevations, each counted
+// once the elevation is climb_hysteresis_m above the last turn (and a turn
+// downwards once it is as far below).
 //
 // Before that, the points a device's glitches wrote are passed over:
 // - Time: a point whose time runs backwards, or jumps more than a minute
@@ -101,6 +113,11 @@ class TrackMetrics {
   double path_distance_ = 0.0;
   double moving_s_ = 0.0;
   bool has_device_distance_ = false;
+  std::size_t with_position_ = 0;
+  // The climbing: the ascent counted, and the elevation it is counted from
+  // (the last one that rose or fell by the hysteresis).
+  bool has_elevation_ = false;
+  double ascent_m_ = 0.0, reference_elevation_ = 0.0;
   bool device_distance_backwards_ = false;  // then the steps make the trip
   double first_device_distance_ = 0.0, last_device_distance_ = 0.0;
 };

@@ -21,6 +21,7 @@ enum class TrackReader::Role : unsigned char {
   trkseg,
   trkpt,
   trkpt_time,
+  trkpt_ele,
   route,  // a GPX rte or wpt, a TCX Courses: no ride
   // TCX
   activities,
@@ -40,6 +41,7 @@ enum class TrackReader::Role : unsigned char {
   latitude,
   longitude,
   distance,
+  altitude,
 };
 
 namespace {
@@ -62,7 +64,7 @@ constexpr Step gpx_steps[] = {
     {Role::trk, "name", Role::trk_name},           {Role::trk, "type", Role::trk_type},
     {Role::trk, "trkseg", Role::trkseg},           {Role::trkseg, "trkpt", Role::trkpt},
     {Role::trkpt, "time", Role::trkpt_time},        {Role::root, "rte", Role::route},
-    {Role::root, "wpt", Role::route},
+    {Role::root, "wpt", Role::route},               {Role::trkpt, "ele", Role::trkpt_ele},
 };
 
 constexpr Step tcx_steps[] = {
@@ -84,6 +86,7 @@ constexpr Step tcx_steps[] = {
     {Role::trackpoint, "Time", Role::trackpoint_time},
     {Role::trackpoint, "Position", Role::position},
     {Role::trackpoint, "DistanceMeters", Role::distance},
+    {Role::trackpoint, "AltitudeMeters", Role::altitude},
     {Role::position, "LatitudeDegrees", Role::latitude},
     {Role::position, "LongitudeDegrees", Role::longitude},
 };
@@ -101,6 +104,8 @@ bool collects_value(Role role) {
     case Role::latitude:
     case Role::longitude:
     case Role::distance:
+    case Role::trkpt_ele:
+    case Role::altitude:
     case Role::lap_time:
     case Role::lap_distance:
     case Role::lap_max_speed:
@@ -482,6 +487,10 @@ void TrackReader::end_value(Role role) {
     case Role::distance:
       point_.has_distance = read_number(value_, point_.distance_m) && point_.distance_m >= 0.0;
       break;
+    case Role::trkpt_ele:
+    case Role::altitude:
+      point_.has_elevation = read_number(value_, point_.elevation_m);
+      break;
     case Role::lap_time:
     case Role::lap_distance:
     case Role::lap_max_speed: {
@@ -548,6 +557,8 @@ void TrackReader::end_role(Role role) {
     case Role::trackpoint:
       if (!point_has_time_) break;
       ++timed_points_;
+      ++activity_timed_;
+      if (point_.has_position) ++activity_positioned_;
       if (!activity_first_time_) activity_first_time_ = point_.time;
       // A point of neither position nor distance would break the stretch
       // between its neighbours; only its time counts.
@@ -570,6 +581,8 @@ void TrackReader::add_gpx_point() {
     outcome_.skip({track_sport_.name});
     return;
   }
+  ride_.virtual_ride = ride_.virtual_ride || track_sport_.virtual_ride;
+  ride_.ebike = ride_.ebike || track_sport_.ebike;
   if (!track_has_points_) {
     // The first timed point of a track: on another day than the ride's, it
     // begins a ride of its own.
@@ -622,9 +635,11 @@ void TrackReader::end_activity() {
     }
     RecordedRide ride = recorded_ride(points, device);
     ride.comment = !activity_notes_.empty() ? activity_notes_ : activity_id_;
+    ride.indoor = activity_timed_ > 0 && activity_positioned_ == 0;
     outcome_.rides.push_back(std::move(ride));
   }
   bad_lap_figure_.reset();
+  activity_timed_ = activity_positioned_ = 0;
   ride_ = Ride();
 }
 
@@ -639,6 +654,8 @@ void TrackReader::end_multisport() {
     first.time_s += leg.time_s;
     first.max_speed = std::max(first.max_speed, leg.max_speed);
     if (first.comment.empty()) first.comment = leg.comment;
+    if (leg.climb_m) first.climb_m = first.climb_m.value_or(0.0) + *leg.climb_m;
+    first.indoor = first.indoor && leg.indoor;
   }
   outcome_.rides.resize(multisport_first_ride_ + 1);
 }
@@ -647,6 +664,8 @@ void TrackReader::end_ride() {
   if (!ride_.active) return;
   RecordedRide ride = recorded_ride(ride_.metrics.summary(), {});
   ride.comment = std::move(ride_.comment);
+  ride.virtual_ride = ride_.virtual_ride;
+  ride.ebike = ride_.ebike;
   outcome_.rides.push_back(std::move(ride));
   ride_ = Ride();
 }

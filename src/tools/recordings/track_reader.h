@@ -141,6 +141,7 @@ class TrackReader {
     CalendarDate date;
     TrackMetrics metrics;
     std::string comment;
+    bool virtual_ride = false, ebike = false;
   };
   Ride ride_;
 
@@ -161,6 +162,7 @@ class TrackReader {
   bool lap_has_time_ = false, lap_has_distance_ = false;
   std::optional<std::string> bad_lap_figure_;  // "DistanceMeters -20000"
   std::size_t multisport_first_ride_ = 0;
+  std::size_t activity_timed_ = 0, activity_positioned_ = 0;  // points of the open activity
   bool saw_route_ = false;
 
   RecordingOutcome outcome_;

@@ -74,7 +74,7 @@ TEST(RunCheck, NoWarnLeavesOutTheKindsNamed) {
   const auto parse = [](std::vector<std::string_view> args) {
     args.insert(args.begin(), "check");
     const auto parsed = parse_command_line(command_table(), args);
-    return check_options(std::get<CommandLine>(parsed));
+    return check_options(std::get<CommandLine>(parsed), {});
   };
   MemoryCommandHost host;
   host.memory.files["R.DAT"] = "\"x\",25.5,1234.5,20.25,12.5,1:30,\"Sunny\"\n"s;

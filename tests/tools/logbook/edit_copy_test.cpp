@@ -95,6 +95,19 @@ TEST(EditCopy, EveryByteOfALineComesBackFromTheCopy) {
   EXPECT_EQ(bytes, "\x01\x7f\xff \x82");
 }
 
+// What editors and keyboards write for the same text: a byte order mark
+// first, accents as combining marks after their letter.
+TEST(EditCopy, AByteOrderMarkIsDroppedAndAccentsComposed) {
+  std::string bytes, error;
+  ASSERT_TRUE(data_line_of_copy("\uFEFF\"Caf\u00e9\"", bytes, error)) << error;
+  EXPECT_EQ(bytes, "\"Caf\x82\"");
+  ASSERT_TRUE(data_line_of_copy("Cafe\u0301 Nin\u0303o A\u0308", bytes, error)) << error;
+  EXPECT_EQ(bytes, "Caf\x82 Ni\xa4o \x8e");
+  // An accent that no letter of code page 437 carries stays an error.
+  EXPECT_FALSE(data_line_of_copy("x\u0301", bytes, error));
+  EXPECT_EQ(error, "'\u0301' (U+0301) is a character that code page 437 lacks");
+}
+
 TEST(EditCopy, WhatNoDataLineCanHoldIsAnError) {
   const struct {
     std::string copy_line;

@@ -247,5 +247,36 @@ TEST(LogCheck, AnEndMarkWithRidesAfterIt) {
   EXPECT_EQ(check_bytes(ride + "\x1a\r\n\0\0 \t\x1a\x1a"s), "");
 }
 
+// A climb: tag that the reports cannot read is named; other tags, any
+// value of bike:, and readable heights are not.
+TEST(LogCheck, ATagWhoseValueTheReportsCannotRead) {
+  const std::vector<Given> lines = {
+      {ride("6-12-91", 1000, "hills climb:650m bike:my-old_one #commute"), ""},
+      {ride("6-13-91", 1010, "Climb:2133FT done."), ""},
+      {ride("6-14-91", 1020, "climb:abc climb:650 climb:12:30 at 12:30"), ""},
+      {ride("6-15-91", 1030, "no#climb:x and e-mail:x"), ""},
+  };
+  LogCheck checker("RideInfo.dat", true);
+  EXPECT_EQ(check(lines, checker),
+            "RideInfo.dat:3: warning: the tag \"climb:abc\" is no height the reports read (as "
+            "climb:650m or climb:2133ft) [tag]\n"
+            "RideInfo.dat:3: warning: the tag \"climb:650\" is no height the reports read (as "
+            "climb:650m or climb:2133ft) [tag]\n"
+            "RideInfo.dat:3: warning: the tag \"climb:12:30\" is no height the reports read (as "
+            "climb:650m or climb:2133ft) [tag]\n");
+}
+
+// The date warning reads dates as the reports do, in the rider's order.
+TEST(LogCheck, DatesAreReadInTheRidersOrder) {
+  const std::vector<Given> lines = {{ride("13.6.91", 1000), ""}};
+  LogCheck month_first("RideInfo.dat", true);
+  EXPECT_EQ(check(lines, month_first),
+            "RideInfo.dat:1: warning: stats cannot read the date \"13.6.91\" [date]\n");
+  LogCheck::Settings settings;
+  settings.date_order = DateOrder::day_first;
+  LogCheck day_first("RideInfo.dat", settings);
+  EXPECT_EQ(check(lines, day_first), "");
+}
+
 }  // namespace
 }  // namespace velotrak

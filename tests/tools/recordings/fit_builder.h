@@ -254,6 +254,12 @@ struct FitRecordFields {
     enhanced_speed_ = value;
     return *this;
   }
+  // m above sea level, 16 bits (/5 - 500)
+  std::optional<double> altitude_;
+  FitRecordFields& altitude(std::optional<double> value) {
+    altitude_ = value;
+    return *this;
+  }
 };
 
 struct FitSessionFields {
@@ -316,6 +322,12 @@ struct FitSessionFields {
   std::optional<double> enhanced_max_speed_;
   FitSessionFields& enhanced_max_speed(std::optional<double> value) {
     enhanced_max_speed_ = value;
+    return *this;
+  }
+  // m
+  std::optional<double> total_ascent_;
+  FitSessionFields& total_ascent(std::optional<double> value) {
+    total_ascent_ = value;
     return *this;
   }
 };
@@ -449,6 +461,8 @@ class FitBuilder {
         {{5, 4, fit_type::uint32}, scaled(r.distance_, 100)},
         {{6, 2, fit_type::uint16}, scaled(r.speed_, 1000)},
         {{73, 4, fit_type::uint32}, scaled(r.enhanced_speed_, 1000)},
+        {{2, 2, fit_type::uint16},
+         scaled(r.altitude_ ? std::optional(*r.altitude_ + 500.0) : std::nullopt, 5)},
     };
     std::vector<FitFieldDef> developer;
     if (layout_.developer_bytes_ > 0) developer.push_back({0, layout_.developer_bytes_, 0});
@@ -494,6 +508,7 @@ class FitBuilder {
         {{15, 2, fit_type::uint16}, scaled(s.max_speed_, 1000)},
         {{124, 4, fit_type::uint32}, scaled(s.enhanced_avg_speed_, 1000)},
         {{125, 4, fit_type::uint32}, scaled(s.enhanced_max_speed_, 1000)},
+        {{22, 2, fit_type::uint16}, scaled(s.total_ascent_, 1)},
     };
     return items_message(local(5), 18, std::move(items), {});
   }

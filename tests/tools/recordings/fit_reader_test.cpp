@@ -208,12 +208,12 @@ TEST(FitReaderTest, AShortRideInEveryLayout) {
 TEST(FitReaderTest, CompressedHeadersAreUsedWhereTheyFit) {
   // The layout really writes them: a minute of records is 59 timestamp
   // fields (4 bytes each) shorter, less the definition of the compressed
-  // record (21 bytes); the reader gives the same records.
+  // record (24 bytes); the reader gives the same records.
   FitBuilder plain, compressed(FitLayout().compressed_timestamps());
   for (FitBuilder* fit : {&plain, &compressed}) {
     for (int i = 0; i < 60; ++i) fit->record(FitRecordFields(t0 + i).distance(i * 5.0));
   }
-  EXPECT_EQ(plain.bytes().size() - compressed.bytes().size(), 59u * 4 - 21);
+  EXPECT_EQ(plain.bytes().size() - compressed.bytes().size(), 59u * 4 - 24);
   const Outcome a = read_fit(plain.bytes()), b = read_fit(compressed.bytes());
   ASSERT_TRUE(b.ok) << b.error;
   EXPECT_EQ(a.transcript.text, b.transcript.text);

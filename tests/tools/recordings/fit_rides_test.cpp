@@ -217,6 +217,39 @@ TEST(FitRidesTest, OfAMultisportFileOnlyTheCyclingSessions) {
   expect_ride(read(duathlon.bytes()), t0, 7800, 1200, 7.0);
 }
 
+// The tags of a FIT ride: the device's total ascent, else its records'
+// elevations; indoors by sub_sport, or by records without positions unless
+// the sub_sport is of the road; a game; an e-bike.
+TEST(FitRidesTest, WhatTheTagsOfARideComeFrom) {
+  const auto with = [](std::optional<double> ascent, std::optional<unsigned> sub,
+                       FitSport sport, bool positions, double climb_per_second) {
+    FitBuilder fit;
+    fit.file_id(FitFileType::activity, t0);
+    for (int i = 0; i <= 600; ++i) {
+      FitRecordFields record(t0 + i);
+      if (positions) record.position(0.0, 5.0 * i / metres_per_degree);
+      fit.record(record.distance(5.0 * i).altitude(100.0 + climb_per_second * i));
+    }
+    FitSessionFields totals = session(t0, 600, 3000, sport).total_ascent(ascent);
+    if (sub) totals.sub_sport(static_cast<FitSubSport>(*sub));
+    fit.session(totals);
+    const RecordingOutcome outcome = read(fit.bytes());
+    EXPECT_EQ(outcome.rides.size(), 1u);
+    return outcome.rides.empty() ? RecordedRide() : outcome.rides[0];
+  };
+  RecordedRide ride = with(321, {}, FitSport::cycling, true, 0.5);
+  EXPECT_EQ(ride.climb_m, 321.0);
+  EXPECT_FALSE(ride.indoor || ride.virtual_ride || ride.ebike);
+  ride = with({}, {}, FitSport::cycling, true, 0.5);  // the records' 300 m
+  ASSERT_TRUE(ride.climb_m);
+  EXPECT_NEAR(*ride.climb_m, 300.0, 1.0);
+  EXPECT_TRUE(with({}, 6, FitSport::cycling, true, 0).indoor);
+  EXPECT_TRUE(with({}, {}, FitSport::cycling, false, 0).indoor);
+  EXPECT_FALSE(with({}, 7, FitSport::cycling, false, 0).indoor);  // a road ride of a wheel sensor
+  EXPECT_TRUE(with({}, 58, FitSport::cycling, true, 0).virtual_ride);
+  EXPECT_TRUE(with({}, {}, FitSport::e_biking, true, 0).ebike);
+}
+
 // A course file is a planned route, whatever times its records carry
 // (route planners make them up).
 TEST(FitRidesTest, ACourseIsARouteNotARide) {

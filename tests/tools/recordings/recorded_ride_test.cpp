@@ -19,11 +19,11 @@ TEST(RecordedRideTest, TheDevicesFiguresFirstThenThePoints) {
   };
   const Row rows[] = {
       {"points alone", true, 7.0, {}, 1000.0, 200.0, 7.0},
-      {"the device's distance and time", true, 7.0, {1200.0, 240.0, 9.0}, 1200.0, 240.0, 7.0},
+      {"the device's distance and time", true, 7.0, {1200.0, 240.0, 9.0, {}}, 1200.0, 240.0, 7.0},
       {"the device's maximum only without a stretch",
        false,
        0.0,
-       {1200.0, 240.0, 9.0},
+       {1200.0, 240.0, 9.0, {}},
        1200.0,
        240.0,
        9.0},
@@ -32,11 +32,11 @@ TEST(RecordedRideTest, TheDevicesFiguresFirstThenThePoints) {
       {"a device maximum below its own average",
        false,
        0.0,
-       {1200.0, 200.0, 3.0},
+       {1200.0, 200.0, 3.0, {}},
        1200.0,
        200.0,
        6.0},
-      {"no time: no average", false, 0.0, {std::nullopt, 0.0, std::nullopt}, 1000.0, 0.0, 0.0},
+      {"no time: no average", false, 0.0, {std::nullopt, 0.0, std::nullopt, {}}, 1000.0, 0.0, 0.0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

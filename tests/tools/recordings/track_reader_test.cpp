@@ -471,6 +471,43 @@ TEST(TrackReaderTest, TcxMultisportSession) {
   EXPECT_EQ(outcome.format, RecordingFormat::tcx);
 }
 
+// The elevations of a ride that climbs 300 m in an hour over rolling ground,
+// as a device's barometer counts them (its FIT total: 300 m), with the noise
+// of a GPS of up to 3 m: the climb of the GPX's <ele> and of the TCX's
+// AltitudeMeters comes within 10% of the device's; flat ground with the same
+// noise climbs next to nothing.
+TEST(TrackReaderTest, TheClimbOfTheElevationsKeepsGpsNoiseOut) {
+  const auto elevation = [](int second, double climb) {
+    const double noise = 3.0 * std::sin(second * 2.3) * std::cos(second * 0.7);
+    return 100.0 + climb * second / 3600.0 + noise;
+  };
+  const auto with_elevations = [&](std::string document, const std::string& before,
+                                   const std::string& element, double climb) {
+    int second = 0;
+    for (std::size_t at = document.find(before); at != std::string::npos;
+         at = document.find(before, at + 1)) {
+      const std::string text =
+          "<" + element + ">" + std::to_string(elevation(second++, climb)) + "</" + element + ">";
+      document.insert(at, text);
+      at += text.size();
+    }
+    return document;
+  };
+  const Route route = Route().ride(3600, 5.0);
+  for (const double climb : {300.0, 0.0}) {
+    SCOPED_TRACE(climb);
+    const RecordingOutcome gpx =
+        read(with_elevations(testing::gpx_of(route), "<time>", "ele", climb));
+    const RecordingOutcome tcx = read(
+        with_elevations(testing::tcx_document(route, {}), "<Position>", "AltitudeMeters", climb));
+    for (const RecordingOutcome* outcome : {&gpx, &tcx}) {
+      ASSERT_EQ(outcome->rides.size(), 1u);
+      ASSERT_TRUE(outcome->rides[0].climb_m);
+      EXPECT_NEAR(*outcome->rides[0].climb_m, climb, climb > 0 ? climb * 0.1 : 15.0);
+    }
+  }
+}
+
 TEST(TrackReaderTest, NamesAreCutAsTheyAreRead) {
   std::string document = gpx11 + "<trk><name>";
   for (int i = 0; i < 1000; ++i) document += std::string(1000, 'n') + "<!-- -->";
