@@ -12,11 +12,8 @@
 // line). Nothing else escapes, nothing crashes or hangs, and every read
 // consumes at least one byte. Then one record is appended to the same
 // bytes, and the file must hold what the append rules give.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -26,12 +23,12 @@
 #include <vector>
 
 #include "data/number_text.h"
+#include "data/memory_file_host.h"
 #include "data/plain_lines.h"
 #include "data/plain_ride_reader.h"
 #include "data/ride_file.h"
 #include "data/ride_lines.h"
 #include "data/ride_query.h"
-#include "host/posix_file_host.h"
 #include "base/fatal_error.h"
 
 namespace {
@@ -40,23 +37,11 @@ using velotrak::ErrorCode;
 using velotrak::FatalError;
 using velotrak::RideRecord;
 
-// In memory where the machine has a tmpfs: each run writes the file twice
-// and the append ends with fsync.
-const std::string& file_name() {
-  static const std::string name =
-      std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/ride_file_fuzz_" +
-      std::to_string(::getpid()) + ".dat";
-  return name;
-}
-
-void write_file(const std::string& bytes) {
-  std::FILE* out = std::fopen(file_name().c_str(), "wb");
-  if (out == nullptr) std::abort();
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
-    std::abort();
-  }
-  if (std::fclose(out) != 0) std::abort();
-}
+// The files are in memory (tests/data/memory_file_host.h), handed out in
+// the reader's blocks of 64 KiB as a real file is read: no input waits for
+// a disk.
+constexpr char kFileName[] = "RIDE.DAT";
+constexpr std::size_t kBlock = std::size_t{64} << 10;
 
 // The bytes of the file after appending `line`: the data up to its first
 // 0x1A, a CR LF when its last byte (0x00 aside) is neither CR nor LF, and
@@ -69,14 +54,12 @@ std::string appended(std::string_view bytes, const std::string& line) {
   return data + (unended ? "\r\n" : "") + line;
 }
 
-// A channel open for reading on the bytes written to the file.
+// A channel open for reading on the bytes.
 struct OpenRead {
-  velotrak::PosixFileHost files;
+  velotrak::MemoryFileHost files;
   velotrak::RideFile file{files};
-  OpenRead(const std::string& bytes) {
-    write_file(bytes);
-    file.open_file(file_name(), velotrak::OpenMode::read);
-    std::remove(file_name().c_str());  // the open channel keeps the bytes
+  explicit OpenRead(const std::string& bytes) : files(bytes, kBlock) {
+    file.open_file(kFileName, velotrak::OpenMode::read);
   }
 };
 
@@ -232,21 +215,14 @@ void check_ride_lines(const std::string& bytes) {
 // Appending to the same bytes puts the record at the end of the data, with
 // a line end before it where the last line lacks one.
 void check_append(const std::string& bytes) {
-  write_file(bytes);
-  velotrak::PosixFileHost out_files;
-  velotrak::RideFile out{out_files};
-  out.open_file(file_name(), velotrak::OpenMode::append);
+  velotrak::MemoryFileHost files(kBlock);
+  files.put(kFileName, bytes);
+  velotrak::RideFile out{files};
+  out.open_file(kFileName, velotrak::OpenMode::append);
   const RideRecord ride{"d", 1, 2, 3, 4, 5, "c"};
   out.write_record(ride);
   out.close_file();
-  std::FILE* in = std::fopen(file_name().c_str(), "rb");
-  if (in == nullptr) std::abort();
-  std::string after;
-  char chunk[4096];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) after.append(chunk, n);
-  std::fclose(in);
-  std::remove(file_name().c_str());
-  if (after != appended(bytes, "\"d\",1,2,3,4,5,\"c\"\r\n")) std::abort();
+  if (files.bytes(kFileName) != appended(bytes, "\"d\",1,2,3,4,5,\"c\"\r\n")) std::abort();
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ constexpr Subcommand kSubcommands[] = {
     {&kImportCommand, import},
     {&kCheckCommand, with_settings<check_options, run_check>},
     {&kEditCommand, edit},
-    {&kPartsCommand, plain<parts_options, run_parts>},
+    {&kPartsCommand, with_settings<parts_options, run_parts>},
     {&kRecordsCommand, with_settings<records_options, run_records>},
     {&kProgressCommand, with_settings<progress_options, run_progress>},
     {&kCalendarCommand, with_settings<calendar_options, run_calendar>},

@@ -10,7 +10,6 @@ namespace {
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_name_char(char c) { return is_letter(c) || is_digit(c) || c == '-' || c == '_'; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool ends_sentence(char c) {
   return c == '.' || c == ',' || c == ';' || c == '!' || c == '?';
 }
@@ -29,48 +28,35 @@ std::string_view without_closing_punctuation(std::string_view word) {
   return word;
 }
 
-std::optional<RideTag> tag_of_word(std::string_view word) {
+char lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+RideTag owned(const TagView& tag) {
+  return RideTag{lower(tag.name), std::string(tag.value), tag.flag};
+}
+
+}  // namespace
+
+std::optional<TagView> word_tag(std::string_view word) {
   word = without_closing_punctuation(word);
   if (word.size() >= 2 && word.front() == '#') {
     const std::string_view name = word.substr(1);
     if (!is_tag_name(name)) return std::nullopt;
-    return RideTag{lower(name), "", true};
+    return TagView{name, {}, true};
   }
   const std::size_t colon = word.find(':');
   if (colon == std::string_view::npos || colon + 1 >= word.size()) return std::nullopt;
   const std::string_view name = word.substr(0, colon);
   if (!is_tag_name(name)) return std::nullopt;
-  return RideTag{lower(name), std::string(word.substr(colon + 1)), false};
+  return TagView{name, word.substr(colon + 1), false};
 }
 
-// Calls `each` with every tag of the comment until it returns true.
-template <typename Each>
-void for_each_tag(std::string_view comment, Each each) {
-  std::size_t at = 0;
-  while (at < comment.size()) {
-    while (at < comment.size() && is_blank(comment[at])) ++at;
-    std::size_t end = at;
-    while (end < comment.size() && !is_blank(comment[end])) ++end;
-    if (end > at) {
-      if (const auto tag = tag_of_word(comment.substr(at, end - at))) {
-        if (each(*tag)) return;
-      }
-    }
-    at = end;
-  }
-}
-
-bool same_name(std::string_view tag_name, std::string_view name) {
-  if (tag_name.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (tag_name[i] != c) return false;
+bool same_tag_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower_char(a[i]) != lower_char(b[i])) return false;
   }
   return true;
 }
-
-}  // namespace
 
 bool is_tag_name(std::string_view name) {
   if (name.empty() || !is_letter(name.front())) return false;
@@ -82,8 +68,8 @@ bool is_tag_name(std::string_view name) {
 
 std::vector<RideTag> read_tags(std::string_view comment) {
   std::vector<RideTag> tags;
-  for_each_tag(comment, [&](const RideTag& tag) {
-    tags.push_back(tag);
+  for_each_tag(comment, [&](const TagView& tag) {
+    tags.push_back(owned(tag));
     return false;
   });
   return tags;
@@ -91,15 +77,15 @@ std::vector<RideTag> read_tags(std::string_view comment) {
 
 bool has_tag(std::string_view comment, std::string_view name) {
   bool found = false;
-  for_each_tag(comment, [&](const RideTag& tag) { return found = same_name(tag.name, name); });
+  for_each_tag(comment, [&](const TagView& tag) { return found = same_tag_name(tag.name, name); });
   return found;
 }
 
 std::optional<std::string> tag_value(std::string_view comment, std::string_view name) {
   std::optional<std::string> value;
-  for_each_tag(comment, [&](const RideTag& tag) {
-    if (tag.flag || !same_name(tag.name, name)) return false;
-    value = tag.value;
+  for_each_tag(comment, [&](const TagView& tag) {
+    if (tag.flag || !same_tag_name(tag.name, name)) return false;
+    value = std::string(tag.value);
     return true;
   });
   return value;

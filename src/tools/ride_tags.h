@@ -24,6 +24,46 @@ struct RideTag {
   friend bool operator==(const RideTag&, const RideTag&) = default;
 };
 
+// A tag as it stands in the comment: its name as written and its value,
+// views into the comment.
+struct TagView {
+  std::string_view name;
+  std::string_view value;  // empty for a flag
+  bool flag = false;
+};
+
+// The tag that a word of a comment is (blanks around it taken off); nothing
+// when it is none.
+std::optional<TagView> word_tag(std::string_view word);
+
+// Whether two tag names are the same without regard to case.
+bool same_tag_name(std::string_view a, std::string_view b);
+
+// Calls `each(const TagView&)` with every tag of the comment, in the order
+// they stand, until it returns true; without a copy of any text.
+template <typename Each>
+void for_each_tag(std::string_view comment, Each each) {
+  // Every tag holds '#' or ':'; most comments hold neither. (Two searches
+  // for one byte each: find_first_of would look up every byte in a set.)
+  if (comment.find('#') == std::string_view::npos &&
+      comment.find(':') == std::string_view::npos) {
+    return;
+  }
+  std::size_t at = 0;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (at < comment.size()) {
+    while (at < comment.size() && blank(comment[at])) ++at;
+    std::size_t end = at;
+    while (end < comment.size() && !blank(comment[end])) ++end;
+    if (end > at) {
+      if (const std::optional<TagView> tag = word_tag(comment.substr(at, end - at))) {
+        if (each(*tag)) return;
+      }
+    }
+    at = end;
+  }
+}
+
 // The tags of a comment, in the order they stand.
 std::vector<RideTag> read_tags(std::string_view comment);
 

@@ -74,6 +74,12 @@ constexpr std::uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA
                                     0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
+// A 24-bit colour as 0xRRGGBB.
+std::uint32_t rgb_of(const VTermColor& colour) {
+  return std::uint32_t{colour.rgb.red} << 16 | std::uint32_t{colour.rgb.green} << 8 |
+         std::uint32_t{colour.rgb.blue};
+}
+
 std::string describe(int row, int column) {
   return "cell (" + std::to_string(row) + ", " + std::to_string(column) + ")";
 }
@@ -98,10 +104,10 @@ void expect_shows(const Vt& vt, const ScreenImage& image, ColorMode mode) {
           break;
         case ColorMode::TrueColor: {
           ASSERT_TRUE(VTERM_COLOR_IS_RGB(&got.fg)) << describe(row, column);
-          std::uint32_t rgb = (got.fg.rgb.red << 16) | (got.fg.rgb.green << 8) | got.fg.rgb.blue;
+          std::uint32_t rgb = rgb_of(got.fg);
           ASSERT_EQ(rgb, kVga[fg]) << describe(row, column);
           ASSERT_TRUE(VTERM_COLOR_IS_RGB(&got.bg)) << describe(row, column);
-          rgb = (got.bg.rgb.red << 16) | (got.bg.rgb.green << 8) | got.bg.rgb.blue;
+          rgb = rgb_of(got.bg);
           ASSERT_EQ(rgb, kVga[bg]) << describe(row, column);
           break;
         }

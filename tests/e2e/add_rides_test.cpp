@@ -104,24 +104,7 @@ TEST_F(AddRides, TwoRidesInOneVisitAppendedAfterTheRidesThere) {
   s.send(kSunny.comment);
   ASSERT_TRUE(wait_row(15, "Comments:? Sunny" + bar(63)));
   ASSERT_TRUE(s.wait_for_cursor(15, 17));
-  const std::vector<std::pair<int, std::string>> form = {
-      {5, ""},
-      {6, "Enter new ride information (without commas)"},
-      {7, ""},
-      {8, "Date of Ride:? 6-12-91"},
-      {9, "Maximum Speed:? 25.5"},
-      {10, "Odometer Reading:? 1234.5"},
-      {11, "Trip Distance:? 20.25"},
-      {12, "Average Speed:? 12.5"},
-      {13, "Time:? 1.5"},
-      {14, ""},
-      {15, "Comments:? Sunny" + bar(63)},
-      {16, ""}, {17, ""}, {18, ""}, {19, ""}, {20, ""}, {21, ""}, {22, ""}, {23, ""},
-      {24, kHint},
-      {25, ""},
-  };
-  EXPECT_TRUE(header_shown(s));
-  for (const auto& [row, text] : form) EXPECT_TRUE(s.row_is(row, text));
+  EXPECT_TRUE(screen_is(s, "add_form_filled_in"));
   EXPECT_EQ(s.cursor_row(), 15);
   EXPECT_EQ(s.cursor_col(), 17);
   for (int col = 17; col <= 79; ++col) {

@@ -298,23 +298,16 @@ TEST_P(CountRides, ReportsTheCountAndMakesTheFileCurrent) {
   start_at_menu();
   s.send("t");
   ASSERT_TRUE(wait_for_prompt(10, "Enter the name of the file:? "));
-  EXPECT_TRUE(header_shown(s));
-  EXPECT_TRUE(s.row_is(5, "The number of records recorded in the specified file"));
-  EXPECT_TRUE(s.row_is(6, "will be counted.  If no filename is given, RideInfo.dat"));
-  EXPECT_TRUE(s.row_is(7, "will be assumed."));
-  EXPECT_TRUE(s.row_is(8, ""));
-  EXPECT_TRUE(s.row_is(9, ""));
+  EXPECT_TRUE(screen_is(s, "count_prompt"));
 
   s.send(c.typed + "\r");
   // The pause hides the cursor, which comes last in its frame.
   ASSERT_TRUE(s.wait_until(
       [&] { return s.text(8, 1, 28) == "Press any key to continue..." && !s.cursor_visible(); },
       kDefaultTimeout, "the count and its pause"));
-  EXPECT_TRUE(header_shown(s)) << "the band drawn before the name was typed";
-  // The display form of the count: a blank, the digits and a blank.
-  EXPECT_TRUE(s.row_is(5, "There are  " + std::to_string(c.count) + "  rides recorded in " +
-                              c.shown + "."));
-  for (int row : {6, 7, 9, 10, 25}) EXPECT_TRUE(s.row_is(row, ""));
+  // The header is the band drawn before the name was typed; the count in
+  // its display form, a blank, the digits and a blank.
+  EXPECT_TRUE(screen_is(s, std::string("count_report_") + c.name));
   EXPECT_EQ(s.cell(5, 1).fg, 7);
   EXPECT_TRUE(s.running());
 

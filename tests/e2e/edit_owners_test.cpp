@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"LockedFolder", kRider, kRider, 0600, false, true, "log/RideInfo.dat~"},
         // The plain case: the rider's own log in the rider's folder.
         FileCase{"OwnLog", kRider, kRider, 0644, false, false, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // The backup is named where it is: beside the file a link leads to, in the
 // letter case of the file on disk.

@@ -112,7 +112,7 @@ TEST_P(SubcommandSignal, EndsTheReadWithTheShellsStatus) {
 INSTANTIATE_TEST_SUITE_P(Signals, SubcommandSignal,
                          ::testing::Values(SignalCase{SIGINT, 130}, SignalCase{SIGTERM, 143},
                                            SignalCase{SIGHUP, 129}),
-                         [](const auto& info) { return std::to_string(info.param.status); });
+                         [](const auto& case_info) { return std::to_string(case_info.param.status); });
 
 // edit's save waits for the lock another program holds: said after a
 // second; SIGTERM then ends it, nothing written, the edited copy kept.

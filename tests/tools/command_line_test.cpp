@@ -185,7 +185,7 @@ TEST(UsageText, SaysHowEveryCommandIsCalled) {
             "  --format FORMAT      text (the default) or json\n"
             "  --bike NAME          only the parts of the bike NAME\n"
             "  --tag NAME           only the rides with tag NAME or NAME:VALUE (repeatable)\n"
-            "  --no-tag NAME        only the rides without the tag (repeatable)\n"
+            "  --no-tag NAME        leave out the rides with tag NAME (repeatable)\n"
             "  --garage FILE        the garage (default: the garage setting, else Garage.txt)\n"
             "  --every N UNIT       add: the service interval (3000 km, 100 h, 6 months)\n"
             "  --date DATE          add: the day it happened (default today)\n"

@@ -82,8 +82,6 @@ std::string plural(std::size_t count, std::string_view noun) {
 }  // namespace
 
 std::string GarageFindings::report() const {
-  // A garage whose settings could not be read has nothing to sum up.
-  if (garage.empty()) return text;
   return text + garage + ": " + (entries == 1 ? "1 entry" : std::to_string(entries) + " entries") +
          ", " + plural(errors, "error") + ", " + plural(warnings, "warning") + "\n";
 }
@@ -124,13 +122,8 @@ GarageFindings check_garage_text(std::string_view text, std::string_view garage,
   return result;
 }
 
-std::optional<GarageFindings> check_garage(CommandHost& host, const std::string& data_file) {
-  const auto settings = read_settings(host);
-  if (const auto* error = std::get_if<std::string>(&settings)) {
-    host.write_error(*error);
-    return GarageFindings{"", "", 0, 1, 0};
-  }
-  const RiderSettings& rider = std::get<SettingsReading>(settings).settings;
+std::optional<GarageFindings> check_garage(CommandHost& host, const std::string& data_file,
+                                           const RiderSettings& rider) {
   const std::string garage = garage_path(rider, data_file == "-" ? std::string() : data_file);
   const GarageText text = read_garage_text(host.files(), garage);
   if (text.status == GarageText::Status::missing) return std::nullopt;

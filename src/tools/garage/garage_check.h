@@ -40,9 +40,10 @@ GarageFindings check_garage_text(std::string_view text, std::string_view garage,
 
 // check's part: the garage beside `data_file` (or the `garage` setting's)
 // checked with the rides of `data_file` and of the data files it names.
-// Nothing when there is no garage. A garage or settings that cannot be read
-// are named on standard error and count as an error.
-std::optional<GarageFindings> check_garage(CommandHost& host, const std::string& data_file);
+// Nothing when there is no garage. A garage that cannot be read is named
+// on standard error and counts as an error.
+std::optional<GarageFindings> check_garage(CommandHost& host, const std::string& data_file,
+                                           const RiderSettings& settings);
 
 // edit --garage's check of the edited garage: its errors (the lines that
 // cannot be read, dates after today, bikes that name no data file and no

@@ -10,6 +10,7 @@
 #include "tools/reports/output_text.h"
 #include "tools/reports/ride_date.h"
 #include "tools/reports/ride_set.h"
+#include "tools/reports/selection_options.h"
 #include "tools/rider_settings.h"
 
 namespace velotrak {
@@ -23,8 +24,8 @@ constexpr auto kFormatTexts = choice_texts(kFormats);
 constexpr OptionEntry kOptions[] = {
     {"--format", 0, "FORMAT", kFormatTexts, "text (the default) or json"},
     {"--bike", 0, "NAME", {}, "only the parts of the bike NAME"},
-    {"--tag", 0, "NAME", {}, "only the rides with tag NAME or NAME:VALUE (repeatable)"},
-    {"--no-tag", 0, "NAME", {}, "only the rides without the tag (repeatable)"},
+    kTagOption,
+    kNoTagOption,
     {"--garage", 0, "FILE", {}, "the garage (default: the garage setting, else Garage.txt)"},
     {"--every", 0, "N UNIT", {}, "add: the service interval (3000 km, 100 h, 6 months)"},
     {"--date", 0, "DATE", {}, "add: the day it happened (default today)"},
@@ -60,7 +61,7 @@ std::variant<ServiceInterval, UsageError> every_option(std::string_view value,
   return std::get<ServiceInterval>(interval);
 }
 
-std::variant<PartsAddition, UsageError> addition_of(const CommandLine& line) {
+std::variant<PartsAddition, UsageError> addition_of(const CommandLine& line, DateOrder order) {
   for (const std::string_view option : {"--format", "--bike", "--tag", "--no-tag"}) {
     if (line.has(option)) return add_error("'" + std::string(option) + "' is for the listing");
   }
@@ -85,34 +86,30 @@ std::variant<PartsAddition, UsageError> addition_of(const CommandLine& line) {
     return add_error("the part '" + add.part +
                      "' is no word (a letter, then letters, digits, '-', '_')");
   }
-  if (line.has("--date")) add.date = line.value("--date", "");
+  // Parts are matched without regard to case, and written in lower case.
+  for (char& c : add.part) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  if (line.has("--date")) {
+    const std::string date = line.value("--date", "");
+    add.date = read_ride_date(date, order);
+    if (!add.date) return add_error("the date '" + date + "' cannot be read (YYYY-MM-DD)");
+  }
   return add;
 }
 
 std::string garage_of(const PartsOptions& options, const RiderSettings& settings) {
   if (options.garage) return *options.garage;
-  return garage_path(settings,
-                     options.files.empty() ? std::string(kDefaultFileName) : options.files.front());
+  return garage_path(settings, options.files_named ? options.selection.files.front()
+                                                   : std::string(kDefaultFileName));
 }
 
-int run_add(const PartsOptions& options, const PartsAddition& add, CommandHost& host,
-            const RiderSettings& settings) {
-  GarageEntry entry{0, host.today(), add.bike, add.part, add.what, add.every};
-  if (add.date) {
-    const std::optional<CalendarDate> date = read_ride_date(*add.date, settings.date_order);
-    if (!date) {
-      host.write_error("velotrak: parts add: the date '" + *add.date +
-                       "' cannot be read (YYYY-MM-DD)\n");
-      return 2;
-    }
-    if (*date > host.today()) {
-      host.write_error("velotrak: parts add: the date " + iso_date_text(*date) +
-                       " is after today\n");
-      return 2;
-    }
-    entry.date = *date;
+int run_add(const PartsOptions& options, const PartsAddition& add, CommandHost& host) {
+  const GarageEntry entry{0,        add.date.value_or(host.today()), add.bike, add.part, add.what,
+                          add.every};
+  if (entry.date > host.today()) {
+    host.write_error("velotrak: parts add: the date " + iso_date_text(entry.date) +
+                     " is after today\n");
+    return 2;
   }
-  for (char& c : entry.part) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   const std::optional<std::string> line = garage_line_text(entry);
   if (!line) {
     host.write_error(
@@ -120,7 +117,7 @@ int run_add(const PartsOptions& options, const PartsAddition& add, CommandHost& 
         "(a double quote at its start or with an interval's words at its end)\n");
     return 2;
   }
-  const std::string garage = garage_of(options, settings);
+  const std::string garage = garage_of(options, options.settings);
   if (const auto failure = append_garage_line(host.files(), garage, *line)) {
     host.write_error(*failure);
     return 1;
@@ -154,7 +151,8 @@ std::optional<GarageReading> garage_entries(CommandHost& host, const std::string
   return reading;
 }
 
-int run_list(const PartsOptions& options, CommandHost& host, const RiderSettings& settings) {
+int run_list(const PartsOptions& options, CommandHost& host) {
+  const RiderSettings& settings = options.settings;
   const std::string garage = garage_of(options, settings);
   std::optional<GarageReading> reading = garage_entries(host, garage, settings);
   if (!reading) return 1;
@@ -167,8 +165,8 @@ int run_list(const PartsOptions& options, CommandHost& host, const RiderSettings
       return 1;
     }
   }
-  RideSelection selection{options.files, options.with_tags, options.without_tags, {}};
-  if (selection.files.empty()) selection.files = garage_files(host.files(), garage, entries);
+  RideSelection selection = options.selection;
+  if (!options.files_named) selection.files = garage_files(host.files(), garage, entries);
   GarageRides rides(entries);
   const SelectionReading read = read_selected_rides(
       host, selection, settings, [&](const LoggedRide& ride) { rides.add(ride); });
@@ -191,13 +189,15 @@ const CommandEntry kPartsCommand{
     0,        kAnyNumber,
     kOptions, "the parts on the bikes of the garage, their wear and when they are due"};
 
-std::variant<PartsOptions, UsageError> parts_options(const CommandLine& line) {
+std::variant<PartsOptions, UsageError> parts_options(const CommandLine& line,
+                                                     const RiderSettings& settings) {
   PartsOptions options;
+  options.settings = settings;
   if (line.has("--garage")) options.garage = line.value("--garage", "");
   if (!line.operands.empty() && line.operands.front() == kAdd) {
-    const auto add = addition_of(line);
-    if (const auto* error = std::get_if<UsageError>(&add)) return *error;
-    options.add = std::get<PartsAddition>(add);
+    auto add = addition_of(line, settings.date_order);
+    if (auto* error = std::get_if<UsageError>(&add)) return std::move(*error);
+    options.add = std::move(std::get<PartsAddition>(add));
     return options;
   }
   for (const std::string_view option : {"--every", "--date"}) {
@@ -209,26 +209,15 @@ std::variant<PartsOptions, UsageError> parts_options(const CommandLine& line) {
   if (const auto* error = std::get_if<UsageError>(&format)) return *error;
   options.format = std::get<PartsFormat>(format);
   if (line.has("--bike")) options.bike = line.value("--bike", "");
-  options.with_tags = line.values("--tag");
-  options.without_tags = line.values("--no-tag");
-  for (const auto* tags : {&options.with_tags, &options.without_tags}) {
-    for (const std::string& tag : *tags) {
-      if (!is_tag_filter(tag)) return UsageError{"velotrak: parts: '" + tag + "' is no tag"};
-    }
-  }
-  options.files = line.operands;
+  auto selection = selection_options(line, settings);
+  if (auto* error = std::get_if<UsageError>(&selection)) return std::move(*error);
+  options.selection = std::move(std::get<RideSelection>(selection));
+  options.files_named = !line.operands.empty();
   return options;
 }
 
 int run_parts(const PartsOptions& options, CommandHost& host) {
-  const auto settings = read_settings(host);
-  if (const auto* error = std::get_if<std::string>(&settings)) {
-    host.write_error(*error);
-    return 1;
-  }
-  const RiderSettings& rider = std::get<SettingsReading>(settings).settings;
-  if (options.add) return run_add(options, *options.add, host, rider);
-  return run_list(options, host, rider);
+  return options.add ? run_add(options, *options.add, host) : run_list(options, host);
 }
 
 std::vector<std::string> garage_files(FileHost& files, const std::string& garage,

@@ -8,6 +8,8 @@
 #include "tools/command_host.h"
 #include "tools/command_line.h"
 #include "tools/garage/garage_file.h"
+#include "tools/reports/ride_set.h"
+#include "tools/rider_settings.h"
 
 namespace velotrak {
 
@@ -24,21 +26,24 @@ struct PartsAddition {
   std::string part;
   std::string what;
   std::optional<ServiceInterval> every;
-  std::optional<std::string> date;  // as given; read in the rider's date order; else today
+  std::optional<CalendarDate> date;  // --date; else today
 };
 
 struct PartsOptions {
+  RiderSettings settings;
   PartsFormat format = PartsFormat::text;
   std::optional<std::string> bike;
   std::optional<std::string> garage;  // --garage
-  std::vector<std::string> files;     // none: the default ones
-  std::vector<std::string> with_tags;
-  std::vector<std::string> without_tags;
+  // The rides; without files named, those that garage_files gives.
+  RideSelection selection;
+  bool files_named = false;
   std::optional<PartsAddition> add;
 };
 
-// The options of a command line parsed against kPartsCommand.
-std::variant<PartsOptions, UsageError> parts_options(const CommandLine& line);
+// The options of a command line parsed against kPartsCommand, dates read
+// in the rider's date order.
+std::variant<PartsOptions, UsageError> parts_options(const CommandLine& line,
+                                                     const RiderSettings& settings);
 
 // The parts of the garage's bikes and their wear on standard output, or
 // (with `add`) a line appended to the garage. Returns the exit status: 0; 1

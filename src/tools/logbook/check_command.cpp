@@ -67,7 +67,7 @@ int run_check(const CheckOptions& options, CommandHost& host) {
   }
   out += checker.summary();
   out += '\n';
-  const std::optional<GarageFindings> garage = check_garage(host, options.file);
+  const std::optional<GarageFindings> garage = check_garage(host, options.file, options.settings);
   if (garage) out += garage->report();
   host.write_output(out);
   return checker.errors() > 0 || (garage && garage->errors > 0) ? 1 : 0;

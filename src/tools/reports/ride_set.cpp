@@ -21,37 +21,54 @@ TagFilter tag_filter(std::string_view filter) {
   return {filter.substr(0, colon), filter.substr(colon + 1)};
 }
 
-bool same_text(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+bool same_text(std::string_view a, std::string_view b) { return same_tag_name(a, b); }
+
+bool matches(std::string_view comment, const TagFilter& wanted) {
+  bool found = false;
+  for_each_tag(comment, [&](const TagView& tag) {
+    if (!same_text(tag.name, wanted.name)) return false;
+    found = wanted.value.empty() || (!tag.flag && same_text(tag.value, wanted.value));
+    return found;
+  });
+  return found;
 }
 
-bool matches(std::string_view comment, std::string_view filter) {
-  const TagFilter wanted = tag_filter(filter);
-  if (wanted.value.empty()) return has_tag(comment, wanted.name);
-  for (const RideTag& tag : read_tags(comment)) {
-    if (!tag.flag && same_text(tag.name, wanted.name) && same_text(tag.value, wanted.value)) {
-      return true;
+// The filters of a selection, read once.
+struct Filters {
+  std::vector<TagFilter> with, without;
+  explicit Filters(const RideSelection& selection) {
+    for (const std::string& filter : selection.with_tags) with.push_back(tag_filter(filter));
+    for (const std::string& filter : selection.without_tags) without.push_back(tag_filter(filter));
+  }
+  bool select(std::string_view comment) const {
+    for (const TagFilter& filter : with) {
+      if (!matches(comment, filter)) return false;
     }
+    for (const TagFilter& filter : without) {
+      if (matches(comment, filter)) return false;
+    }
+    return true;
   }
-  return false;
-}
+};
 
-bool selected(const RideSelection& selection, std::string_view comment) {
-  for (const std::string& filter : selection.with_tags) {
-    if (!matches(comment, filter)) return false;
+// The bike: and climb: tags of a comment: the first of each.
+struct RideTags {
+  std::optional<std::string_view> bike;
+  std::optional<double> climb_m;
+  explicit RideTags(std::string_view comment) {
+    bool climb_seen = false;
+    for_each_tag(comment, [&](const TagView& tag) {
+      if (tag.flag) return false;
+      if (!bike && same_tag_name(tag.name, "bike")) {
+        bike = tag.value;
+      } else if (!climb_seen && same_tag_name(tag.name, "climb")) {
+        climb_m = climb_metres(tag.value);
+        climb_seen = true;
+      }
+      return bike && climb_seen;
+    });
   }
-  for (const std::string& filter : selection.without_tags) {
-    if (matches(comment, filter)) return false;
-  }
-  return true;
-}
+};
 
 void note_date(SelectionReading& reading, std::optional<CalendarDate> date) {
   if (!date) return;
@@ -98,24 +115,22 @@ SelectionReading read_selected_rides(CommandHost& host, const RideSelection& sel
                                      const RiderSettings& settings,
                                      const std::function<void(const LoggedRide&)>& each) {
   SelectionReading reading;
+  const Filters filters(selection);
   for (std::size_t index = 0; index < selection.files.size(); ++index) {
     const std::string& file = selection.files[index];
     const std::string_view file_bike = file_bike_name(file);
-    std::string bike;
     const RideReading read = read_ride_lines(
         host.files(), file,
         [&](const FileLine& line) {
           const std::string& comment = line.ride.comments;
-          if (!selected(selection, comment)) return;
+          if (!filters.select(comment)) return;
           const std::optional<CalendarDate> date = read_ride_date(line.ride.date, settings.date_order);
           if (selection.range.bounded() && (!date || !selection.range.contains(*date))) return;
-          const std::optional<std::string> bike_tag = tag_value(comment, "bike");
-          std::optional<double> climb;
-          if (const auto climb_tag = tag_value(comment, "climb")) climb = climb_metres(*climb_tag);
-          bike = bike_tag.value_or(std::string(file_bike));
+          const RideTags tags(comment);
           ++reading.rides;
           note_date(reading, date);
-          each(LoggedRide{line.ride, file, index, line.number, date, bike, climb});
+          each(LoggedRide{line.ride, file, index, line.number, date, tags.bike.value_or(file_bike),
+                          tags.climb_m});
         },
         [&](std::string_view damaged) { host.write_error(damaged); });
     reading.damaged += read.damaged;

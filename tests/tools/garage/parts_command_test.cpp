@@ -13,15 +13,19 @@
 namespace velotrak {
 namespace {
 
-std::variant<PartsOptions, UsageError> options_of(std::vector<std::string_view> args) {
+std::variant<PartsOptions, UsageError> options_of(std::vector<std::string_view> args,
+                                                  const RiderSettings& settings = {}) {
   args.insert(args.begin(), "parts");
   auto line = parse_command_line(command_table(), args);
   if (const auto* error = std::get_if<UsageError>(&line)) return *error;
-  return parts_options(std::get<CommandLine>(line));
+  return parts_options(std::get<CommandLine>(line), settings);
 }
 
+// Runs `parts` with the settings that the host's environment gives.
 int run(MemoryCommandHost& host, std::vector<std::string_view> args) {
-  const auto options = options_of(std::move(args));
+  const auto settings = read_settings(host);
+  EXPECT_TRUE(std::holds_alternative<SettingsReading>(settings));
+  const auto options = options_of(std::move(args), std::get<SettingsReading>(settings).settings);
   if (const auto* error = std::get_if<UsageError>(&options)) {
     ADD_FAILURE() << error->message;
     return 2;
@@ -171,7 +175,8 @@ TEST(PartsAdd, RefusesWhatItCannotWrite) {
       {{"add", "BIKE.91", "chain", "--format", "json"},
        "velotrak: parts add: '--format' is for the listing"},
       {{"--every", "3000 km"}, "velotrak: parts: '--every' is for 'parts add'"},
-      {{"--tag", "two words"}, "velotrak: parts: 'two words' is no tag"},
+      {{"add", "BIKE.91", "chain", "--date", "soon"},
+       "velotrak: parts add: the date 'soon' cannot be read (YYYY-MM-DD)"},
   };
   for (const auto& c : usage) {
     const auto options = options_of(c.args);
@@ -184,8 +189,6 @@ TEST(PartsAdd, RefusesWhatItCannotWrite) {
   } refused[] = {
       {{"add", "BIKE.91", "chain", "--date", "2027-01-05"},
        "velotrak: parts add: the date 2027-01-05 is after today\n"},
-      {{"add", "BIKE.91", "chain", "--date", "soon"},
-       "velotrak: parts add: the date 'soon' cannot be read (YYYY-MM-DD)\n"},
       {{"add", "BIKE.91", "chain", "\"quoted\" every 3 km"},
        "velotrak: parts add: the text cannot be written so that it reads back (a double quote at "
        "its start or with an interval's words at its end)\n"},

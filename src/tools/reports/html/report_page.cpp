@@ -12,13 +12,14 @@ namespace velotrak {
 namespace {
 
 // The page's style sheet. The colours are variables that the dark scheme
-// sets anew; each pair of text and ground keeps a contrast of 4.5:1 or
-// more, the bars and lines 3:1 against their ground.
+// sets anew on a screen (paper stays light); each pair of text and ground
+// keeps a contrast of 4.5:1 or more, the bars and lines 3:1 against their
+// ground.
 constexpr std::string_view kStyle = R"css(
 :root{color-scheme:light dark;--bg:#ffffff;--card:#f3f5f7;--fg:#1b1f24;--muted:#515a64;--line:#e0e5ea;
 --accent:#0b7a5a;--prev:#c6ced6;--prev-edge:#7b8590;--goal:#1b1f24;--p1:#a35400;--p2:#6f42c1;--p3:#0969da;--p4:#a40e26;--p5:#7d6608;
 --s0:#e3e7eb;--s1:#b9e4d0;--s2:#7fcaa8;--s3:#3ea57c;--s4:#1a7f5a;--s5:#0a4f37}
-@media (prefers-color-scheme:dark){:root{--bg:#0f1419;--card:#18212a;--fg:#e6edf3;--muted:#a3afbb;--line:#27323d;
+@media screen and (prefers-color-scheme:dark){:root{--bg:#0f1419;--card:#18212a;--fg:#e6edf3;--muted:#a3afbb;--line:#27323d;
 --accent:#3fd39a;--prev:#3b4855;--prev-edge:#7d8995;--goal:#e6edf3;--p1:#f0a35e;--p2:#b392f0;--p3:#58a6ff;--p4:#ff7b8a;--p5:#d4b94b;
 --s0:#253039;--s1:#1f6b50;--s2:#1c7555;--s3:#28a271;--s4:#48d49e;--s5:#a6f0cf}}
 *{box-sizing:border-box}
@@ -39,7 +40,7 @@ section{background:var(--card);border-radius:10px;padding:12px 14px;min-width:0;
 .wide{grid-column:1/-1}
 figure{margin:0}
 svg{display:block;width:100%;height:auto;overflow:visible}
-svg text{fill:var(--muted);font-size:13px}svg .unit{font-weight:600}
+svg text{fill:var(--muted);font-size:13px}svg .unit{font-weight:600}svg .month-name{font-size:11.5px}
 svg .day-name{font-size:7px}
 .grid line,.tick{stroke:var(--line);stroke-width:1}
 .bar{fill:var(--accent)}.prev{fill:var(--prev);stroke:var(--prev-edge);stroke-width:1}
@@ -47,6 +48,8 @@ path{fill:none;stroke-width:1.5;stroke-linejoin:round}
 path.year{stroke:var(--accent);stroke-width:3}
 .past1{stroke:var(--p1)}.past2{stroke:var(--p2)}.past3{stroke:var(--p3)}.past4{stroke:var(--p4)}.past5{stroke:var(--p5)}
 line.goal{stroke:var(--goal);stroke-width:1.4;stroke-dasharray:5 4}
+line.pace{stroke:var(--accent);stroke-width:2;stroke-dasharray:2 4;stroke-linecap:round}
+.later{fill:none;stroke:var(--line);stroke-width:1}
 .s0{fill:var(--s0)}.s1{fill:var(--s1)}.s2{fill:var(--s2)}.s3{fill:var(--s3)}.s4{fill:var(--s4)}.s5{fill:var(--s5)}
 .legend{list-style:none;display:flex;flex-wrap:wrap;gap:4px 14px;margin:8px 0 0;padding:0;font-size:.85rem;color:var(--muted)}
 .key{display:inline-block;width:14px;height:10px;margin-right:5px;border-radius:2px;vertical-align:baseline}
@@ -55,6 +58,7 @@ line.goal{stroke:var(--goal);stroke-width:1.4;stroke-dasharray:5 4}
 .key.goal{background:repeating-linear-gradient(90deg,var(--goal) 0 5px,transparent 5px 8px);height:3px;vertical-align:middle}
 .key.s0{background:var(--s0)}.key.s1{background:var(--s1)}.key.s2{background:var(--s2)}
 .key.s3{background:var(--s3)}.key.s4{background:var(--s4)}.key.s5{background:var(--s5)}
+.key.pace{background:repeating-linear-gradient(90deg,var(--accent) 0 3px,transparent 3px 6px);height:3px;vertical-align:middle}
 .key.bar{background:var(--accent)}.key.prev{background:var(--prev);border:1px solid var(--prev-edge)}
 .months{display:grid;grid-template-columns:repeat(3,minmax(0,1fr));gap:10px 12px}
 .month-total{margin:2px 0 0;font-size:.8rem;color:var(--muted);font-variant-numeric:tabular-nums}
@@ -321,7 +325,7 @@ void append_parts(std::string& out, const YearReport& report) {
 
 void append_charts(std::string& out, const YearReport& report) {
   append_section_start(out, "months-chart", "Distance per month", false);
-  append_month_chart(out, report);
+  append_month_svg(out, report);
   out += "<ul class=\"legend\"><li><span class=\"key bar\"></span>" + std::to_string(report.year) +
          "</li>";
   if (report.previous_months) {
@@ -329,10 +333,10 @@ void append_charts(std::string& out, const YearReport& report) {
   }
   out += "</ul></section>";
   append_section_start(out, "progress", "Distance through the year", false);
-  append_progress_chart(out, report);
+  append_progress_svg(out, report);
   out += "</section>";
   append_section_start(out, "calendar", "Calendar", true);
-  append_calendar(out, report);
+  append_calendar_svg(out, report);
   out += "</section>";
 }
 

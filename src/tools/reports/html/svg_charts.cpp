@@ -113,6 +113,12 @@ void append_cell(std::string& out, std::string_view tag, std::string_view text) 
   out += "</" + std::string(tag) + ">";
 }
 
+// Whether a month of the report's year is still to come (it has no figure
+// yet, not a figure of 0).
+bool month_to_come(const YearReport& report, std::size_t month) {
+  return day_of_year({report.year, static_cast<int>(month) + 1, 1}) > report.days_passed;
+}
+
 void append_month_table(std::string& out, const YearReport& report) {
   out += "<table class=\"sr\"><caption>Distance per month</caption><tr>";
   append_cell(out, "th", "Month");
@@ -123,8 +129,9 @@ void append_month_table(std::string& out, const YearReport& report) {
   for (std::size_t m = 0; m < 12; ++m) {
     out += "<tr>";
     append_cell(out, "th", kMonthNames[m]);
-    append_cell(out, "td", std::to_string(report.month_rides[m]));
-    append_cell(out, "td", distance_text(report.months[m], report.units));
+    const bool to_come = month_to_come(report, m);
+    append_cell(out, "td", to_come ? "-" : std::to_string(report.month_rides[m]));
+    append_cell(out, "td", to_come ? "-" : distance_text(report.months[m], report.units));
     if (report.previous_months) {
       append_cell(out, "td", distance_text((*report.previous_months)[m], report.units));
     }
@@ -133,9 +140,35 @@ void append_month_table(std::string& out, const YearReport& report) {
   out += "</table>";
 }
 
+// A month's bars, the year before's behind, with their figures as the
+// title that a pointer shows.
+void append_month_bars(std::string& out, const YearReport& report, std::size_t m, const Plot& plot,
+                       double top_value) {
+  const double slot = plot.width / 12;
+  const double middle = plot.left + slot * (static_cast<double>(m) + 0.5);
+  const bool to_come = month_to_come(report, m);
+  std::string label = std::string(kMonthNames[m]) + " " + std::to_string(report.year) + ": " +
+                      (to_come ? "to come" : distance_text(report.months[m], report.units));
+  out += "<g>";
+  if (report.previous_months) {
+    const double previous = (*report.previous_months)[m];
+    label += ", " + std::to_string(report.year - 1) + ": " + distance_text(previous, report.units);
+    const double height = previous / top_value * plot.height;
+    append_rect(out, middle - slot * 0.4, plot.bottom() - height, slot * 0.8, height, "prev");
+  }
+  if (!to_come) {
+    const double height = report.months[m] / top_value * plot.height;
+    append_rect(out, middle - slot * 0.24, plot.bottom() - height, slot * 0.48, height, "bar");
+  }
+  out += "<title>";
+  append_html_text(out, label);
+  out += "</title></g>";
+  append_text(out, middle, plot.bottom() + 16, "middle", "axis month-name", kMonthNames[m].substr(0, 3));
+}
+
 }  // namespace
 
-void append_month_chart(std::string& out, const YearReport& report) {
+void append_month_svg(std::string& out, const YearReport& report) {
   double most = *std::max_element(report.months.begin(), report.months.end());
   if (report.previous_months) {
     most = std::max(most, *std::max_element(report.previous_months->begin(),
@@ -148,17 +181,7 @@ void append_month_chart(std::string& out, const YearReport& report) {
   append_open_svg(out, "months-title", kChartWidth, kChartHeight, title);
   const Plot plot;
   append_axis(out, plot, top_value, step, report.units);
-  const double slot = plot.width / 12;
-  for (std::size_t m = 0; m < 12; ++m) {
-    const double middle = plot.left + slot * (static_cast<double>(m) + 0.5);
-    if (report.previous_months) {
-      const double height = (*report.previous_months)[m] / top_value * plot.height;
-      append_rect(out, middle - slot * 0.4, plot.bottom() - height, slot * 0.8, height, "prev");
-    }
-    const double height = report.months[m] / top_value * plot.height;
-    append_rect(out, middle - slot * 0.24, plot.bottom() - height, slot * 0.48, height, "bar");
-    append_text(out, middle, plot.bottom() + 16, "middle", "axis", kMonthNames[m].substr(0, 3));
-  }
+  for (std::size_t m = 0; m < 12; ++m) append_month_bars(out, report, m, plot, top_value);
   out += "</svg>";
   append_month_table(out, report);
   out += "</figure>";
@@ -189,7 +212,7 @@ void append_month_ticks(std::string& out, const Plot& plot, int year) {
     const double x = plot.left + plot.width / 366 * start;
     out += "<line x1=\"" + num(x) + "\" x2=\"" + num(x) + "\" y1=\"" + num(plot.bottom()) +
            "\" y2=\"" + num(plot.bottom() + 4) + "\" class=\"tick\"/>";
-    append_text(out, x + plot.width / 24, plot.bottom() + 16, "middle", "axis",
+    append_text(out, x + plot.width / 24, plot.bottom() + 16, "middle", "axis month-name",
                 kMonthNames[m - 1].substr(0, 3));
   }
 }
@@ -214,7 +237,23 @@ void append_progress_legend(std::string& out, const YearReport& report) {
     append_html_text(out, "goal: " + distance_text(*report.goal, report.units));
     out += "</li>";
   }
+  if (report.pace && report.pace->days_left > 0) {
+    out += "<li><span class=\"key pace\"></span>";
+    append_html_text(out, "at this pace: " + distance_text(report.pace->at_year_end, report.units) +
+                              " on 31 December");
+    out += "</li>";
+  }
   out += "</ul>";
+  if (report.pace && report.pace->goal && report.pace->per_week) {
+    const YearPace& pace = *report.pace;
+    out += "<p class=\"note\">";
+    append_html_text(out, distance_text(*pace.goal, report.units) + ": " +
+                              distance_text(pace.done, report.units) + " done, " +
+                              (*pace.per_week > 0 ? distance_text(*pace.per_week, report.units) +
+                                                        " a week from now on"
+                                                  : std::string("reached")));
+    out += "</p>";
+  }
 }
 
 void append_progress_table(std::string& out, const YearReport& report) {
@@ -247,9 +286,10 @@ void append_progress_table(std::string& out, const YearReport& report) {
 
 }  // namespace
 
-void append_progress_chart(std::string& out, const YearReport& report) {
+void append_progress_svg(std::string& out, const YearReport& report) {
   double most = report.goal.value_or(0);
   for (const YearProgress& year : report.years) most = std::max(most, year.total());
+  if (report.pace) most = std::max(most, report.pace->at_year_end);
   const auto [top_value, step] = axis_scale(most);
   std::string title = "Distance added up through " + std::to_string(report.year);
   if (report.years.size() > 1) title += " against the years before";
@@ -264,6 +304,15 @@ void append_progress_chart(std::string& out, const YearReport& report) {
     out += "<line x1=\"" + num(plot.left) + "\" y1=\"" + num(plot.bottom()) + "\" x2=\"" + num(x) +
            "\" y2=\"" + num(plot.bottom() - *report.goal / top_value * plot.height) +
            "\" class=\"goal\"/>";
+  }
+  if (report.pace && report.pace->days_left > 0) {
+    // Where the same distance a day as so far ends on 31 December.
+    const double per_day = plot.width / 366;
+    out += "<line x1=\"" + num(plot.left + per_day * report.pace->days_gone) + "\" y1=\"" +
+           num(plot.bottom() - report.pace->done / top_value * plot.height) + "\" x2=\"" +
+           num(plot.left + per_day * days_in_year(report.year)) + "\" y2=\"" +
+           num(plot.bottom() - report.pace->at_year_end / top_value * plot.height) +
+           "\" class=\"pace\"/>";
   }
   for (std::size_t i = 0; i < report.years.size(); ++i) {
     append_line(out, report.years[i].through_day, plot, top_value, line_class(report, i));
@@ -313,15 +362,19 @@ void append_month_calendar(std::string& out, const YearReport& report, int month
     const int column = weekday_index(number, report.week_start);
     if (d > first && column == 0) ++row;
     const double value = report.days[static_cast<std::size_t>(d)];
+    // A day still to come is an outline, not a day without a ride.
+    const std::string shade =
+        d < report.days_passed ? "s" + std::to_string(shade_step(value, step_size)) : "later";
     out += "<rect x=\"" + num(column * kCell + 0.5) + "\" y=\"" + num(row * kCell + 0.5) +
-           "\" width=\"" + num(kCell - 1) + "\" height=\"" + num(kCell - 1) + "\" class=\"s" +
-           std::to_string(shade_step(value, step_size)) + "\"><title>";
+           "\" width=\"" + num(kCell - 1) + "\" height=\"" + num(kCell - 1) + "\" class=\"" +
+           shade + "\"><title>";
     append_html_text(out, iso_date_text(date) + (value > 0 ? ": " + distance_text(value, report.units) : ""));
     out += "</title></rect>";
   }
   out += "</svg>";
   out += "<p class=\"month-total\">";
-  append_html_text(out, distance_text(distance, report.units));
+  // A month to come has no total yet.
+  append_html_text(out, first < report.days_passed ? distance_text(distance, report.units) : "\u00A0");
   out += "</p></div>";
 }
 
@@ -355,7 +408,7 @@ void append_day_table(std::string& out, const YearReport& report) {
 
 }  // namespace
 
-void append_calendar(std::string& out, const YearReport& report) {
+void append_calendar_svg(std::string& out, const YearReport& report) {
   const std::vector<double>& days = report.days;
   const double most = days.empty() ? 0 : *std::max_element(days.begin(), days.end());
   const double step_size = round_step(most / kSteps);

@@ -14,14 +14,14 @@ namespace velotrak {
 
 // The distance of each month as a bar, the year before's as a faint wider
 // bar behind it.
-void append_month_chart(std::string& out, const YearReport& report);
+void append_month_svg(std::string& out, const YearReport& report);
 
 // The distance added up day by day, a line per year, with the goal's
 // straight line when there is a goal.
-void append_progress_chart(std::string& out, const YearReport& report);
+void append_progress_svg(std::string& out, const YearReport& report);
 
 // The year's days as twelve month calendars, each day shaded in five steps
 // of its distance, with the legend of the steps.
-void append_calendar(std::string& out, const YearReport& report);
+void append_calendar_svg(std::string& out, const YearReport& report);
 
 }  // namespace velotrak

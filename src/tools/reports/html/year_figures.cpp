@@ -74,6 +74,8 @@ YearReport YearFigures::report(const RideSelection& selection, const SelectionRe
     if (year.year == year_ || year.total() > 0) report.years.push_back(std::move(year));
   }
   report.days = day_distances(days, year_);
+  report.days_passed = static_cast<int>(report.years.back().through_day.size());
+  if (today.year == year_) report.pace = year_pace(report.years.back(), today, report.goal);
   report.year_records = year_records_.records(today, settings_.week_start);
   report.all_records = all_time_.records(today, settings_.week_start);
   report.bikes = year_bikes_.bikes();

@@ -39,6 +39,11 @@ struct YearReport {
   // earliest first; the last is the report's year.
   std::vector<YearProgress> years;
   std::vector<double> days;    // the distance of each day of the year, 1 January first
+  // The days of the year through today (all of them for a past year, none
+  // for a year to come): the days and months after them are still to come.
+  int days_passed = 0;
+  // Where the current year's pace leads; nothing for another year.
+  std::optional<YearPace> pace;
   std::optional<double> goal;  // the distance to ride in the year, in `units`
   RideRecords year_records;
   RideRecords all_records;

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NoncharacterIsReplaced", "\xEF\xBF\xBE", "\xEF\xBF\xBD", append_html_text},
         Case{"BrokenUtf8IsReplaced", "a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD", append_html_text},
         Case{"TabIsItsSymbol", "a\tb", "a\xE2\x97\x8B" "b", append_html_text}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 }  // namespace velotrak

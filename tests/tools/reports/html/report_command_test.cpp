@@ -230,10 +230,22 @@ TEST(Report, TheCurrentYearByDefaultAndItsLineEndsToday) {
   MemoryCommandHost host;
   host.date = {2026, 3, 3};
   host.memory.files["RideInfo.dat"] = kLog;
+  host.settings["VELOTRAK_GOAL"] = "1000";
   ASSERT_EQ(report(host, {}), 0) << host.errors;
   EXPECT_TRUE(has(host.output, "<title>2026 in rides</title>"));
   EXPECT_TRUE(has(host.output, "<th>February</th><td>30.50 km</td><td>30.00 km</td>"));
   EXPECT_TRUE(has(host.output, "<th>March</th><td>-</td><td>30.00 km</td>"));
+  EXPECT_TRUE(has(host.output, "<th>April</th><td>-</td><td>30.00 km</td>"));
+  // The months to come have no figure, and no bar.
+  EXPECT_TRUE(has(host.output, "<th>April</th><td>-</td><td>-</td><td>0.00 km</td>"));
+  std::size_t bars = 0;
+  for (std::size_t at = 0; (at = host.output.find("class=\"bar\"/>", at)) != std::string::npos; ++at) ++bars;
+  EXPECT_EQ(bars, 3u);
+  // The days to come are outlines; the pace: 70.50 km in 62 days, 929.50
+  // km in the 303 days left.
+  EXPECT_TRUE(has(host.output, "class=\"later\"><title>2026-03-04</title>"));
+  EXPECT_TRUE(has(host.output, "at this pace: 415.04 km on 31 December"));
+  EXPECT_TRUE(has(host.output, "1000.00 km: 70.50 km done, 21.47 km a week from now on"));
 }
 
 TEST(Report, OutputFileAndFailures) {
