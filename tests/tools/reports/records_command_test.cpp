@@ -5,14 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/reports/generated_log.h"
-#include "tools/reports/run_report.h"
+#include "tools/reports/run_command_line.h"
 
 namespace velotrak {
 namespace {
 
 int records(MemoryCommandHost& host, std::vector<std::string_view> args) {
   args.insert(args.begin(), "records");
-  return run_report<records_options, run_records>(host, args);
+  return run_command_line<records_options, run_records>(host, args);
 }
 
 MadeRide ride(CalendarDate date, int distance, int time, int average, int max, int climb = -1) {

@@ -7,7 +7,7 @@
 #include "tools/reports/calendar_command.h"
 #include "tools/reports/generated_log.h"
 #include "tools/reports/progress_command.h"
-#include "tools/reports/run_report.h"
+#include "tools/reports/run_command_line.h"
 
 namespace velotrak {
 namespace {
@@ -82,7 +82,7 @@ TEST(ReportScreens, Progress) {
     MemoryCommandHost host = on(screen.terminal);
     std::vector<std::string_view> args{"progress"};
     args.insert(args.end(), screen.args.begin(), screen.args.end());
-    EXPECT_EQ((run_report<progress_options, run_progress>(host, args)), 0) << host.errors;
+    EXPECT_EQ((run_command_line<progress_options, run_progress>(host, args)), 0) << host.errors;
     EXPECT_TRUE(testing::matches_expected_file(
         host.output, std::string("tools/reports/expected/") + screen.file));
     if (host.output.find('\x1b') != std::string::npos) continue;
@@ -108,7 +108,7 @@ TEST(ReportScreens, Calendar) {
     MemoryCommandHost host = on(screen.terminal);
     std::vector<std::string_view> args{"calendar"};
     args.insert(args.end(), screen.args.begin(), screen.args.end());
-    EXPECT_EQ((run_report<calendar_options, run_calendar>(host, args)), 0) << host.errors;
+    EXPECT_EQ((run_command_line<calendar_options, run_calendar>(host, args)), 0) << host.errors;
     EXPECT_TRUE(testing::matches_expected_file(
         host.output, std::string("tools/reports/expected/") + screen.file));
     if (host.output.find('\x1b') == std::string::npos) {

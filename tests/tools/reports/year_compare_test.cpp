@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/reports/generated_log.h"
-#include "tools/reports/run_report.h"
+#include "tools/reports/run_command_line.h"
 #include "tools/reports/stats_command.h"
 
 namespace velotrak {
@@ -103,7 +103,7 @@ TEST(YearCompare, MonthsOfTheCurrentYearStillToComeAreTheProjection) {
 
 int stats(MemoryCommandHost& host, std::vector<std::string_view> args) {
   args.insert(args.begin(), "stats");
-  return run_report<stats_options, run_stats>(host, args);
+  return run_command_line<stats_options, run_stats>(host, args);
 }
 
 TEST(StatsCompare, TheYearSoFarAgainstEachYearOfTheLog) {

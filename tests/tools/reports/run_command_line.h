@@ -15,7 +15,7 @@ namespace velotrak {
 // run. A command line that is refused writes its message to the errors and
 // gives 2.
 template <auto options_of, auto run_command>
-int run_report(MemoryCommandHost& host, std::vector<std::string_view> args) {
+int run_command_line(MemoryCommandHost& host, std::vector<std::string_view> args) {
   const auto line = parse_command_line(command_table(), args);
   if (const auto* error = std::get_if<UsageError>(&line)) {
     host.errors += error->message + "\n";
