@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/error_code.h"
+#include "base/fatal_error.h"
+#include "base/requests.h"
 #include "data/ride_lines.h"
 
 namespace velotrak {
@@ -57,6 +59,62 @@ void count_after_mark(std::string_view bytes, EndMark& mark) {
     if (!next_mark) return;
     from += static_cast<std::size_t>(*next_mark) + 1;
   }
+}
+
+namespace {
+
+// An append at the mark at `mark` would write over the data after it (two
+// logs joined, each with its mark): refused, naming the mark. Padding after
+// it (0x1A, 0x00, blanks, line ends) is written over as it always was.
+void refuse_data_after_mark(OpenFile& file, std::string_view name, std::uint64_t mark,
+                            std::uint64_t size, char* scratch, std::size_t scratch_size) {
+  for (std::uint64_t at = mark + 1; at < size;) {
+    end_if_requested();
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(scratch_size, size - at));
+    const std::size_t n = file.read_at(at, scratch, want);
+    if (n == 0) return;
+    if (holds_data(scratch, scratch + n)) {
+      RideLines lines(file);
+      FileLine line;
+      while (lines.next(line)) {
+      }
+      if (const std::optional<EndMark> found = lines.end_mark()) {
+        fatal_error(ErrorCode::PathFileAccessError, end_mark_refusal(name, *found));
+      }
+      return;
+    }
+    at += n;
+  }
+}
+
+}  // namespace
+
+AppendPoint find_append_point(OpenFile& file, std::string_view name, char* scratch,
+                              std::size_t scratch_size) {
+  const std::uint64_t size = file.size();
+  AppendPoint where;
+  char last = '\n';  // no data: nothing to end
+  while (where.offset < size) {
+    end_if_requested();
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(scratch_size, size - where.offset));
+    const std::size_t n = file.read_at(where.offset, scratch, want);
+    if (n == 0) break;  // cut meanwhile by another program
+    const char* const hit = std::find(scratch, scratch + n, kEndOfData);
+    for (const char* p = hit; p != scratch;) {
+      if (*--p != '\0') {
+        last = *p;
+        break;
+      }
+    }
+    where.offset += static_cast<std::uint64_t>(hit - scratch);
+    if (hit != scratch + n) {
+      refuse_data_after_mark(file, name, where.offset, size, scratch, scratch_size);
+      break;
+    }
+  }
+  where.needs_line_end = last != '\r' && last != '\n';
+  return where;
 }
 
 std::string end_mark_finding(const EndMark& mark) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "data/file_host.h"
+#include "data/ride_format.h"
 
 namespace velotrak {
 
@@ -19,7 +20,7 @@ namespace velotrak {
 
 // A byte that may stand after the mark without being data.
 inline bool is_end_padding(char c) {
-  return c == '\x1a' || c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  return c == kEndOfData || c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // An end-of-data mark with data after it.
@@ -48,5 +49,20 @@ std::string end_mark_refusal(std::string_view name, const EndMark& mark);
 
 // Whether [first, last) holds a byte that is not padding.
 bool holds_data(const char* first, const char* last);
+
+// Where the next record goes in a file open for appending: the end of the
+// data (the first 0x1A, or the physical end), and whether the data's last
+// byte, 0x00 bytes aside, leaves a line unended (a hand-edited file without
+// its last CR LF), so that the record needs a line end in front of it. A
+// mark with data after it ends the program through fatal_error with
+// end_mark_refusal: an append there would write over that data. Reads the
+// file at its offsets through `scratch`, acting on a break or an end
+// request once per block.
+struct AppendPoint {
+  std::uint64_t offset = 0;
+  bool needs_line_end = false;
+};
+AppendPoint find_append_point(OpenFile& file, std::string_view name, char* scratch,
+                              std::size_t scratch_size);
 
 }  // namespace velotrak

@@ -54,9 +54,7 @@ void RideFile::open_file(std::string_view name, OpenMode mode) {
   name_ = name;
   mode_ = mode;
   end_seen_ = false;
-  written_ = false;
-  lock_held_ = false;
-  append_at_.reset();
+  append_.reset();
   buffer_.reset(static_cast<char*>(::operator new[](kBufferSize, kBufferAlignment)));
   buffer_pos_ = 0;
   buffer_len_ = 0;
@@ -73,7 +71,7 @@ void RideFile::close_file() {
   // Only a file that was written to needs fsync: opening for appending and
   // closing at once (as at start and in option C) leaves nothing to flush,
   // and fsync would still wait for the disk's cache to be flushed.
-  const bool sync = mode_ == OpenMode::append && written_;
+  const bool sync = mode_ == OpenMode::append && append_.written();
   buffer_.reset();
   buffer_pos_ = buffer_len_ = nul_pos_ = 0;
   end_byte_ = false;
@@ -246,139 +244,20 @@ bool RideFile::find_record(const RideQuery& query, RideRecord& record) {
   }
 }
 
-// Where the next record goes: the end of the data (the first 0x1A in the
-// file, or its physical end), and whether the data's last byte, 0x00 bytes
-// aside, leaves a line unended (a hand-edited file without its last CR LF),
-// so that the record needs a line end in front of it.
-RideFile::WritePosition RideFile::find_write_position() {
-  const std::uint64_t size = file_->size();
-  WritePosition where;
-  char last = '\n';  // no data: nothing to end
-  while (where.offset < size) {
-    end_if_requested();
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, size - where.offset));
-    const std::size_t n = file_->read_at(where.offset, buffer_.get(), want);
-    if (n == 0) break;  // cut meanwhile by another program
-    const char* const first = buffer_.get();
-    const char* const hit = find_byte(first, first + n, kEndOfData);
-    for (const char* p = hit; p != first;) {
-      if (*--p != '\0') {
-        last = *p;
-        break;
-      }
-    }
-    where.offset += static_cast<std::uint64_t>(hit - first);
-    if (hit != first + n) {
-      refuse_data_after_mark(where.offset, size);
-      break;
-    }
-  }
-  where.needs_line_end = last != '\r' && last != '\n';
-  return where;
-}
-
-// An append at the mark at `mark` would write over the data after it (two
-// logs joined, each with its mark): refused, naming the mark. Padding after
-// it (0x1A, 0x00, blanks, line ends) is written over as it always was.
-void RideFile::refuse_data_after_mark(std::uint64_t mark, std::uint64_t size) {
-  for (std::uint64_t at = mark + 1; at < size;) {
-    end_if_requested();
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, size - at));
-    const std::size_t n = file_->read_at(at, buffer_.get(), want);
-    if (n == 0) return;
-    if (holds_data(buffer_.get(), buffer_.get() + n)) {
-      RideLines lines(*file_);
-      FileLine line;
-      while (lines.next(line)) {
-      }
-      if (const std::optional<EndMark> found = lines.end_mark()) {
-        fatal_error(ErrorCode::PathFileAccessError, end_mark_refusal(name_, *found));
-      }
-      return;
-    }
-    at += n;
-  }
-}
-
-// Takes the lock of the file that the name refers to now: when, with the
-// lock taken, the name refers to another file (put there by rename while
-// this one was open or its lock waited for), that one is opened and locked
-// instead, so that no record goes into a file that has been replaced.
-void RideFile::lock_named_file() {
-  file_->lock();
-  while (!file_->still_named()) {
-    open_named_again();
-    file_->lock();
-  }
-}
-
-// The file that the name refers to now in place of the one open here,
-// which is closed (synced when it was written to; its lock goes with it).
-void RideFile::open_named_again() {
-  std::unique_ptr<OpenFile> replaced = std::move(file_);
-  file_ = host_.open(name_, OpenMode::append);
-  append_at_.reset();
-  replaced->close(std::exchange(written_, false));
-}
-
 void RideFile::hold_lock() {
   if (!file_) fatal_error(ErrorCode::BadFileNameOrNumber);
   if (mode_ != OpenMode::append) fatal_error(ErrorCode::BadFileMode);
-  if (lock_held_) return;
-  lock_named_file();
-  lock_held_ = true;
-  append_at_.reset();
+  append_.hold_lock();
 }
 
 void RideFile::release_lock() {
-  if (!lock_held_) return;
-  lock_held_ = false;
-  append_at_.reset();
-  file_->unlock();
-}
-
-// Writes one record line whole or not at all (OpenFile::write_whole), at
-// the end of the data, under the lock: taken for this record alone, or
-// held, when the end of the data is found once and then followed.
-void RideFile::write_line(const std::string& record_line) {
-  if (!lock_held_) {
-    lock_named_file();
-  } else if (!file_->still_named()) {
-    // Replaced by a program that did not wait for the lock.
-    open_named_again();
-    lock_named_file();
-  }
-  struct Unlock {
-    RideFile& file;
-    ~Unlock() {
-      if (!file.lock_held_) file.file_->unlock();
-    }
-  } unlock{*this};
-  WritePosition where;
-  if (lock_held_ && append_at_) {
-    where = *append_at_;
-  } else {
-    where = find_write_position();
-    // Anything from the end of the data on would hide or follow the new line.
-    if (file_->size() > where.offset) file_->cut(where.offset);
-  }
-  written_ = true;
-  // A last line without its line end gets one, in the same write as the
-  // record, so that the ride is not glued onto it.
-  std::uint64_t written = record_line.size();
-  if (where.needs_line_end) {
-    file_->write_whole(where.offset, std::string(kRecordEnd) + record_line);
-    written += kRecordEnd.size();
-  } else {
-    file_->write_whole(where.offset, record_line);
-  }
-  if (lock_held_) append_at_ = WritePosition{where.offset + written, false};
+  if (file_) append_.release_lock();
 }
 
 void RideFile::expect_appendable() {
   if (!file_) fatal_error(ErrorCode::BadFileNameOrNumber);
   if (mode_ != OpenMode::append) fatal_error(ErrorCode::BadFileMode);
-  find_write_position();
+  append_.expect_appendable(buffer_.get(), kBufferSize);
 }
 
 void RideFile::write_record(const RideRecord& record) {
@@ -387,7 +266,7 @@ void RideFile::write_record(const RideRecord& record) {
   std::string line;
   line.reserve(record.date.size() + record.comments.size() + 80);
   append_record_line(line, record);
-  write_line(line);
+  append_.write_line(line, buffer_.get(), kBufferSize);
 }
 
 }  // namespace velotrak

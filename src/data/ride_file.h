@@ -9,6 +9,7 @@
 
 #include "data/file_host.h"
 #include "data/plain_ride_reader.h"
+#include "data/ride_append.h"
 #include "data/ride_lines.h"
 #include "data/ride_query.h"
 #include "data/ride_record.h"
@@ -23,7 +24,8 @@ namespace velotrak {
 // quick paths (data/quick_paths.h); whatever they do not cover (a field or
 // line across a block edge, a 0x00 byte, the rarer shapes of a hand-edited
 // file) goes to PlainRideReader, which reads it byte by byte by the same
-// rules.
+// rules. The append is RideAppend's (data/ride_append.h), and where the data
+// ends for it, find_append_point's (data/end_mark.h).
 class RideFile {
  public:
   explicit RideFile(FileHost& host);
@@ -108,27 +110,14 @@ class RideFile {
   void read_text_field(std::string& text);
   Single read_number_field();
 
-  struct WritePosition {
-    std::uint64_t offset = 0;
-    bool needs_line_end = false;
-  };
-  WritePosition find_write_position();
-  void refuse_data_after_mark(std::uint64_t mark, std::uint64_t size);
-  void write_line(const std::string& record_line);
-  void lock_named_file();
-  void open_named_again();
 
   FileHost& host_;
   std::unique_ptr<OpenFile> file_;  // null while no file is open
   std::string name_;                // as it was opened, to open it again
-  bool lock_held_ = false;          // hold_lock: the lock stays between records
-  // Under a held lock, once found: where the next record goes.
-  std::optional<WritePosition> append_at_;
   std::uint64_t block_offset_ = 0;  // the file offset of the buffer's first byte
   std::size_t block_size_ = 0;      // the bytes read into it
   OpenMode mode_ = OpenMode::read;
   bool end_seen_ = false;
-  bool written_ = false;   // a record was written to file_ since it was opened
   // The read buffer starts on a page: the kernel copies into it faster.
   struct PageDelete {
     void operator()(char* block) const;
@@ -142,6 +131,8 @@ class RideFile {
   bool end_byte_ = false;       // the buffer's data ends at a 0x1A
   BufferBytes bytes_{*this};
   PlainRideReader plain_{bytes_};
+  // The append: its lock, the end of the data, the file that took the name.
+  RideAppend append_{host_, file_, name_};
 };
 
 }  // namespace velotrak

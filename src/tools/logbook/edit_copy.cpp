@@ -42,7 +42,7 @@ const CopyTable& copy_table() {
 
 // A byte that the encoder passes on as it is, neither a line end, nor 0x00,
 // nor 0x1A, nor a byte of 128 or more.
-bool plain(unsigned char c) { return c < 0x80 && c != '\r' && c != '\n' && c != 0 && c != 0x1a; }
+bool plain(unsigned char c) { return c < 0x80 && c != '\r' && c != '\n' && c != 0 && c != kEndOfData; }
 
 std::string hex_byte(unsigned char byte) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -149,7 +149,7 @@ bool data_line_of_copy(std::string_view copy_line, std::string& bytes, std::stri
         error = "a NUL byte (0x00), which the reader passes over";
         return false;
       }
-      if (lead == 0x1a) {
+      if (lead == kEndOfData) {
         error = "the control byte 0x1A, which ends the data of the file";
         return false;
       }
@@ -178,7 +178,7 @@ bool data_line_of_copy(std::string_view copy_line, std::string& bytes, std::stri
               ") is a character that code page 437 lacks";
       return false;
     }
-    if (*byte == 0x1a) {
+    if (*byte == kEndOfData) {
       error = "'" + std::string(character) +
               "' stands for the byte 0x1A, which ends the data of the file";
       return false;

@@ -7,6 +7,7 @@
 #include "tools/recordings/chunk_reader.h"
 #include "tools/recordings/import_hosts.h"
 #include "tools/recordings/local_zone.h"
+#include "data/file_names.h"
 #include "tools/recordings/ride_from_track.h"
 
 namespace velotrak {
@@ -15,7 +16,7 @@ struct ImportOptions {
   DistanceUnit unit = DistanceUnit::kilometres;
   bool dry_run = false;                         // report, append nothing
   bool all_sports = false;                      // take every sport, not only bicycle rides
-  std::string data_file_name = "RideInfo.dat";  // as the report shows it
+  std::string data_file_name{kDefaultFileName};  // as the report shows it
   // The time now (seconds since 1970 UTC): a ride dated after tomorrow is
   // refused. Not given: no such check.
   std::optional<double> now;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "data/ride_format.h"
 #include "tools/reports/output_text.h"
 #include "tools/reports/ride_date.h"
 
@@ -9,7 +10,12 @@ namespace velotrak {
 
 void RideExport::begin(std::string& out) {
   if (format_ == ExportFormat::csv) {
-    out += "date,max_speed,odometer,trip_distance,average_speed,total_time,comments,iso_date";
+    // The fields by the names of the one table, in its order.
+    for (const RecordField& field : kRideFields) {
+      out += field.name;
+      out += ',';
+    }
+    out += "iso_date";
     out += with_file_ ? ",file\r\n" : "\r\n";
   } else {
     out += '[';
@@ -36,19 +42,16 @@ void RideExport::finish(std::string& out) {
 
 void RideExport::add_csv(std::string& out, const RideRecord& ride,
                          std::optional<CalendarDate> date, std::string_view file) {
-  text_.clear();
-  append_ride_text_utf8(text_, ride.date);
-  append_csv_text(out, text_);
-  for (const Single value : {ride.max_speed, ride.odometer, ride.trip_distance,
-                             ride.average_speed, ride.total_time}) {
+  for (const RecordField& field : kRideFields) {
+    if (field.is_text()) {
+      text_.clear();
+      append_ride_text_utf8(text_, ride.*field.text);
+      append_csv_text(out, text_);
+    } else {
+      append_shortest(out, ride.*field.number);
+    }
     out += ',';
-    append_shortest(out, value);
   }
-  out += ',';
-  text_.clear();
-  append_ride_text_utf8(text_, ride.comments);
-  append_csv_text(out, text_);
-  out += ',';
   if (date) out += iso_date_text(*date);
   if (with_file_) {
     out += ',';
@@ -61,24 +64,20 @@ void RideExport::add_csv(std::string& out, const RideRecord& ride,
 
 void RideExport::add_json(std::string& out, const RideRecord& ride,
                           std::optional<CalendarDate> date, std::string_view file) {
-  out += count_ == 0 ? "\n  {\"date\": " : ",\n  {\"date\": ";
-  text_.clear();
-  append_ride_text_utf8(text_, ride.date);
-  append_json_string(out, text_);
-  out += ", \"max_speed\": ";
-  append_json_number(out, ride.max_speed);
-  out += ", \"odometer\": ";
-  append_json_number(out, ride.odometer);
-  out += ", \"trip_distance\": ";
-  append_json_number(out, ride.trip_distance);
-  out += ", \"average_speed\": ";
-  append_json_number(out, ride.average_speed);
-  out += ", \"total_time\": ";
-  append_json_number(out, ride.total_time);
-  out += ", \"comments\": ";
-  text_.clear();
-  append_ride_text_utf8(text_, ride.comments);
-  append_json_string(out, text_);
+  out += count_ == 0 ? "\n  {" : ",\n  {";
+  for (const RecordField& field : kRideFields) {
+    if (&field != &kRideFields.front()) out += ", ";
+    out += '"';
+    out += field.name;
+    out += "\": ";
+    if (field.is_text()) {
+      text_.clear();
+      append_ride_text_utf8(text_, ride.*field.text);
+      append_json_string(out, text_);
+    } else {
+      append_json_number(out, ride.*field.number);
+    }
+  }
   out += ", \"iso_date\": ";
   if (date) {
     append_json_string(out, iso_date_text(*date));

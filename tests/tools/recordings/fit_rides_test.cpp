@@ -250,6 +250,75 @@ TEST(FitRidesTest, WhatTheTagsOfARideComeFrom) {
   EXPECT_TRUE(with({}, {}, FitSport::e_biking, true, 0).ebike);
 }
 
+// A session without its timer time: the activity's, else its moving time,
+// else its elapsed time.
+TEST(FitRidesTest, ASessionWithoutTimerTime) {
+  struct Case {
+    const char* what;
+    std::optional<double> activity_timer, moving, elapsed;
+    double seconds;
+  };
+  const Case cases[] = {
+      {"the activity's timer", 590, 580, 620, 590},
+      {"the moving time", {}, 580, 620, 580},
+      {"the elapsed time", {}, {}, 620, 620},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FitBuilder fit;
+    fit.file_id(FitFileType::activity, t0);
+    ride(fit, t0, 600, 5.0);
+    if (!c.moving) {
+      fit.session(session(t0, 600, 3000).total_timer_time({}).total_elapsed_time(c.elapsed));
+    } else {
+      // With total_moving_time (59), which the builder's session does not
+      // write: timestamp, start_time, sport, total_distance,
+      // total_elapsed_time, total_moving_time.
+      using testing::fit_type::uint32;
+      fit.definition(7, 18, {{253, 4, uint32}, {2, 4, uint32}, {5, 1, testing::fit_type::enum_},
+                             {9, 4, uint32}, {7, 4, uint32}, {59, 4, uint32}});
+      fit.message(7, {testing::FitValue(t0 + 620 - fit_epoch), testing::FitValue(t0 - fit_epoch),
+                      testing::FitValue(2), testing::FitValue(300000),
+                      testing::FitValue(static_cast<std::int64_t>(*c.elapsed * 1000)),
+                      testing::FitValue(static_cast<std::int64_t>(*c.moving * 1000))});
+    }
+    if (c.activity_timer) {
+      fit.activity(testing::FitActivityFields().total_timer_time(c.activity_timer));
+    }
+    const RecordingOutcome outcome = read(fit.bytes());
+    ASSERT_EQ(outcome.rides.size(), 1u);
+    EXPECT_NEAR(outcome.rides[0].time_s, c.seconds, 0.001);
+    EXPECT_NEAR(outcome.rides[0].distance_m, 3000, 0.01);
+  }
+}
+
+// A device without a clock (its own seconds) is dated by its timestamp
+// correlation, else by the file's time of creation.
+TEST(FitRidesTest, TheDeviceSecondsDated) {
+  const std::int64_t own = fit_epoch + 5000;  // the device's 5000th second
+  const auto file = [&](bool correlation, std::optional<std::int64_t> created) {
+    FitBuilder fit;
+    fit.file_id(FitFileType::activity, created);
+    if (correlation) {
+      fit.definition(8, 162, {{253, 4, testing::fit_type::uint32}, {1, 4, testing::fit_type::uint32}});
+      // At t0 - 1000 the device counted 4000.
+      fit.message(8, {testing::FitValue(t0 - 1000 - fit_epoch), testing::FitValue(4000)});
+    }
+    ride(fit, own, 600, 5.0);
+    fit.session(session(own, 600, 3000));
+    return read(fit.bytes());
+  };
+  RecordingOutcome outcome = file(true, {});
+  ASSERT_EQ(outcome.rides.size(), 1u) << (outcome.error ? outcome.error->reason : "");
+  EXPECT_DOUBLE_EQ(outcome.rides[0].start_time, t0);
+  outcome = file(false, t0 + 60);
+  ASSERT_EQ(outcome.rides.size(), 1u) << (outcome.error ? outcome.error->reason : "");
+  EXPECT_DOUBLE_EQ(outcome.rides[0].start_time, t0 + 60);
+  outcome = file(false, {});
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.error->reason, "no date in the recording (the device had no clock)");
+}
+
 // A course file is a planned route, whatever times its records carry
 // (route planners make them up).
 TEST(FitRidesTest, ACourseIsARouteNotARide) {

@@ -205,6 +205,34 @@ TEST(ImportRunTest, TheDataFileIsReadAndAppendedInOneHold) {
   EXPECT_TRUE(import.data.events.empty());
 }
 
+// The lines about the rides are written once the data file is closed, its
+// lock given back: a reader of the output that stops reading never keeps
+// another import or the editor from the file.
+TEST(ImportRunTest, TheReportFollowsTheLocksRelease) {
+  struct WatchingConsole final : ImportConsole {
+    const std::vector<std::string>* data_events = nullptr;
+    std::vector<std::string> seen;  // the data file's last event at each line
+    void output(std::string_view) override {
+      seen.push_back(data_events->empty() ? "" : data_events->back());
+    }
+    void error(std::string_view text) override { output(text); }
+    bool error_is_terminal() override { return false; }
+  };
+  testing::MemoryFiles files;
+  testing::FixedZone zone;
+  testing::MemoryDataFile data;
+  data.rides = {{"05-01-2026", 0.0f, 100.0f, 0.0f, 0.0f, 0.0f, "Good"},
+                {"05-02-2026", 0.0f, 9999.0f, 0.0f, 0.0f, 0.0f, "Damaged"}};
+  data.damaged = {2};
+  files.files["a.gpx"] = gpx_of(Route().ride(600, 5.0), "A");
+  files.files["b.gpx"] = gpx_of(Route(testing::ride_start + 86400).ride(600, 5.0), "B");
+  WatchingConsole console;
+  console.data_events = &data.events;
+  ImportHosts hosts{files, files, zone, data, console};
+  EXPECT_EQ(run_import({"a.gpx", "b.gpx"}, ImportOptions(), hosts), 1);
+  EXPECT_EQ(console.seen, (std::vector<std::string>(4, "close")));  // damage, two rides, summary
+}
+
 TEST(ImportRunTest, TheSameRecordingTwiceInOneRunIsAddedOnce) {
   Import import;
   import.files.files["a.gpx"] = gpx_of(Route().ride(1800, 5.0));
