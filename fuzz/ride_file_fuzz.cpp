@@ -1,6 +1,7 @@
 // Arbitrary file contents read with read_record and read_line, mixed in an
-// arbitrary order, until at_end; optionally after a long run of one byte so
-// that the fields and lines of the rest cross the reader's block boundary.
+// arbitrary order, until at_end; the file handing out its bytes in reads of
+// 64 KiB, or of a few bytes each, so that fields and lines cross the
+// reader's block boundaries anywhere.
 //
 // Every answer of RideFile's quick paths is compared with PlainRideReader,
 // the byte-by-byte reading of the same bytes: at_end, each line, each field
@@ -11,7 +12,8 @@
 // against a plain splitting of the bytes and the plain reading of each
 // line). Nothing else escapes, nothing crashes or hangs, and every read
 // consumes at least one byte. Then one record is appended to the same
-// bytes, and the file must hold what the append rules give.
+// bytes, and the file must hold what the append rules give (or, where data
+// follows the end mark, the append is refused and the file unchanged).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,11 +39,10 @@ using velotrak::ErrorCode;
 using velotrak::FatalError;
 using velotrak::RideRecord;
 
-// The files are in memory (tests/data/memory_file_host.h), handed out in
-// the reader's blocks of 64 KiB as a real file is read: no input waits for
-// a disk.
+// The files are in memory (tests/data/memory_file_host.h), so that no input
+// waits for a disk; each read of one hands out at most `g_chunk` bytes.
 constexpr char kFileName[] = "RIDE.DAT";
-constexpr std::size_t kBlock = std::size_t{64} << 10;
+std::size_t g_chunk = std::size_t{64} << 10;
 
 // The bytes of the file after appending `line`: the data up to its first
 // 0x1A, a CR LF when its last byte (0x00 aside) is neither CR nor LF, and
@@ -58,7 +59,7 @@ std::string appended(std::string_view bytes, const std::string& line) {
 struct OpenRead {
   velotrak::MemoryFileHost files;
   velotrak::RideFile file{files};
-  explicit OpenRead(const std::string& bytes) : files(bytes, kBlock) {
+  explicit OpenRead(const std::string& bytes) : files(bytes, g_chunk) {
     file.open_file(kFileName, velotrak::OpenMode::read);
   }
 };
@@ -212,17 +213,39 @@ void check_ride_lines(const std::string& bytes) {
   read.file.close_file();
 }
 
+// Whether bytes after the first 0x1A hold more than padding (0x1A, 0x00,
+// blanks, tabs, line ends): data that an append at the mark would write
+// over.
+bool data_after_mark(std::string_view bytes) {
+  const std::size_t mark = bytes.find('\x1a');
+  if (mark == std::string_view::npos) return false;
+  return bytes.substr(mark + 1).find_first_not_of(std::string_view("\x1a\0 \t\r\n", 6)) !=
+         std::string_view::npos;
+}
+
 // Appending to the same bytes puts the record at the end of the data, with
-// a line end before it where the last line lacks one.
+// a line end before it where the last line lacks one; where data follows
+// the end mark, the append is refused and the file left as it was.
 void check_append(const std::string& bytes) {
-  velotrak::MemoryFileHost files(kBlock);
+  velotrak::MemoryFileHost files(g_chunk);
   files.put(kFileName, bytes);
   velotrak::RideFile out{files};
   out.open_file(kFileName, velotrak::OpenMode::append);
   const RideRecord ride{"d", 1, 2, 3, 4, 5, "c"};
-  out.write_record(ride);
+  const auto written = outcome<bool>([&] {
+    out.write_record(ride);
+    return true;
+  });
   out.close_file();
-  if (files.bytes(kFileName) != appended(bytes, "\"d\",1,2,3,4,5,\"c\"\r\n")) std::abort();
+  if (data_after_mark(bytes)) {
+    if (written.index() != 1 || std::get<1>(written) != ErrorCode::PathFileAccessError ||
+        files.bytes(kFileName) != bytes) {
+      std::abort();
+    }
+  } else if (written.index() != 0 ||
+             files.bytes(kFileName) != appended(bytes, "\"d\",1,2,3,4,5,\"c\"\r\n")) {
+    std::abort();
+  }
 }
 
 }  // namespace
@@ -230,12 +253,13 @@ void check_append(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   // Byte 0: bit 0 the first reader, bits 2 to 7 the pattern in which the
-  // readers then take turns (and the field searched); bit 1 puts one read
-  // block (65,536 bytes) minus byte 2 copies of byte 1 before the rest.
+  // readers then take turns (and the field searched); bit 1 makes the file
+  // hand out 1 + byte 1 + 256 * (byte 2 % 4) bytes per read instead of
+  // 64 KiB.
   const std::uint8_t how = data[0];
-  std::string bytes;
-  if (how & 2) bytes.assign(65536 - std::size_t{data[2]}, static_cast<char>(data[1]));
-  bytes.append(reinterpret_cast<const char*>(data) + 3, size - 3);
+  g_chunk = (how & 2) ? 1 + std::size_t{data[1]} + 256 * std::size_t{data[2] % 4u}
+                      : std::size_t{64} << 10;
+  const std::string bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
   check_reading(bytes, how);
   check_count(bytes);
   check_search(bytes, how);

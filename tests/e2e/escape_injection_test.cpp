@@ -40,9 +40,8 @@ TEST_F(VelotrakTest, StoredSequencesAreShownAsGlyphsAlsoOnTheScreenLeftAtABreak)
   start_at_menu();
   s.send("v");
   ASSERT_TRUE(s.wait_for([&] { return one_ride_shown(s); }));
-  EXPECT_TRUE(header_shown(s)) << "nothing erased";
-  EXPECT_TRUE(s.row_is(8, "Date:               " + glyphs(date)));
-  EXPECT_TRUE(s.row_is(14, "Comments:           " + glyphs(comment)));
+  // Nothing erased; the sequences stand as their code page 437 glyphs.
+  EXPECT_TRUE(screen_is(s, "view_of_stored_sequences"));
   EXPECT_TRUE(only_own_sequences(s.raw_output()));
 
   // The break end writes the last screen's text on the normal screen: the
@@ -82,9 +81,7 @@ TEST_F(VelotrakTest, TypedSequencesAndC1GlyphsNeverReachTheTerminalRaw) {
 
   s.send("v");
   ASSERT_TRUE(s.wait_for([&] { return one_ride_shown(s); }));
-  EXPECT_TRUE(s.row_is(8, "Date:               " + glyphs(typed)));
-  EXPECT_TRUE(s.row_is(14, "Comments:           " + glyphs("\x9b\x9d\x90")));
-  EXPECT_TRUE(header_shown(s));
+  EXPECT_TRUE(screen_is(s, "view_of_typed_sequences"));
   s.send("  q");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
   EXPECT_TRUE(only_own_sequences(s.raw_output()));

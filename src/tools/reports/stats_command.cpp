@@ -89,7 +89,7 @@ int write_report(const StatsOptions& options, CommandHost& host, Totals& totals,
 }
 
 int period_stats(const StatsOptions& options, CommandHost& host) {
-  RideTotals totals(options.by, options.selection.range);
+  RideTotals totals(options.by, options.selection.range, options.settings.week_start);
   const auto add = [](RideTotals& into, const LoggedRide& ride) {
     into.add(ride.ride, ride.date, ride.climb_m);
   };

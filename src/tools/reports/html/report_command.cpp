@@ -25,7 +25,7 @@ constexpr OptionEntry kOptions[] = {
 
 const CommandEntry kReportCommand{
     "report", "[FILE]...", 0, kAnyNumber, kOptions,
-    "the year's rides of the FILEs (default RideInfo.dat) as one HTML page with charts"};
+    "the year of the FILEs (default: RideInfo.dat and the garage's bikes) as one HTML page"};
 
 std::variant<ReportOptions, UsageError> report_options(const CommandLine& line,
                                                        const RiderSettings& settings) {

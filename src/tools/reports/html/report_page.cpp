@@ -78,9 +78,9 @@ footer{color:var(--muted);font-size:.8rem;margin-top:16px}
 @media print{@page{size:A4;margin:11mm}
 body{font-size:10.5px}main{max-width:none;padding:0}h1{font-size:1.6rem}
 .grid{grid-template-columns:repeat(2,minmax(0,1fr));gap:8px}section{padding:8px 10px}
-.tiles{gap:6px;margin-bottom:8px}.tile{padding:6px 10px}.tile dd{font-size:1.2rem}
+.tiles{grid-template-columns:repeat(5,minmax(0,1fr));gap:6px;margin-bottom:8px}.tile{padding:6px 10px}.tile dd{font-size:1.2rem}
 .months{grid-template-columns:repeat(6,minmax(0,1fr));gap:4px 8px}
-.sr{display:none}.scroll{overflow:visible}#records,#bikes,#parts{grid-column:1/-1}th,td{padding:2px 5px}footer{display:none}}
+.sr{display:none}.scroll{overflow:visible}.date{display:inline;margin-left:.6em}table{font-size:.86rem}#records,#bikes,#parts{grid-column:1/-1;break-inside:auto}tr{break-inside:avoid}th,td{padding:1px 5px;line-height:1.3}footer{display:none}}
 )css";
 
 void append_tile(std::string& out, std::string_view label, const std::string& value) {

@@ -79,9 +79,12 @@ YearReport YearFigures::report(const RideSelection& selection, const SelectionRe
   report.year_records = year_records_.records(today, settings_.week_start);
   report.all_records = all_time_.records(today, settings_.week_start);
   report.bikes = year_bikes_.bikes();
-  // The head tells the year's rides, whatever else was read.
+  // The head tells the year's rides, whatever else was read, and names the
+  // files without their folders: a page that is shared tells nothing of
+  // where its log is kept.
   RideSelection counted = selection;
   counted.range = year_range(year_);
+  for (std::string& file : counted.files) file = std::string(file_bike_name(file));
   SelectionReading year_reading = reading;
   year_reading.rides = report.totals.rides;
   report.head = selection_head(counted, year_reading);

@@ -301,6 +301,14 @@ TEST(Report, WithoutFilesTheBikesOfTheGarageToo) {
   EXPECT_FALSE(has(host.output, "RideInfo.dat chain"));
 }
 
+TEST(Report, TellsNothingOfWhereTheLogIsKept) {
+  MemoryCommandHost host;
+  host.memory.files["/home/alice/rides/RideInfo.dat"] = kLog;
+  ASSERT_EQ(report(host, {"--year", "2026", "/home/alice/rides/RideInfo.dat"}), 0) << host.errors;
+  EXPECT_TRUE(has(host.output, "3 rides of RideInfo.dat, 2026-01-01 to 2026-12-31"));
+  EXPECT_FALSE(has(host.output, "alice"));
+}
+
 TEST(Report, OptionsRefused) {
   const auto tag = report_options(parsed({"--tag", "two words"}), {});
   ASSERT_TRUE(std::holds_alternative<UsageError>(tag));
