@@ -42,7 +42,7 @@ figure{margin:0}
 svg{display:block;width:100%;height:auto;overflow:visible}
 svg text{fill:var(--muted);font-size:13px}svg .unit{font-weight:600}svg .month-name{font-size:11.5px}
 svg .day-name{font-size:7px}
-.grid line,.tick{stroke:var(--line);stroke-width:1}
+line.rule,line.tick{stroke:var(--line);stroke-width:1}
 .bar{fill:var(--accent)}.prev{fill:var(--prev);stroke:var(--prev-edge);stroke-width:1}
 path{fill:none;stroke-width:1.5;stroke-linejoin:round}
 path.year{stroke:var(--accent);stroke-width:3}

@@ -91,7 +91,7 @@ void append_axis(std::string& out, const Plot& plot, double top_value, double st
   for (int i = 0; i * step <= top_value * (1 + 1e-9); ++i) {
     const double y = plot.bottom() - i * step / top_value * plot.height;
     out += "<line x1=\"" + num(plot.left) + "\" x2=\"" + num(plot.left + plot.width) + "\" y1=\"" +
-           num(y) + "\" y2=\"" + num(y) + "\" class=\"grid\"/>";
+           num(y) + "\" y2=\"" + num(y) + "\" class=\"rule\"/>";
     append_text(out, plot.left - 6, y + 4, "end", "axis", axis_number(i * step));
   }
   append_text(out, plot.left - 6, plot.top - 10, "end", "axis unit", distance_unit(units));
