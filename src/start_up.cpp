@@ -18,6 +18,7 @@
 #include "devices/printer.h"
 #include "devices/run_time_error.h"
 #include "host/fd_input_source.h"
+#include "host/file_lock.h"
 #include "host/posix_command_shell.h"
 #include "host/posix_directory_host.h"
 #include "host/posix_file_host.h"
@@ -178,7 +179,10 @@ int start_up() {
   Program program(std::move(output), stdin_is_terminal);
   program.terminal_mode.enter_raw();
   program.display.start();
+  // Ctrl+C typed while a ride waits for another program's lock acts then.
+  set_lock_wait_hook([&program] { program.keyboard.take_in_during_wait(); });
   run(program, outcome, stdin_is_terminal);
+  set_lock_wait_hook({});
   end_sequence(program, outcome, stdin_is_terminal && stdout_is_terminal);
   return outcome.exit_status;
 }

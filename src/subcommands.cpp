@@ -11,7 +11,10 @@
 #include "tools/logbook/check_command.h"
 #include "tools/logbook/edit_command.h"
 #include "tools/recordings/import_command.h"
+#include "tools/reports/calendar_command.h"
 #include "tools/reports/export_command.h"
+#include "tools/reports/progress_command.h"
+#include "tools/reports/records_command.h"
 #include "tools/reports/html/report_command.h"
 #include "tools/reports/stats_command.h"
 #include "tools/rider_settings.h"
@@ -71,6 +74,9 @@ constexpr Subcommand kSubcommands[] = {
     {&kCheckCommand, with_settings<check_options, run_check>},
     {&kEditCommand, edit},
     {&kPartsCommand, with_settings<parts_options, run_parts>},
+    {&kRecordsCommand, with_settings<records_options, run_records>},
+    {&kProgressCommand, with_settings<progress_options, run_progress>},
+    {&kCalendarCommand, with_settings<calendar_options, run_calendar>},
     {&kConfigCommand, plain<config_options, run_config>},
 };
 

@@ -179,6 +179,17 @@ void Keyboard::take_in_waiting_input() {
   }
 }
 
+void Keyboard::take_in_during_wait() {
+  if (!input_.is_terminal()) return;
+  take_in_waiting_input();
+  for (const Key& key : buffer_) {
+    if (key == Key::character(3)) {  // Ctrl+C
+      discard_typeahead();
+      end_after_break();
+    }
+  }
+}
+
 void Keyboard::sleep_or_key(std::int32_t seconds) {
   end_if_requested();
   // Keys typed before the wait began, still in the terminal's queue, are

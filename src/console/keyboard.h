@@ -45,6 +45,11 @@ class Keyboard {
   Key read_editing_key();
   // Empties the keyboard buffer (break end, closing prompt, Ctrl+C).
   void discard_typeahead();
+  // While the program waits for something other than a key (another
+  // program's lock): takes in what was typed meanwhile, without waiting,
+  // and ends the program with the break end when Ctrl+C is among it, as
+  // the line input would once the wait is over. Other keys stay buffered.
+  void take_in_during_wait();
 
   // Keys typed beyond this many unread ones are dropped.
   static constexpr std::size_t kBufferLimit = 4096;

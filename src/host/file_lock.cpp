@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 
 #include "base/fatal_error.h"
 #include "base/requests.h"
@@ -25,6 +26,11 @@ constexpr std::int64_t kNoticeAfterMs = 1000;
 
 bool g_notice = false;
 
+std::function<void()>& wait_hook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 std::int64_t now_ms() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -34,6 +40,8 @@ std::int64_t now_ms() {
 }  // namespace
 
 void set_lock_wait_notice(bool on) { g_notice = on; }
+
+void set_lock_wait_hook(std::function<void()> hook) { wait_hook() = std::move(hook); }
 
 void lock_data_file(int fd, const std::string& name) {
   std::int64_t started = -1;
@@ -50,6 +58,7 @@ void lock_data_file(int fd, const std::string& name) {
       told = true;
     }
     if (err == EWOULDBLOCK) signals::wait_for_signal(kLockRetryMs);
+    if (wait_hook()) wait_hook()();
     end_if_requested();
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace velotrak {
@@ -17,5 +18,10 @@ void lock_data_file(int fd, const std::string& name);
 // Whether waits for a lock are said on standard error; off for the screens,
 // which own the terminal.
 void set_lock_wait_notice(bool on);
+
+// What a wait for a lock does between its tries besides acting on the
+// requests: the screens take in the keys typed meanwhile, so that the
+// break keys act during the wait too. Nothing by default.
+void set_lock_wait_hook(std::function<void()> hook);
 
 }  // namespace velotrak

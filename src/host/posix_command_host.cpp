@@ -51,6 +51,8 @@ std::optional<std::string> PosixCommandHost::environment(std::string_view name) 
 
 int PosixCommandHost::output_columns() const { return standard_output_columns(); }
 
+int PosixCommandHost::output_rows() const { return standard_output_rows(); }
+
 bool PosixCommandHost::locale_is_utf8() const { return velotrak::locale_is_utf8(); }
 
 TextFile PosixCommandHost::read_text_file(const std::string& path) {

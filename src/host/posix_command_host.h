@@ -19,6 +19,7 @@ class PosixCommandHost final : public CommandHost {
   bool output_broken() const { return output_broken_; }
   std::optional<std::string> environment(std::string_view name) const override;
   int output_columns() const override;
+  int output_rows() const override;
   bool locale_is_utf8() const override;
   TextFile read_text_file(const std::string& path) override;
   std::optional<std::string> write_text_file(const std::string& path,

@@ -70,11 +70,20 @@ void wait_for_any_key() {
   discard_terminal_input();
 }
 
-int standard_output_columns() {
+namespace {
+
+// The size of the terminal on standard output; all 0 when it is none.
+winsize standard_output_size() {
   winsize size{};
-  if (::isatty(STDOUT_FILENO) == 0 || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
-  return size.ws_col;
+  if (::isatty(STDOUT_FILENO) == 0 || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};
+  return size;
 }
+
+}  // namespace
+
+int standard_output_columns() { return standard_output_size().ws_col; }
+
+int standard_output_rows() { return standard_output_size().ws_row; }
 
 bool locale_is_utf8() {
   if (std::setlocale(LC_CTYPE, "") == nullptr) {

@@ -39,6 +39,8 @@ void wait_for_any_key();
 // The width of the terminal on standard output; 0 when it is none or does
 // not tell.
 int standard_output_columns();
+// Its height in rows; 0 likewise.
+int standard_output_rows();
 
 // True when the user's locale (LC_ALL, LC_CTYPE, LANG) writes UTF-8.
 bool locale_is_utf8();

@@ -47,6 +47,9 @@ class CommandHost {
   // The width of the terminal on standard output; 0 when it is none or
   // does not tell.
   virtual int output_columns() const = 0;
+  // The height of the terminal on standard output, in rows; 0 when it is
+  // none or does not tell.
+  virtual int output_rows() const = 0;
   // Whether the user's locale writes UTF-8.
   virtual bool locale_is_utf8() const = 0;
 

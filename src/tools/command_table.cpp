@@ -5,7 +5,10 @@
 #include "tools/logbook/check_command.h"
 #include "tools/logbook/edit_command.h"
 #include "tools/recordings/import_command.h"
+#include "tools/reports/calendar_command.h"
 #include "tools/reports/export_command.h"
+#include "tools/reports/progress_command.h"
+#include "tools/reports/records_command.h"
 #include "tools/reports/html/report_command.h"
 #include "tools/reports/stats_command.h"
 
@@ -21,8 +24,9 @@ constexpr OptionEntry kProgramOptions[] = {
 constexpr OptionEntry kHelpCommandOptions[] = {kHelpOption};
 
 constexpr const CommandEntry* kCommands[] = {
-    &kProgramCommand, &kStatsCommand, &kReportCommand, &kExportCommand, &kImportCommand,
-    &kCheckCommand,   &kEditCommand,  &kPartsCommand,  &kConfigCommand, &kHelpCommand};
+    &kProgramCommand, &kStatsCommand,  &kRecordsCommand, &kProgressCommand, &kCalendarCommand,
+    &kReportCommand,  &kExportCommand, &kImportCommand,  &kCheckCommand,    &kEditCommand,
+    &kPartsCommand,   &kConfigCommand, &kHelpCommand};
 
 }  // namespace
 

@@ -68,12 +68,15 @@ TEST(BashCompletion, CommandsOptionsValuesAndFiles) {
     Words typed;
     Words offered;
   } cases[] = {
-      {{"velotrak", ""}, {"--help", "--version", "-V", "-h", "check", "config", "edit", "export",
-                          "help", "import", "parts", "report", "stats"}},
+      {{"velotrak", ""}, {"--help", "--version", "-V", "-h", "calendar", "check", "config", "edit",
+                          "export", "help", "import", "parts", "progress", "records", "report",
+                          "stats"}},
       {{"velotrak", "e"}, {"edit", "export"}},
       {{"velotrak", "parts", "--format", ""}, {"json", "text"}},
       {{"velotrak", "stats", "--"},
-       {"--by", "--format", "--from", "--help", "--no-tag", "--tag", "--to", "--year"}},
+       {"--by", "--compare", "--format", "--from", "--help", "--no-tag", "--tag", "--to", "--year"}},
+      {{"velotrak", "records", "--format", ""}, {"json", "text"}},
+      {{"velotrak", "progress", "--"}, {"--goal", "--help", "--no-tag", "--tag", "--years"}},
       {{"velotrak", "stats", "--by", ""}, {"bike", "month", "week", "year"}},
       {{"velotrak", "stats", "--by", "=", "y"}, {"year"}},
       {{"velotrak", "stats", "--by", "="}, {"bike", "month", "week", "year"}},

@@ -82,6 +82,28 @@ TEST_P(EndDuringWork, WhileARideWaitsForTheLock) {
   ::close(holder);
 }
 
+// Ctrl+C typed while the ride waits for the lock acts at once, as a break:
+// nothing is written.
+TEST_F(VelotrakTest, CtrlCWhileARideWaitsForTheLockIsABreak) {
+  s.dir().write_file(kFile, kOldRide);
+  const int holder = ::open((s.dir() / kFile).c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  start_at_menu();
+  s.send("a");
+  ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? ", 1));
+  s.send("6-12-91\r1\r2\r3\r4\r5\rwaiting\r");
+  ASSERT_TRUE(s.wait_for_text(15, "Comments:? waiting", 1));
+  std::this_thread::sleep_for(Millis(300));
+  s.send("\x03");
+  ASSERT_GT(wait_for_closing_prompt(s), 0) << s.dump();
+  EXPECT_GT(row_starting_with(s, "*Break*"), 0) << s.dump();
+  s.send("k");
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
+  EXPECT_EQ(s.dir().read_file(kFile), kOldRide);
+  ::close(holder);
+}
+
 // A FIFO as the printer whose reader has stopped reading: once it is full
 // the printout waits for room, and a signal still ends the program.
 TEST_P(EndDuringWork, WhileAPrintoutWaitsForAStalledPrinter) {

@@ -70,6 +70,7 @@ class MemoryCommandHost final : public CommandHost {
   std::string output, errors;
   std::map<std::string, std::string, std::less<>> settings;
   int columns = 0;
+  int rows = 0;
   bool utf8 = true;
   // Text files by path, as read_text_file finds them; a path whose value
   // starts with "!" fails with the rest as the reason.
@@ -96,6 +97,7 @@ class MemoryCommandHost final : public CommandHost {
     return it->second;
   }
   int output_columns() const override { return columns; }
+  int output_rows() const override { return rows; }
   bool locale_is_utf8() const override { return utf8; }
   TextFile read_text_file(const std::string& path) override {
     const auto it = texts.find(path);

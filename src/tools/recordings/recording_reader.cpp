@@ -34,7 +34,7 @@ class ContentStream {
       return ReadError{0, error};
     }
     if (head_.empty()) return ReadError{0, "empty file"};
-    kind_ = detect_content(head_);
+    kind_ = detect_content(first_bytes(head_));
     if (kind_ == ContentKind::gzip) {
       gzip_.emplace(
           [this](std::string_view& chunk, std::string& why) { return file_bytes(chunk, why); });
@@ -46,7 +46,7 @@ class ContentStream {
         return ReadError{0, error};
       }
       inner_head_ = std::move(inner);
-      kind_ = detect_content(inner_head_);
+      kind_ = detect_content(first_bytes(inner_head_));
     }
     if (kind_ != ContentKind::xml && kind_ != ContentKind::fit) {
       return ReadError{1, "unknown format"};
@@ -70,6 +70,11 @@ class ContentStream {
   }
 
  private:
+  // The bytes the content is told by: the same however the chunks fell.
+  static std::string_view first_bytes(const std::string& head) {
+    return std::string_view(head).substr(0, content_head_size);
+  }
+
   // Whole chunks into `head` until it holds content_head_size bytes or the
   // source ends.
   template <typename Source>

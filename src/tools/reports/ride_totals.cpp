@@ -12,8 +12,8 @@ void append_padded(std::string& out, int value, std::size_t width) {
 
 // Day numbers of Mondays are 3 more than a multiple of 7 (1970-01-01 was a
 // Thursday), so the weeks counted from the Monday before it are
-// (day + 3) / 7, rounded down.
-constexpr std::int64_t kMondayOffset = 3;
+// (day + 3) / 7, rounded down; those from the Sunday before, (day + 4) / 7.
+std::int64_t week_offset(WeekStart start) { return start == WeekStart::monday ? 3 : 4; }
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
@@ -22,10 +22,10 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 
 // The place of the period that `date` falls in, in the row of all periods
 // of its kind.
-std::int64_t period_number(PeriodKind kind, CalendarDate date) {
+std::int64_t period_number(PeriodKind kind, WeekStart start, CalendarDate date) {
   switch (kind) {
     case PeriodKind::week:
-      return floor_div(day_number(date) + kMondayOffset, 7);
+      return floor_div(day_number(date) + week_offset(start), 7);
     case PeriodKind::month:
       return std::int64_t{date.year} * 12 + (date.month - 1);
     case PeriodKind::year:
@@ -35,10 +35,10 @@ std::int64_t period_number(PeriodKind kind, CalendarDate date) {
 }
 
 // A day of the period at place `number` (its first).
-CalendarDate period_start(PeriodKind kind, std::int64_t number) {
+CalendarDate period_start(PeriodKind kind, WeekStart start, std::int64_t number) {
   switch (kind) {
     case PeriodKind::week:
-      return date_of_day_number(number * 7 - kMondayOffset);
+      return date_of_day_number(number * 7 - week_offset(start));
     case PeriodKind::month:
       return CalendarDate{static_cast<int>(number / 12), static_cast<int>(number % 12) + 1, 1};
     case PeriodKind::year:
@@ -65,10 +65,12 @@ std::optional<double> RideFigures::average_speed() const {
   return distance / time;
 }
 
-std::string period_key(PeriodKind kind, CalendarDate date) {
+std::string period_key(PeriodKind kind, CalendarDate date, WeekStart start) {
   std::string key;
   switch (kind) {
     case PeriodKind::week: {
+      // Weeks from Sunday have no ISO number: the key is their first day.
+      if (start == WeekStart::sunday) return iso_date_text(date);
       const IsoWeek week = iso_week(date);
       append_padded(key, week.year, 4);
       key += "-W";
@@ -87,7 +89,8 @@ std::string period_key(PeriodKind kind, CalendarDate date) {
   return key;
 }
 
-RideTotals::RideTotals(PeriodKind by, DateRange range) : by_(by), range_(range) {}
+RideTotals::RideTotals(PeriodKind by, DateRange range, WeekStart week_start)
+    : by_(by), range_(range), week_start_(week_start) {}
 
 void RideTotals::add(const RideRecord& ride) { add(ride, read_ride_date(ride.date), std::nullopt); }
 
@@ -106,7 +109,7 @@ void RideTotals::add(const RideRecord& ride, std::optional<CalendarDate> date,
   if (!first_date_ || *date < *first_date_) first_date_ = date;
   if (!last_date_ || *date > *last_date_) last_date_ = date;
 
-  const std::int64_t number = period_number(by_, *date);
+  const std::int64_t number = period_number(by_, week_start_, *date);
   if (last_period_ == nullptr || number != last_number_) {
     // std::map never moves its entries, so the pointer stays valid.
     last_period_ = &periods_[number];
@@ -120,13 +123,14 @@ std::vector<PeriodFigures> RideTotals::periods() const {
   const std::optional<CalendarDate> start = range_.from ? range_.from : first_date_;
   const std::optional<CalendarDate> end = range_.to ? range_.to : last_date_;
   if (!start || !end || *end < *start) return list;
-  const std::int64_t first = period_number(by_, *start);
-  const std::int64_t last = period_number(by_, *end);
+  const std::int64_t first = period_number(by_, week_start_, *start);
+  const std::int64_t last = period_number(by_, week_start_, *end);
   list.reserve(static_cast<std::size_t>(last - first + 1));
   auto entry = periods_.lower_bound(first);
   for (std::int64_t number = first; number <= last; ++number) {
     PeriodFigures& period = list.emplace_back();
-    period.key = period_key(by_, period_start(by_, number));
+    const CalendarDate first_day = period_start(by_, week_start_, number);
+    period.key = period_key(by_, first_day, week_start_);
     if (entry != periods_.end() && entry->first == number) {
       period.figures = entry->second;
       ++entry;

@@ -31,8 +31,8 @@ struct RideFigures {
   std::optional<double> average_speed() const;
 };
 
-// One period and its figures. `key` is "2026-W51" (ISO week), "2026-12"
-// (month) or "2026" (year).
+// One period and its figures. `key` is "2026-W51" (ISO week), "2026-12-20"
+// (a week from Sunday: its first day), "2026-12" (month) or "2026" (year).
 struct PeriodFigures {
   std::string key;
   RideFigures figures;
@@ -47,8 +47,10 @@ struct LongestRide {
   std::optional<CalendarDate> read_date;
 };
 
-// The key of the period that `date` falls in.
-std::string period_key(PeriodKind kind, CalendarDate date);
+// The key of the period that `date` falls in (for a week from Sunday,
+// `date` is its first day).
+std::string period_key(PeriodKind kind, CalendarDate date,
+                       WeekStart start = WeekStart::monday);
 
 // Accumulates the figures of a ride file fed one record at a time. Memory
 // stays constant apart from one entry per period with a ride.
@@ -58,7 +60,10 @@ std::string period_key(PeriodKind kind, CalendarDate date);
 // rides dated inside it count (an undated ride is in no range).
 class RideTotals {
  public:
-  explicit RideTotals(PeriodKind by = PeriodKind::month, DateRange range = {});
+  // Weeks start on `week_start`: ISO weeks from Monday, else weeks from
+  // Sunday keyed by their first day.
+  explicit RideTotals(PeriodKind by = PeriodKind::month, DateRange range = {},
+                      WeekStart week_start = WeekStart::monday);
 
   // A ride, its date read month first.
   void add(const RideRecord& ride);
@@ -84,6 +89,7 @@ class RideTotals {
  private:
   PeriodKind by_;
   DateRange range_;
+  WeekStart week_start_;
   RideFigures totals_;
   std::uint64_t undated_ = 0;
   std::optional<LongestRide> longest_;

@@ -5,6 +5,7 @@
 
 #include "tools/reports/bike_report.h"
 #include "tools/reports/selection_options.h"
+#include "tools/reports/stats_compare.h"
 #include "tools/reports/stats_report.h"
 
 namespace velotrak {
@@ -31,6 +32,7 @@ constexpr OptionEntry kOptions[] = {
     {"--by", 0, "GROUP", kGroupingTexts,
      "totals per week, month (the default), year or bike"},
     {"--format", 0, "FORMAT", kFormatTexts, "text (the default), csv or json"},
+    {"--compare", 0, "", {}, "compare the same days of the years; with --year, by month"},
     kYearOption,
     kFromOption,
     kToOption,
@@ -89,7 +91,7 @@ int write_report(const StatsOptions& options, CommandHost& host, Totals& totals,
 }
 
 int period_stats(const StatsOptions& options, CommandHost& host) {
-  RideTotals totals(options.by, options.selection.range);
+  RideTotals totals(options.by, options.selection.range, options.settings.week_start);
   const auto add = [](RideTotals& into, const LoggedRide& ride) {
     into.add(ride.ride, ride.date, ride.climb_m);
   };
@@ -125,6 +127,14 @@ std::variant<StatsOptions, UsageError> stats_options(const CommandLine& line,
   auto selection = selection_options(line, settings);
   if (auto* error = std::get_if<UsageError>(&selection)) return std::move(*error);
   options.selection = std::move(std::get<RideSelection>(selection));
+  if (line.has("--compare")) {
+    if (line.has("--by") || options.format != StatsFormat::text) {
+      return UsageError{"velotrak: --compare gives text and takes no --by"};
+    }
+    if (auto error = compare_range_error(options.selection.range)) return UsageError{*error};
+    options.report = StatsReport::compare;
+    options.by_month = line.has("--year");
+  }
   return options;
 }
 
@@ -132,6 +142,8 @@ int run_stats(const StatsOptions& options, CommandHost& host) {
   switch (options.report) {
     case StatsReport::bikes:
       return bike_stats(options, host);
+    case StatsReport::compare:
+      return run_compare({options.selection, options.settings, options.by_month}, host);
     case StatsReport::periods:
       break;
   }

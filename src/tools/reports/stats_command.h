@@ -11,14 +11,15 @@
 
 namespace velotrak {
 
-// velotrak stats [--by PERIOD|bike] [--format FORMAT] [--year YYYY | --from DATE --to DATE]
-//                [--tag NAME]... [--no-tag NAME]... [FILE]...
+// velotrak stats [--by PERIOD|bike | --compare] [--format FORMAT]
+//                [--year YYYY | --from DATE --to DATE] [--tag NAME]... [--no-tag NAME]... [FILE]...
 extern const CommandEntry kStatsCommand;
 
 enum class StatsFormat { text, csv, json };
 
-// Which report stats writes: the totals per period, or per bike.
-enum class StatsReport { periods, bikes };
+// Which report stats writes: the totals per period, or per bike, or the
+// comparison of years (--compare).
+enum class StatsReport { periods, bikes, compare };
 
 struct StatsOptions {
   StatsReport report = StatsReport::periods;
@@ -28,6 +29,7 @@ struct StatsOptions {
   // dates.
   RideSelection selection;
   RiderSettings settings;
+  bool by_month = false;  // --compare --year: months beside the year before's
 };
 
 // The options of a command line parsed against kStatsCommand, with the

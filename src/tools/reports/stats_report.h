@@ -66,7 +66,8 @@ void append_stats_json(std::string& out, const RideTotals& totals, const RideSel
 // The members that open a report's JSON object: files (the names in UTF-8
 // as append_name_utf8 gives them), with_tags and without_tags (the filters
 // as given), from and to (of a range, those given) and units
-// {"distance", "speed", "time", "climb"}; each line ends after its comma.
+// {"distance", "speed", "time", "climb"}, a member a line, the last
+// without a comma after it (the figures that follow begin with one).
 void append_json_head(std::string& out, const RideSelection& selection, Units units);
 
 // The figures as JSON members (rides, distance, time, average_speed,

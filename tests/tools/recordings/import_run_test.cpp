@@ -424,6 +424,19 @@ TEST(ImportRunTest, ChunksOfOneByteReadTheSame) {
   EXPECT_EQ(file_form(whole.data.rides.at(0).trip_distance), "5.1");
 }
 
+// What the content is, is told by its first 64 bytes however the file's
+// chunks fall: white space beyond them decides nothing.
+TEST(ImportRunTest, TheKindOfContentDoesNotHangOnTheChunks) {
+  const std::string text = std::string(80, '\n') + "not a recording";
+  Import whole, pieces;
+  pieces.files = MemoryFiles(11);
+  whole.files.files["a.gpx"] = pieces.files.files["a.gpx"] = text;
+  EXPECT_EQ(whole.run({"a.gpx"}), 1);
+  EXPECT_EQ(pieces.run({"a.gpx"}), 1);
+  EXPECT_EQ(pieces.console.err, whole.console.err);
+  EXPECT_EQ(whole.console.err, "velotrak: a.gpx: line 81: syntax error\n");
+}
+
 TEST(ImportRunTest, FoldersAreWalked) {
   Import import;
   using Kind = FolderEntry::Kind;

@@ -9,6 +9,7 @@
 
 #include "base/calendar.h"
 #include "tools/memory_command_host.h"
+#include "tools/reports/daily_log.h"
 #include "tools/reports/ride_set.h"
 
 namespace velotrak {
@@ -105,6 +106,13 @@ SelectionReading read_made_rides(const std::vector<MadeRide>& rides, Each each,
   RideSelection selection;
   selection.files = {"RideInfo.dat"};
   return read_selected_rides(host, selection, settings, each);
+}
+
+// The days of `rides`, summed as the reports sum them.
+inline std::vector<RideDay> days_of(const std::vector<MadeRide>& rides) {
+  DailyLog log;
+  read_made_rides(rides, [&](const LoggedRide& ride) { log.add(ride); });
+  return log.days();
 }
 
 }  // namespace velotrak

@@ -221,5 +221,23 @@ TEST(RideTotals, SumsAreTakenInDoublePrecision) {
   EXPECT_NEAR(totals.periods().at(0).figures.time, expected, 1e-6);
 }
 
+// A Saturday, a Sunday and a Monday: ISO weeks put the Sunday with the
+// Saturday, weeks from Sunday with the Monday, keyed by their first day.
+TEST(RideTotals, WeeksFromMondayOrFromSunday) {
+  const auto keys = [](WeekStart start) {
+    RideTotals totals(PeriodKind::week, {}, start);
+    for (const char* date : {"2026-12-19", "2026-12-20", "2026-12-21"}) {
+      totals.add(ride(date, 20.0f, 10.0f, 1.0f));
+    }
+    std::string text;
+    for (const PeriodFigures& p : totals.periods()) {
+      text += p.key + "=" + std::to_string(p.figures.rides) + " ";
+    }
+    return text;
+  };
+  EXPECT_EQ(keys(WeekStart::monday), "2026-W51=2 2026-W52=1 ");
+  EXPECT_EQ(keys(WeekStart::sunday), "2026-12-13=1 2026-12-20=2 ");
+}
+
 }  // namespace
 }  // namespace velotrak

@@ -9,12 +9,6 @@
 namespace velotrak {
 namespace {
 
-std::vector<RideDay> days_of(const std::vector<MadeRide>& rides) {
-  DailyLog log;
-  read_made_rides(rides, [&](const LoggedRide& ride) { log.add(ride); });
-  return log.days();
-}
-
 TEST(YearProgress, EveryDayAddedUpAgainstPlainSums) {
   const std::vector<MadeRide> rides = generated_rides(2019, 2024, {2022}, 7);
   const CalendarDate today{2024, 3, 1};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tools/command_host.h"
+#include "tools/reports/ride_set.h"
+#include "tools/rider_settings.h"
+
+namespace velotrak {
+
+// `stats --compare`: the same days of each year of the log side by side
+// (by_month false), or each month of a year beside the one of the year
+// before (by_month: --year).
+struct CompareOptions {
+  RideSelection selection;  // its range: the window (or the year) asked for
+  RiderSettings settings;
+  bool by_month = false;
+};
+
+// Why the dates asked for cannot be compared: a window of --from and --to
+// must lie within one year ("velotrak: --compare: ..."); nothing when they
+// can.
+std::optional<std::string> compare_range_error(const DateRange& range);
+
+// Reads every year of the selected rides and writes the comparison on
+// standard output: the head, then the window in words and its years, or
+// the months. Returns 0, or 1 after a failure.
+int run_compare(const CompareOptions& options, CommandHost& host);
+
+}  // namespace velotrak

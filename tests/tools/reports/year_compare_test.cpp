@@ -1,0 +1,134 @@
+#include "tools/reports/year_compare.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/reports/generated_log.h"
+#include "tools/reports/run_command_line.h"
+#include "tools/reports/stats_command.h"
+
+namespace velotrak {
+namespace {
+
+MadeRide ride(CalendarDate date, int distance_tenths, int time_hundredths) {
+  return MadeRide{date, distance_tenths, time_hundredths, 200, 300, -1, ""};
+}
+
+TEST(YearCompare, TheWindowInWordsAndEachYearBeside) {
+  const std::vector<RideDay> days =
+      days_of({ride({2027, 1, 2}, 200, 80), ride({2027, 1, 4}, 220, 100), ride({2026, 1, 1}, 300, 100),
+               ride({2026, 1, 4}, 310, 100), ride({2026, 1, 5}, 500, 100), ride({2025, 1, 3}, 120, 50)});
+  const auto years = window_years(days, {2027, 1, 1}, {2027, 1, 4}, 2025);
+  ASSERT_EQ(years.size(), 3u);
+  EXPECT_EQ(years[1].rides, 2u);  // 5 January is after the window
+  std::string out;
+  append_window_comparison(out, years, Units::km);
+  EXPECT_EQ(out,
+            "1 Jan - 4 Jan: 2027 42 km in 1:48, 2026 61 km (-31%), 2025 12 km (+250%)\n"
+            "\n"
+            "Year                      Days  Rides  Distance  Time  2027 against it\n"
+            "2027  2027-01-01 to 2027-01-04      2  42.00 km  1:48\n"
+            "2026  2026-01-01 to 2026-01-04      2  61.00 km  2:00             -31%\n"
+            "2025  2025-01-01 to 2025-01-04      1  12.00 km  0:30            +250%\n");
+}
+
+TEST(YearCompare, ALeapDayStandsFor28FebruaryAndAnEmptyYearHasNoChange) {
+  const std::vector<RideDay> days = days_of({ride({2028, 2, 29}, 100, 10), ride({2027, 2, 28}, 50, 10),
+                                             ride({2027, 3, 1}, 70, 10)});
+  const auto years = window_years(days, {2028, 2, 1}, {2028, 2, 29}, 2026);
+  ASSERT_EQ(years.size(), 3u);
+  EXPECT_EQ(iso_date_text(years[1].to), "2027-02-28");
+  EXPECT_EQ(years[1].distance, 5.0);
+  EXPECT_EQ(years[2].distance, 0.0);
+  EXPECT_EQ(window_words(years[0].from, years[0].to), "1 Feb - 29 Feb");
+  EXPECT_EQ(change_percent(10, 5), 100);
+  EXPECT_FALSE(change_percent(10, 0));
+  std::string out;
+  append_window_comparison(out, years, Units::mi);
+  EXPECT_EQ(out.substr(0, out.find('\n')), "1 Feb - 29 Feb: 2028 10 mi in 0:06, 2027 5 mi (+100%), 2026 0 mi");
+}
+
+TEST(YearCompare, GeneratedLogsAgainstPlainSums) {
+  const std::vector<MadeRide> rides = generated_rides(2019, 2024, {2021}, 9);
+  const std::vector<RideDay> days = days_of(rides);
+  for (const auto& [from, to] : {std::pair<CalendarDate, CalendarDate>{{2024, 1, 1}, {2024, 2, 29}},
+                                 {{2024, 12, 20}, {2024, 12, 31}},
+                                 {{2024, 3, 1}, {2024, 3, 1}}}) {
+    const auto years = window_years(days, from, to, 2019);
+    ASSERT_EQ(years.size(), 6u);
+    for (const WindowYear& year : years) {
+      int tenths = 0;
+      std::uint64_t count = 0;
+      const int last_day = std::min(to.day, to.month == 2 && year.year % 4 != 0 ? 28 : 31);
+      const CalendarDate a{year.year, from.month, from.day}, b{year.year, to.month, last_day};
+      for (const MadeRide& m : rides) {
+        if (a <= m.date && m.date <= b) tenths += m.distance_tenths, ++count;
+      }
+      EXPECT_NEAR(year.distance, tenths / 10.0, 1e-3) << year.year;
+      EXPECT_EQ(year.rides, count) << year.year;
+    }
+    EXPECT_EQ(years[3].rides, 0u);  // 2021
+  }
+}
+
+TEST(YearCompare, MonthsOfTheCurrentYearStillToComeAreTheProjection) {
+  // 2027 through 10 March: 690 km in 69 days, 10 km a day.
+  std::vector<MadeRide> rides{ride({2027, 1, 15}, 3100, 100), ride({2027, 2, 10}, 2800, 100),
+                              ride({2027, 3, 10}, 1000, 100), ride({2026, 4, 2}, 1500, 100),
+                              ride({2026, 3, 30}, 500, 100)};
+  const auto months = month_comparison(days_of(rides), 2027, {2027, 3, 10});
+  ASSERT_EQ(months.size(), 12u);
+  EXPECT_EQ(months[0].year.distance, 310.0);
+  EXPECT_FALSE(months[0].year.projected);
+  EXPECT_TRUE(months[2].year.to_date);
+  EXPECT_NEAR(months[2].year.distance, 100.0 + 21 * 10.0, 1e-9);  // 21 days of March to come
+  EXPECT_EQ(months[2].before.distance, 50.0);
+  EXPECT_TRUE(months[3].year.projected);
+  EXPECT_NEAR(months[3].year.distance, 300.0, 1e-9);  // 30 days of April
+  EXPECT_NEAR(months[4].year.distance, 310.0, 1e-9);
+  EXPECT_EQ(months[3].before.distance, 150.0);
+  std::string out;
+  append_month_comparison(out, months, 2027, Units::km);
+  EXPECT_NE(out.find("Mar     *310.00 km   50.00 km   +520%\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Apr     ~300.00 km  150.00 km   +100%\n"), std::string::npos) << out;
+  // The months add up to where the pace ends: 10 km a day of 365.
+  EXPECT_NE(out.find("Total  ~3650.00 km  200.00 km  +1725%\n* the rides through today"),
+            std::string::npos)
+      << out;
+  // A year gone by has no projection.
+  for (const MonthComparison& month : month_comparison(days_of(rides), 2026, {2027, 3, 10})) {
+    EXPECT_FALSE(month.year.projected || month.year.to_date);
+  }
+}
+
+
+int stats(MemoryCommandHost& host, std::vector<std::string_view> args) {
+  args.insert(args.begin(), "stats");
+  return run_command_line<stats_options, run_stats>(host, args);
+}
+
+TEST(StatsCompare, TheYearSoFarAgainstEachYearOfTheLog) {
+  MemoryCommandHost host;  // today 2027-01-04
+  host.memory.files["RideInfo.dat"] =
+      log_text({ride({2025, 1, 3}, 120, 50), ride({2026, 1, 1}, 300, 100), ride({2026, 1, 4}, 310, 100),
+                ride({2026, 6, 5}, 500, 100), ride({2027, 1, 2}, 200, 80), ride({2027, 1, 4}, 220, 100)});
+  EXPECT_EQ(stats(host, {"--compare"}), 0) << host.errors;
+  EXPECT_EQ(host.output.substr(0, host.output.find("\n\nYear")),
+            "6 rides of RideInfo.dat, 2025-01-03 to 2027-01-04\n"
+            "\n"
+            "1 Jan - 4 Jan: 2027 42 km in 1:48, 2026 61 km (-31%), 2025 12 km (+250%)");
+  MemoryCommandHost months = host;
+  months.output.clear();
+  EXPECT_EQ(stats(months, {"--compare", "--year", "2026", "--tag", "#nothing"}), 0);
+  EXPECT_NE(months.output.find("0 rides of RideInfo.dat, with #nothing\n"), std::string::npos)
+      << months.output;
+  for (const std::vector<std::string_view>& refused :
+       {std::vector<std::string_view>{"--compare", "--by", "week"}, {"--compare", "--format", "json"},
+        {"--compare", "--from", "2026-12-01", "--to", "2027-01-04"}}) {
+    MemoryCommandHost bad = host;
+    EXPECT_EQ(stats(bad, refused), 2) << refused.back();
+    EXPECT_NE(bad.errors.find("--compare"), std::string::npos) << bad.errors;
+  }
+}
+
+}  // namespace
+}  // namespace velotrak
