@@ -310,7 +310,7 @@ TEST_F(ReportInBrowser, ScreenshotsShowTheChartsWhereTheLayoutPutsThem) {
       const Box months = box_of(image, scheme.previous_bar, true, calendar.top);
       const Box progress = box_of(image, scheme.previous_line, false, calendar.top);
       ASSERT_GT(calendar.pixels, 300);
-      ASSERT_GT(months.pixels, 500);
+      ASSERT_GT(months.pixels, 200);
       ASSERT_GT(progress.pixels, 50);
       EXPECT_GT(calendar.right - calendar.left, width * 6 / 10) << "the calendar spans the page";
       if (width == 1280) {

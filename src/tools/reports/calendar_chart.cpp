@@ -35,18 +35,6 @@ struct Grid {
   double step = 1.0;
 };
 
-// The step of the shades: a third of a day that few days reach (the tenth
-// biggest of a hundred ride days), so that one long tour does not leave
-// every other day in the lowest shade.
-double shade_step(std::vector<double> ride_days) {
-  if (ride_days.empty()) return 1.0;
-  const std::size_t index = ride_days.size() / 10;
-  std::nth_element(ride_days.begin(), ride_days.begin() + static_cast<std::ptrdiff_t>(index),
-                   ride_days.end(), std::greater<>());
-  const double high = ride_days[index];
-  return axis_step(high > 0.0 ? high : 3.0, 3);
-}
-
 Grid grid_of(const CalendarChart& chart) {
   Grid grid;
   const std::int64_t jan1 = day_number(CalendarDate{chart.year, 1, 1});
@@ -128,6 +116,15 @@ std::array<std::string, 7> streak_lines(const CalendarChart& chart) {
 }
 
 }  // namespace
+
+double shade_step(std::vector<double> ride_days) {
+  if (ride_days.empty()) return 1.0;
+  const std::size_t index = ride_days.size() / 10;
+  std::nth_element(ride_days.begin(), ride_days.begin() + static_cast<std::ptrdiff_t>(index),
+                   ride_days.end(), std::greater<>());
+  const double high = ride_days[index];
+  return axis_step(high > 0.0 ? high : 3.0, 3);
+}
 
 namespace {
 
