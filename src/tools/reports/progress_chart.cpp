@@ -97,7 +97,13 @@ Layout layout_of(const ProgressChart& chart, const ChartTerminal& terminal, int 
   double top = 0.0;
   for (const YearProgress& year : chart.years) top = std::max(top, year.total());
   if (chart.pace.goal) top = std::max(top, *chart.pace.goal);
-  if (chart.pace.days_left > 0) top = std::max(top, chart.pace.at_year_end);
+  // Early in the year one long ride makes a pace of many times a year's
+  // distance: the axis goes half as high again as the years and the goal at
+  // most, and the pace runs along the top (the legend has its figure).
+  if (chart.pace.days_left > 0) {
+    top = top > 0.0 ? std::max(top, std::min(chart.pace.at_year_end, 1.5 * top))
+                    : chart.pace.at_year_end;
+  }
   if (!(top > 0.0)) top = 100.0;
   layout.step = axis_step(top, std::max(layout.plot_rows / 3, 1));
   layout.top = std::ceil(top / layout.step - 1e-9) * layout.step;
