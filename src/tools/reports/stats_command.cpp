@@ -32,7 +32,7 @@ constexpr OptionEntry kOptions[] = {
     {"--by", 0, "GROUP", kGroupingTexts,
      "totals per week, month (the default), year or bike"},
     {"--format", 0, "FORMAT", kFormatTexts, "text (the default), csv or json"},
-    {"--compare", 0, "", {}, "compare the same days of the years; with --year, by month"},
+    {"--compare", 0, "", {}, "compare the same days of the years; with --year, by month; any --format"},
     kYearOption,
     kFromOption,
     kToOption,
@@ -128,9 +128,7 @@ std::variant<StatsOptions, UsageError> stats_options(const CommandLine& line,
   if (auto* error = std::get_if<UsageError>(&selection)) return std::move(*error);
   options.selection = std::move(std::get<RideSelection>(selection));
   if (line.has("--compare")) {
-    if (line.has("--by") || options.format != StatsFormat::text) {
-      return UsageError{"velotrak: --compare gives text and takes no --by"};
-    }
+    if (line.has("--by")) return UsageError{"velotrak: --compare takes no --by"};
     if (auto error = compare_range_error(options.selection.range)) return UsageError{*error};
     options.report = StatsReport::compare;
     options.by_month = line.has("--year");
@@ -143,7 +141,8 @@ int run_stats(const StatsOptions& options, CommandHost& host) {
     case StatsReport::bikes:
       return bike_stats(options, host);
     case StatsReport::compare:
-      return run_compare({options.selection, options.settings, options.by_month}, host);
+      return run_compare({options.selection, options.settings, options.by_month, options.format},
+                         host);
     case StatsReport::periods:
       break;
   }

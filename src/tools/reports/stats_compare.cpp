@@ -19,6 +19,32 @@ DateRange window_of(const DateRange& range, CalendarDate today) {
   return window;
 }
 
+void write_months(std::string& out, const std::vector<MonthComparison>& months, int year,
+                  const CompareOptions& options, Units units) {
+  switch (options.format) {
+    case StatsFormat::csv:
+      return append_month_csv(out, months, year);
+    case StatsFormat::json:
+      return append_month_json(out, months, year, options.selection, units);
+    case StatsFormat::text:
+      break;
+  }
+  append_month_comparison(out, months, year, units);
+}
+
+void write_windows(std::string& out, const std::vector<WindowYear>& years,
+                   const CompareOptions& options, Units units) {
+  switch (options.format) {
+    case StatsFormat::csv:
+      return append_window_csv(out, years);
+    case StatsFormat::json:
+      return append_window_json(out, years, options.selection, units);
+    case StatsFormat::text:
+      break;
+  }
+  append_window_comparison(out, years, units);
+}
+
 }  // namespace
 
 std::optional<std::string> compare_range_error(const DateRange& range) {
@@ -39,16 +65,19 @@ int run_compare(const CompareOptions& options, CommandHost& host) {
   const CalendarDate today = host.today();
   const DateRange window = window_of(options.selection.range, today);
   const std::vector<RideDay> days = log.days();
-  std::string out = printable_name(selection_head(every_year, reading), host.locale_is_utf8());
-  out += "\n\n";
+  std::string out;
+  if (options.format == StatsFormat::text) {
+    out = printable_name(selection_head(every_year, reading), host.locale_is_utf8());
+    out += "\n\n";
+  }
   const Units units = options.settings.units;
   if (options.by_month) {
     const int year = window.from->year;
-    append_month_comparison(out, month_comparison(days, year, today), year, units);
+    write_months(out, month_comparison(days, year, today), year, options, units);
   } else {
     const int first_year = reading.first_date ? std::min(reading.first_date->year, window.from->year)
                                               : window.from->year;
-    append_window_comparison(out, window_years(days, *window.from, *window.to, first_year), units);
+    write_windows(out, window_years(days, *window.from, *window.to, first_year), options, units);
   }
   host.write_output(out);
   return reading.ok() ? 0 : 1;

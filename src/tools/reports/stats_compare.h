@@ -5,6 +5,7 @@
 
 #include "tools/command_host.h"
 #include "tools/reports/ride_set.h"
+#include "tools/reports/stats_command.h"
 #include "tools/rider_settings.h"
 
 namespace velotrak {
@@ -16,6 +17,7 @@ struct CompareOptions {
   RideSelection selection;  // its range: the window (or the year) asked for
   RiderSettings settings;
   bool by_month = false;
+  StatsFormat format = StatsFormat::text;
 };
 
 // Why the dates asked for cannot be compared: a window of --from and --to
@@ -24,8 +26,9 @@ struct CompareOptions {
 std::optional<std::string> compare_range_error(const DateRange& range);
 
 // Reads every year of the selected rides and writes the comparison on
-// standard output: the head, then the window in words and its years, or
-// the months. Returns 0, or 1 after a failure.
+// standard output in the form asked for: as text the head, then the window
+// in words and its years, or the months; as CSV or JSON the same figures
+// (append_window_csv and the like). Returns 0, or 1 after a failure.
 int run_compare(const CompareOptions& options, CommandHost& host);
 
 }  // namespace velotrak

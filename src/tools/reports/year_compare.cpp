@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "tools/reports/figure_text.h"
+#include "tools/reports/output_text.h"
+#include "tools/reports/stats_report.h"
 #include "tools/reports/text_table.h"
 
 namespace velotrak {
@@ -44,6 +47,49 @@ std::string change_text(std::optional<long long> change) {
 std::string marked(const MonthSide& side, Units units) {
   const std::string mark = side.projected ? "~" : side.to_date ? "*" : "";
   return mark + distance_text(side.distance, units);
+}
+
+// The change of `year` against `latest` in whole percent, else `none`.
+void append_change(std::string& out, const WindowYear& latest, const WindowYear& year,
+                   std::string_view none) {
+  if (const auto change = change_percent(latest.distance, year.distance)) {
+    out += std::to_string(*change);
+  } else {
+    out += none;
+  }
+}
+
+std::string month_key(int year, int month) {
+  return std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month);
+}
+
+// The figures of a month: CSV fields, or JSON members (null for a missing
+// change); each after a comma, but the first when `leading` is false.
+void append_month_fields(std::string& out, const MonthComparison& row, bool json, bool leading) {
+  bool first = !leading;
+  const auto field = [&](std::string_view name) {
+    if (!first) out += json ? ", " : ",";
+    first = false;
+    if (json) out += '"' + std::string(name) + "\": ";
+  };
+  field("rides");
+  out += std::to_string(row.year.rides);
+  field("distance");
+  append_two_decimals(out, row.year.distance);
+  field("projected");
+  out += row.year.projected ? "true" : "false";
+  field("to_date");
+  out += row.year.to_date ? "true" : "false";
+  field("rides_before");
+  out += std::to_string(row.before.rides);
+  field("distance_before");
+  append_two_decimals(out, row.before.distance);
+  field("change_percent");
+  if (const auto change = change_percent(row.year.distance, row.before.distance)) {
+    out += std::to_string(*change);
+  } else if (json) {
+    out += "null";
+  }
 }
 
 }  // namespace
@@ -123,29 +169,106 @@ void append_window_comparison(std::string& out, const std::vector<WindowYear>& y
   append_table(out, rows);
 }
 
+MonthComparison month_total(const std::vector<MonthComparison>& months) {
+  MonthComparison total;
+  for (const MonthComparison& row : months) {
+    total.year.rides += row.year.rides;
+    total.year.distance += row.year.distance;
+    total.year.projected = total.year.projected || row.year.projected;
+    total.year.to_date = total.year.to_date || row.year.to_date;
+    total.before.rides += row.before.rides;
+    total.before.distance += row.before.distance;
+  }
+  return total;
+}
+
 void append_month_comparison(std::string& out, const std::vector<MonthComparison>& months,
                              int year, Units units) {
   std::vector<TableRow> rows{{"Month", std::to_string(year), std::to_string(year - 1), "Change"}};
-  MonthSide total, total_before;
-  bool any_projected = false, any_to_date = false;
   for (const MonthComparison& row : months) {
     rows.push_back({std::string(month_abbreviation(row.month)), marked(row.year, units),
                     distance_text(row.before.distance, units),
                     change_text(change_percent(row.year.distance, row.before.distance))});
-    total.distance += row.year.distance;
-    total.projected = total.projected || row.year.projected;
-    total_before.distance += row.before.distance;
-    any_projected = any_projected || row.year.projected;
-    any_to_date = any_to_date || row.year.to_date;
   }
-  rows.push_back({"Total", marked(total, units), distance_text(total_before.distance, units),
-                  change_text(change_percent(total.distance, total_before.distance))});
+  const MonthComparison total = month_total(months);
+  rows.push_back({"Total", marked(total.year, units), distance_text(total.before.distance, units),
+                  change_text(change_percent(total.year.distance, total.before.distance))});
   append_table(out, rows);
-  if (any_to_date) out += "* the rides through today, the rest of the month at the pace so far\n";
-  if (any_projected) {
+  if (total.year.to_date) {
+    out += "* the rides through today, the rest of the month at the pace so far\n";
+  }
+  if (total.year.projected) {
     out += "~ still to come: at the pace so far, the distance a day of " + std::to_string(year) +
            " through today\n";
   }
+}
+
+void append_window_csv(std::string& out, const std::vector<WindowYear>& years) {
+  out += "year,from,to,rides,distance,time,change_percent\r\n";
+  for (const WindowYear& year : years) {
+    out += std::to_string(year.year) + ',' + iso_date_text(year.from) + ',' + iso_date_text(year.to) +
+           ',' + std::to_string(year.rides) + ',';
+    append_two_decimals(out, year.distance);
+    out += ',';
+    append_two_decimals(out, year.time);
+    out += ',';
+    if (year.year != years.front().year) append_change(out, years.front(), year, "");
+    out += "\r\n";
+  }
+}
+
+void append_window_json(std::string& out, const std::vector<WindowYear>& years,
+                        const RideSelection& selection, Units units) {
+  out += "{\n";
+  append_json_head(out, selection, units);
+  out += ",\n  \"years\": [";
+  for (std::size_t i = 0; i < years.size(); ++i) {
+    const WindowYear& year = years[i];
+    out += i == 0 ? "\n    {\"year\": " : ",\n    {\"year\": ";
+    out += std::to_string(year.year) + ", \"from\": \"" + iso_date_text(year.from) +
+           "\", \"to\": \"" + iso_date_text(year.to) + "\", \"rides\": " +
+           std::to_string(year.rides) + ", \"distance\": ";
+    append_two_decimals(out, year.distance);
+    out += ", \"time\": ";
+    append_two_decimals(out, year.time);
+    out += ", \"change_percent\": ";
+    if (i == 0) {
+      out += "null";
+    } else {
+      append_change(out, years.front(), year, "null");
+    }
+    out += '}';
+  }
+  out += years.empty() ? "]\n}\n" : "\n  ]\n}\n";
+}
+
+void append_month_csv(std::string& out, const std::vector<MonthComparison>& months, int year) {
+  out += "month,rides,distance,projected,to_date,rides_before,distance_before,change_percent\r\n";
+  for (const MonthComparison& row : months) {
+    out += month_key(year, row.month);
+    append_month_fields(out, row, false, true);
+    out += "\r\n";
+  }
+  out += "total";
+  append_month_fields(out, month_total(months), false, true);
+  out += "\r\n";
+}
+
+void append_month_json(std::string& out, const std::vector<MonthComparison>& months, int year,
+                       const RideSelection& selection, Units units) {
+  out += "{\n";
+  append_json_head(out, selection, units);
+  out += ",\n  \"year\": " + std::to_string(year) + ",\n  \"months\": [";
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    out += i == 0 ? "\n    {\"month\": \"" : ",\n    {\"month\": \"";
+    out += month_key(year, months[i].month) + '"';
+    append_month_fields(out, months[i], true, true);
+    out += '}';
+  }
+  out += months.empty() ? "]" : "\n  ]";
+  out += ",\n  \"total\": {";
+  append_month_fields(out, month_total(months), true, false);
+  out += "}\n}\n";
 }
 
 }  // namespace velotrak

@@ -7,6 +7,7 @@
 
 #include "base/calendar.h"
 #include "tools/reports/daily_log.h"
+#include "tools/reports/ride_set.h"
 #include "tools/rider_settings.h"
 
 namespace velotrak {
@@ -53,6 +54,11 @@ struct MonthComparison {
 std::vector<MonthComparison> month_comparison(const std::vector<RideDay>& days, int year,
                                               CalendarDate today);
 
+// The months added up: the distances of the year and of the year before,
+// the year's total projected when a month of it is, to_date when a month
+// of it is (the pace is in it either way). Its month is 0.
+MonthComparison month_total(const std::vector<MonthComparison>& months);
+
 // The window in words: "1 Jan - 4 Jan", "29 Feb".
 std::string window_words(CalendarDate from, CalendarDate to);
 
@@ -65,5 +71,28 @@ void append_window_comparison(std::string& out, const std::vector<WindowYear>& y
 // the change, the projected months marked "~" and the current one "*".
 void append_month_comparison(std::string& out, const std::vector<MonthComparison>& months,
                              int year, Units units);
+
+// The same comparisons for programs. CSV keeps plain numbers in the log's
+// units (distance with two decimals, time in decimal hours) and the change
+// in whole percent, empty when there is none; lines end in CR LF. JSON is
+// one object: the members of append_json_head (the units once), then the
+// rows, a missing change null.
+//
+// The windows: the header year,from,to,rides,distance,time,change_percent,
+// a line per year, latest first (its change empty: it is what the others
+// are measured against); in JSON "years", objects with the same members.
+void append_window_csv(std::string& out, const std::vector<WindowYear>& years);
+void append_window_json(std::string& out, const std::vector<WindowYear>& years,
+                        const RideSelection& selection, Units units);
+
+// The months: the header month,rides,distance,projected,to_date,
+// rides_before,distance_before,change_percent, a line per month (YYYY-MM of
+// the year) and the line "total"; projected and to_date are true or false
+// (a projected month's distance is the pace, its rides 0). In JSON "year",
+// "months" (objects with the same members) and "total" (the same without
+// month).
+void append_month_csv(std::string& out, const std::vector<MonthComparison>& months, int year);
+void append_month_json(std::string& out, const std::vector<MonthComparison>& months, int year,
+                       const RideSelection& selection, Units units);
 
 }  // namespace velotrak

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tools/reports/generated_log.h"
 #include "tools/reports/run_command_line.h"
 #include "tools/reports/stats_command.h"
@@ -122,12 +124,73 @@ TEST(StatsCompare, TheYearSoFarAgainstEachYearOfTheLog) {
   EXPECT_NE(months.output.find("0 rides of RideInfo.dat, with #nothing\n"), std::string::npos)
       << months.output;
   for (const std::vector<std::string_view>& refused :
-       {std::vector<std::string_view>{"--compare", "--by", "week"}, {"--compare", "--format", "json"},
+       {std::vector<std::string_view>{"--compare", "--by", "week"},
         {"--compare", "--from", "2026-12-01", "--to", "2027-01-04"}}) {
     MemoryCommandHost bad = host;
     EXPECT_EQ(stats(bad, refused), 2) << refused.back();
     EXPECT_NE(bad.errors.find("--compare"), std::string::npos) << bad.errors;
   }
+}
+
+MemoryCommandHost compare_log() {
+  MemoryCommandHost host;  // today 2027-01-04
+  host.memory.files["RideInfo.dat"] =
+      log_text({ride({2025, 1, 3}, 120, 50), ride({2026, 1, 1}, 300, 100), ride({2026, 1, 4}, 310, 100),
+                ride({2026, 6, 5}, 500, 100), ride({2027, 1, 2}, 200, 80), ride({2027, 1, 4}, 220, 100)});
+  return host;
+}
+
+TEST(StatsCompare, TheWindowAsCsvAndJsonKeepsPlainNumbers) {
+  MemoryCommandHost csv = compare_log();
+  EXPECT_EQ(stats(csv, {"--compare", "--format", "csv"}), 0) << csv.errors;
+  EXPECT_EQ(csv.output,
+            "year,from,to,rides,distance,time,change_percent\r\n"
+            "2027,2027-01-01,2027-01-04,2,42.00,1.80,\r\n"
+            "2026,2026-01-01,2026-01-04,2,61.00,2.00,-31\r\n"
+            "2025,2025-01-01,2025-01-04,1,12.00,0.50,250\r\n");
+  MemoryCommandHost json = compare_log();
+  json.settings["VELOTRAK_UNITS"] = "mi";
+  EXPECT_EQ(stats(json, {"--compare", "--format", "json", "--from", "2027-01-02"}), 0) << json.errors;
+  const nlohmann::json parsed = nlohmann::json::parse(json.output);
+  EXPECT_EQ(parsed["units"]["distance"], "mi");
+  EXPECT_EQ(parsed["from"], "2027-01-02");
+  EXPECT_EQ(parsed["files"], nlohmann::json::parse(R"(["RideInfo.dat"])"));
+  EXPECT_EQ(parsed["years"], nlohmann::json::parse(R"([
+      {"year": 2027, "from": "2027-01-02", "to": "2027-01-04", "rides": 2, "distance": 42.0,
+       "time": 1.8, "change_percent": null},
+      {"year": 2026, "from": "2026-01-02", "to": "2026-01-04", "rides": 1, "distance": 31.0,
+       "time": 1.0, "change_percent": 35},
+      {"year": 2025, "from": "2025-01-02", "to": "2025-01-04", "rides": 1, "distance": 12.0,
+       "time": 0.5, "change_percent": 250}])"));
+}
+
+TEST(StatsCompare, TheMonthsAsCsvAndJsonMarkTheProjectionByAField) {
+  // 2027 through 4 January: 42 km in 4 days, 10.5 km a day.
+  MemoryCommandHost csv = compare_log();
+  EXPECT_EQ(stats(csv, {"--compare", "--year", "2027", "--format", "csv"}), 0) << csv.errors;
+  const std::string head =
+      "month,rides,distance,projected,to_date,rides_before,distance_before,change_percent\r\n";
+  EXPECT_EQ(csv.output.substr(0, csv.output.find("2027-03")),
+            head + "2027-01,2,325.50,false,true,2,61.00,434\r\n"
+                   "2027-02,0,294.00,true,false,0,0.00,\r\n");
+  EXPECT_NE(csv.output.find("\r\n2027-06,0,315.00,true,false,1,50.00,530\r\n"), std::string::npos)
+      << csv.output;
+  EXPECT_EQ(csv.output.substr(csv.output.rfind("\r\ntotal")),
+            "\r\ntotal,2,3832.50,true,true,3,111.00,3353\r\n");
+  // A year gone by: its rides only, nothing projected.
+  MemoryCommandHost json = compare_log();
+  EXPECT_EQ(stats(json, {"--compare", "--year", "2026", "--format", "json"}), 0) << json.errors;
+  const nlohmann::json parsed = nlohmann::json::parse(json.output);
+  EXPECT_EQ(parsed["year"], 2026);
+  EXPECT_EQ(parsed["units"]["time"], "h");
+  ASSERT_EQ(parsed["months"].size(), 12u);
+  EXPECT_EQ(parsed["months"][0], nlohmann::json::parse(R"({"month": "2026-01", "rides": 2,
+      "distance": 61.0, "projected": false, "to_date": false, "rides_before": 1,
+      "distance_before": 12.0, "change_percent": 408})"));
+  EXPECT_EQ(parsed["months"][5]["change_percent"], nullptr);
+  EXPECT_EQ(parsed["total"], nlohmann::json::parse(R"({"rides": 3, "distance": 111.0,
+      "projected": false, "to_date": false, "rides_before": 1, "distance_before": 12.0,
+      "change_percent": 825})"));
 }
 
 }  // namespace
