@@ -131,8 +131,9 @@ TEST(FishCompletion, CommandsWithTheirHelpAndChoices) {
             Words{"check\tcheck every line of FILE (default RideInfo.dat, - for standard input) and name "
             "what is wrong"});
   EXPECT_EQ(completes("velotrak stats --format "),
-            (Words{"csv\ttext (the default), csv or json", "json\ttext (the default), csv or json",
-                   "text\ttext (the default), csv or json"}));
+            (Words{"csv\ttext (the default), csv or json, with --compare too",
+                   "json\ttext (the default), csv or json, with --compare too",
+                   "text\ttext (the default), csv or json, with --compare too"}));
   EXPECT_EQ(completes("velotrak help ed"), Words{"edit"});
 }
 

@@ -31,8 +31,8 @@ constexpr auto kFormatTexts = choice_texts(kFormats);
 constexpr OptionEntry kOptions[] = {
     {"--by", 0, "GROUP", kGroupingTexts,
      "totals per week, month (the default), year or bike"},
-    {"--format", 0, "FORMAT", kFormatTexts, "text (the default), csv or json"},
-    {"--compare", 0, "", {}, "compare the same days of the years; with --year, by month; any --format"},
+    {"--format", 0, "FORMAT", kFormatTexts, "text (the default), csv or json, with --compare too"},
+    {"--compare", 0, "", {}, "compare the same days of the years; with --year, by month"},
     kYearOption,
     kFromOption,
     kToOption,
