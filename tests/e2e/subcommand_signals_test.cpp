@@ -156,3 +156,55 @@ TEST(OutOfMemory, IsSaidAndStatusOne) {
 
 }  // namespace
 }  // namespace velotrak::e2e
+
+namespace velotrak::e2e {
+namespace {
+
+std::string installed_shell() {
+  for (const char* path : {"/bin/bash", "/usr/bin/bash"}) {
+    if (fs::exists(path)) return path;
+  }
+  return "";
+}
+
+bool screen_holds(const TerminalSession& s, const std::string& text) {
+  for (int row = 1; row <= s.rows(); ++row) {
+    if (s.row_text(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Ctrl+Z while the editor runs, under a shell with job control: the editor
+// and edit stop together and the shell has the terminal again; fg
+// continues both, and the edit is saved.
+TEST(JobControl, CtrlZStopsTheEditorAndEditAndFgContinuesBoth) {
+  if (installed_shell().empty()) GTEST_SKIP() << "no bash";
+  TerminalSession s;
+  s.dir().write_file("RideInfo.dat", kRide);
+  s.dir().write_file("editor.sh",
+                     "#!/bin/sh\nsed -i 's/Sunny/Windy/' \"$1\"\necho editing; read line\n");
+  fs::permissions(s.dir() / "editor.sh", fs::perms::owner_all);
+  s.set_argv({installed_shell(), "--norc", "--noprofile", "-i"});
+  s.set_env("PS1", "$ ");
+  s.set_env("EDITOR", (s.dir() / "editor.sh").string());
+  s.set_env("TMPDIR", s.dir().path().string());
+  s.start();
+  s.send("cd " + s.dir().path().string() + " && " + velotrak_binary() + " edit\r");
+  ASSERT_TRUE(s.wait_until([&] { return screen_holds(s, "editing"); }, kDefaultTimeout, "the editor"))
+      << s.dump();
+  s.send("\x1a");
+  ASSERT_TRUE(s.wait_until([&] { return screen_holds(s, "Stopped"); }, kDefaultTimeout, "stopped"))
+      << s.dump();
+  s.send("fg\r");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  s.send("\r");
+  ASSERT_TRUE(s.wait_until([&] { return screen_holds(s, "1 ride saved"); }, kDefaultTimeout,
+                           "the save"))
+      << s.dump();
+  EXPECT_EQ(s.dir().read_file("RideInfo.dat"),
+            "\"6-12-91\",25.5,1234.5,20.25,13.5,1.5,\"Windy\"\r\n");
+  s.send("exit\r");
+}
+
+}  // namespace
+}  // namespace velotrak::e2e
