@@ -220,7 +220,7 @@ struct RideLines::Reader {
   OpenFile* file = nullptr;  // null for bytes in memory
   std::string_view whole;    // the bytes in memory, the end mark's tail included
   struct PageDelete {
-    void operator()(char* block) const { ::operator delete[](block, kBlockAlignment); }
+    void operator()(char* memory) const { ::operator delete[](memory, kBlockAlignment); }
   };
   std::unique_ptr<char[], PageDelete> block;
   std::uint64_t next_read = 0;  // the offset of the block after this one
@@ -245,7 +245,7 @@ struct RideLines::Reader {
   std::optional<std::uint64_t> mark_at;  // the 0x1A that ended the data
 
   bool refill();
-  void keep(const char* first, const char* last);
+  void keep(const char* first, const char* stop);
   void drop_kept();
   bool next(FileLine& line);
   bool hand_out_kept(FileLine& line, LineEnd end);
@@ -274,18 +274,18 @@ bool RideLines::Reader::refill() {
   return size > 0;
 }
 
-// Takes [first, last) of the current block into the line begun.
-void RideLines::Reader::keep(const char* first, const char* last) {
+// Takes [first, stop) of the current block into the line begun.
+void RideLines::Reader::keep(const char* first, const char* stop) {
   if (!begun) {
     begun = true;
     begun_at = data_offset + static_cast<std::uint64_t>(first - data);
     kept.clear();
   }
   if (too_long) return;
-  const char* content_end = last;
+  const char* content_end = stop;
   while (content_end != first && content_end[-1] == '\0') --content_end;
   if (content_end == first) {
-    zeros += static_cast<std::uint64_t>(last - first);
+    zeros += static_cast<std::uint64_t>(stop - first);
     return;
   }
   // The 0x00 bytes that begin a line are passed over, as the screens'
@@ -298,7 +298,7 @@ void RideLines::Reader::keep(const char* first, const char* last) {
   }
   kept.append(static_cast<std::size_t>(zeros), '\0');
   kept.append(first, content_end);
-  zeros = static_cast<std::uint64_t>(last - content_end);
+  zeros = static_cast<std::uint64_t>(stop - content_end);
 }
 
 void RideLines::Reader::drop_kept() {

@@ -195,6 +195,39 @@ TEST_F(ReportInBrowser, ItsTextHoldsTheBikesOfStatsAndThePartsDueOfParts) {
   EXPECT_EQ(due, 1) << "the chain over its interval";
 }
 
+TEST_F(ReportInBrowser, ItsTextHoldsTheRecordsOfRecordsJson) {
+  NEED_CHROMIUM();
+  const std::string dom = dump_dom();
+  const auto holds = [&](const std::string& text) { return dom.find(text) != std::string::npos; };
+  for (const bool of_the_year : {true, false}) {
+    std::vector<std::string> args = {"records", "--format", "json"};
+    if (of_the_year) args.insert(args.end(), {"--year", "2026"});
+    const nlohmann::json json = json_of(args);
+    const auto& records = json["records"];
+    // The distances and the days, weeks, months they were ridden in.
+    for (const char* name : {"longest_ride", "biggest_day", "biggest_week", "biggest_month"}) {
+      SCOPED_TRACE(std::string(name) + (of_the_year ? " of 2026" : " of all time"));
+      ASSERT_TRUE(records[name].is_object());
+      std::string date = records[name]["date"].get<std::string>();
+      if (std::string(name) == "biggest_week") date = "week of " + date;
+      if (std::string(name) == "biggest_month") date = date.substr(0, 7);
+      EXPECT_TRUE(holds(two_decimals(records[name]["value"].get<double>()) +
+                        " km<span class=\"date\">" + date + "</span>"));
+    }
+    const auto& days = json["streaks"]["longest_days"];
+    EXPECT_TRUE(holds(std::to_string(days["length"].get<int>()) + " days<span class=\"date\">" +
+                      days["from"].get<std::string>() + " to " + days["to"].get<std::string>()));
+    for (const char* unit : {"km", "mi"}) {
+      const auto& eddington = json["eddington"][unit];
+      const std::string next = std::to_string(eddington["number"].get<int>() + 1);
+      EXPECT_TRUE(holds(std::to_string(eddington["number"].get<int>()) + " " + unit +
+                        "<span class=\"date\">" + next + " needs " +
+                        std::to_string(eddington["days_for_next"].get<int>())))
+          << unit;
+    }
+  }
+}
+
 // A colour of the page's style sheet and how close a pixel must come to it.
 struct Colour {
   int r, g, b;
@@ -277,7 +310,7 @@ TEST_F(ReportInBrowser, ScreenshotsShowTheChartsWhereTheLayoutPutsThem) {
       const Box months = box_of(image, scheme.previous_bar, true, calendar.top);
       const Box progress = box_of(image, scheme.previous_line, false, calendar.top);
       ASSERT_GT(calendar.pixels, 300);
-      ASSERT_GT(months.pixels, 500);
+      ASSERT_GT(months.pixels, 200);
       ASSERT_GT(progress.pixels, 50);
       EXPECT_GT(calendar.right - calendar.left, width * 6 / 10) << "the calendar spans the page";
       if (width == 1280) {

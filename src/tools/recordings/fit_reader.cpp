@@ -480,7 +480,7 @@ bool FitReader::read_definition_fields(const unsigned char* bytes) {
       value = static_cast<double>(bits);
       return bits != field.invalid;
     case signed_int: {
-      const unsigned shift = 64 - 8 * field.size;
+      const auto shift = static_cast<unsigned>(64 - 8 * field.size);
       value = static_cast<double>(static_cast<std::int64_t>(bits << shift) >> shift);
       return bits != field.invalid;
     }

@@ -13,18 +13,12 @@ namespace velotrak {
 
 namespace {
 
-constexpr std::string_view kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::string_view kMondayFirst[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 constexpr std::string_view kSundayFirst[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr std::string_view kShadesUtf8[] = {"\u00B7", "\u2591", "\u2592", "\u2593", "\u2588"};
 constexpr std::string_view kShadesAscii[] = {".", "-", "+", "*", "#"};
 constexpr std::string_view kShadeColours[] = {"90", "38;5;22", "38;5;28", "38;5;34", "38;5;46"};
 constexpr int kLabelWidth = 4;  // "Mon "
-
-std::string whole_distance(double value, Units units) {
-  return std::to_string(std::llround(value)) + " " + std::string(distance_unit(units));
-}
 
 // The grid: the first day of its first column and the shade of each day.
 struct Grid {
@@ -34,18 +28,6 @@ struct Grid {
   std::array<double, 12> month_totals{};
   double step = 1.0;
 };
-
-// The step of the shades: a third of a day that few days reach (the tenth
-// biggest of a hundred ride days), so that one long tour does not leave
-// every other day in the lowest shade.
-double shade_step(std::vector<double> ride_days) {
-  if (ride_days.empty()) return 1.0;
-  const std::size_t index = ride_days.size() / 10;
-  std::nth_element(ride_days.begin(), ride_days.begin() + static_cast<std::ptrdiff_t>(index),
-                   ride_days.end(), std::greater<>());
-  const double high = ride_days[index];
-  return axis_step(high > 0.0 ? high : 3.0, 3);
-}
 
 Grid grid_of(const CalendarChart& chart) {
   Grid grid;
@@ -105,7 +87,7 @@ std::string month_row(const CalendarChart& chart, const Grid& grid) {
   for (int month = 1; month <= 12; ++month) {
     const std::int64_t first = day_number(CalendarDate{chart.year, month, 1});
     const auto column = static_cast<std::size_t>(kLabelWidth + (first - grid.first_day) / 7);
-    row.replace(column, 3, kMonthNames[month - 1]);
+    row.replace(column, 3, month_abbreviation(month));
   }
   row.erase(row.find_last_not_of(' ') + 1);
   return row;
@@ -128,6 +110,15 @@ std::array<std::string, 7> streak_lines(const CalendarChart& chart) {
 }
 
 }  // namespace
+
+double shade_step(std::vector<double> ride_days) {
+  if (ride_days.empty()) return 1.0;
+  const std::size_t index = ride_days.size() / 10;
+  std::nth_element(ride_days.begin(), ride_days.begin() + static_cast<std::ptrdiff_t>(index),
+                   ride_days.end(), std::greater<>());
+  const double high = ride_days[index];
+  return axis_step(high > 0.0 ? high : 3.0, 3);
+}
 
 namespace {
 
@@ -162,8 +153,8 @@ void append_month_totals(std::string& out, const Grid& grid, Units units) {
   std::vector<std::string> entries;
   std::size_t widest = 0;
   for (std::size_t month = 0; month < 12; ++month) {
-    entries.push_back(std::string(kMonthNames[month]) + " " +
-                      whole_distance(grid.month_totals[month], units));
+    entries.push_back(std::string(month_abbreviation(static_cast<int>(month) + 1)) + " " +
+                      whole_distance_text(grid.month_totals[month], units));
     widest = std::max(widest, entries.back().size());
   }
   for (std::size_t half = 0; half < 2; ++half) {
@@ -191,7 +182,7 @@ void append_calendar(std::string& out, const CalendarChart& chart, const ChartTe
   double total = 0.0;
   for (const double month : grid.month_totals) total += month;
   out += cut_to_columns(chart.head, terminal.columns) + "\n";
-  out += std::to_string(chart.year) + ": " + whole_distance(total, chart.units) + "\n";
+  out += std::to_string(chart.year) + ": " + whole_distance_text(total, chart.units) + "\n";
   out += month_row(chart, grid) + "\n";
   const auto& weekdays = chart.week_start == WeekStart::monday ? kMondayFirst : kSundayFirst;
   const std::array<std::string, 7> beside = streak_lines(chart);

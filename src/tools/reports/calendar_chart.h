@@ -22,6 +22,12 @@ struct CalendarChart {
   RideStreak longest_week_streak;
 };
 
+// The step of the shades of a year's days from the distances of its days
+// with a ride: a third of a day that few days reach (the tenth biggest of a
+// hundred ride days), so that one long tour does not leave every other day
+// in the lowest shade.
+double shade_step(std::vector<double> ride_days);
+
 // The shade of a day, 0 (no ride) to 4, by the steps of `step`: under one
 // step 1, under two 2, under three 3, else 4.
 int day_shade(double distance, double step);

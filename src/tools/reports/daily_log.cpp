@@ -65,6 +65,12 @@ int days_in_month(int year, int month) {
   return kDays[month - 1];
 }
 
+std::string_view month_abbreviation(int month) {
+  constexpr std::string_view kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return kNames[month - 1];
+}
+
 int day_of_year(CalendarDate date) {
   return static_cast<int>(day_number(date) - day_number(CalendarDate{date.year, 1, 1})) + 1;
 }

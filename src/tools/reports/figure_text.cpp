@@ -30,6 +30,10 @@ std::string distance_text(double distance, Units units) {
   return fixed(distance, 2) + " " + std::string(distance_unit(units));
 }
 
+std::string whole_distance_text(double distance, Units units) {
+  return fixed(std::round(distance), 0) + " " + std::string(distance_unit(units));
+}
+
 std::string speed_text(double speed, Units units) {
   return fixed(speed, 1) + " " + std::string(speed_unit(units));
 }

@@ -16,6 +16,8 @@ std::string_view climb_unit(Units units);     // "m", "ft"
 
 // "6636.24 km": two decimals.
 std::string distance_text(double distance, Units units);
+// "6636 km": rounded to the whole unit, for charts and summaries.
+std::string whole_distance_text(double distance, Units units);
 // "25.3 km/h": one decimal.
 std::string speed_text(double speed, Units units);
 // Hours as hours and minutes, rounded to the minute: "287:21", "0:05".

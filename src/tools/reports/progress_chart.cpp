@@ -11,8 +11,6 @@ namespace velotrak {
 
 namespace {
 
-constexpr std::string_view kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 // The looks of the years, the current one first, then the years before it.
 constexpr std::string_view kYearColours[] = {"1;31", "33", "32", "36", "34", "35"};
 constexpr char kYearMarkers[] = {'*', 'o', '+', 'x', '%', '='};
@@ -20,10 +18,6 @@ constexpr SeriesLook kGoalLook{"90", '.'};
 constexpr SeriesLook kPaceLook{"31", ':'};
 
 std::string whole(double value) { return std::to_string(std::llround(value)); }
-
-std::string whole_distance(double value, Units units) {
-  return whole(value) + " " + std::string(distance_unit(units));
-}
 
 // Where the chart's pieces go.
 struct Layout {
@@ -65,15 +59,15 @@ std::vector<std::string> legend_lines(const ProgressChart& chart, const ChartTer
   std::vector<std::pair<std::string, int>> entries;  // text, its columns
   for (std::size_t i = chart.years.size(); i-- > 0;) {
     const std::string text = std::to_string(chart.years[i].year) + " " +
-                             whole_distance(chart.years[i].total(), chart.units);
+                             whole_distance_text(chart.years[i].total(), chart.units);
     entries.emplace_back(legend_glyph(looks[i], terminal) + " " + text, static_cast<int>(text.size()) + 2);
   }
   if (chart.pace.goal) {
-    const std::string text = "goal " + whole_distance(*chart.pace.goal, chart.units);
+    const std::string text = "goal " + whole_distance_text(*chart.pace.goal, chart.units);
     entries.emplace_back(legend_glyph(kGoalLook, terminal) + " " + text, static_cast<int>(text.size()) + 2);
   }
   if (chart.pace.days_left > 0) {
-    const std::string text = "pace " + whole_distance(chart.pace.at_year_end, chart.units);
+    const std::string text = "pace " + whole_distance_text(chart.pace.at_year_end, chart.units);
     entries.emplace_back(legend_glyph(kPaceLook, terminal) + " " + text, static_cast<int>(text.size()) + 2);
   }
   std::vector<std::string> lines(1);
@@ -97,11 +91,17 @@ Layout layout_of(const ProgressChart& chart, const ChartTerminal& terminal, int 
   double top = 0.0;
   for (const YearProgress& year : chart.years) top = std::max(top, year.total());
   if (chart.pace.goal) top = std::max(top, *chart.pace.goal);
-  if (chart.pace.days_left > 0) top = std::max(top, chart.pace.at_year_end);
+  // Early in the year one long ride makes a pace of many times a year's
+  // distance: the axis goes half as high again as the years and the goal at
+  // most, and the pace runs along the top (the legend has its figure).
+  if (chart.pace.days_left > 0) {
+    top = top > 0.0 ? std::max(top, std::min(chart.pace.at_year_end, 1.5 * top))
+                    : chart.pace.at_year_end;
+  }
   if (!(top > 0.0)) top = 100.0;
   layout.step = axis_step(top, std::max(layout.plot_rows / 3, 1));
   layout.top = std::ceil(top / layout.step - 1e-9) * layout.step;
-  layout.label_width = static_cast<int>(whole_distance(layout.top, chart.units).size()) + 1;
+  layout.label_width = static_cast<int>(whole_distance_text(layout.top, chart.units).size()) + 1;
   layout.plot_columns = std::max(std::max(terminal.columns, 40) - layout.label_width - 1, 12);
   return layout;
 }
@@ -127,15 +127,15 @@ std::string cut_to_columns(std::string_view text, int columns) {
 }
 
 std::string pace_text(const YearPace& pace, int year, Units units) {
-  const std::string done = whole_distance(pace.done, units) + " done";
+  const std::string done = whole_distance_text(pace.done, units) + " done";
   if (!pace.goal) {
-    return std::to_string(year) + ": " + done + ", " + whole_distance(pace.at_year_end, units) +
+    return std::to_string(year) + ": " + done + ", " + whole_distance_text(pace.at_year_end, units) +
            " on 31 Dec at this pace";
   }
-  std::string text = whole_distance(*pace.goal, units) + ": " + done + ", ";
+  std::string text = whole_distance_text(*pace.goal, units) + ": " + done + ", ";
   if (pace.done >= *pace.goal) return text + "the goal is reached";
-  if (!pace.per_week) return text + whole_distance(*pace.goal - pace.done, units) + " short";
-  return text + whole_distance(std::ceil(*pace.per_week - 1e-9), units) + " a week from now on";
+  if (!pace.per_week) return text + whole_distance_text(*pace.goal - pace.done, units) + " short";
+  return text + whole_distance_text(std::ceil(*pace.per_week - 1e-9), units) + " a week from now on";
 }
 
 }  // namespace velotrak
@@ -199,7 +199,7 @@ void append_month_axis(std::string& out, const Layout& layout, int year, bool ut
   for (std::size_t m = 0; m < starts.size(); ++m) {
     axis[static_cast<std::size_t>(starts[m])] = '+';
     names.replace(static_cast<std::size_t>(starts[m]), room ? 3 : 1,
-                  kMonthNames[m].substr(0, room ? 3 : 1));
+                  month_abbreviation(static_cast<int>(m) + 1).substr(0, room ? 3 : 1));
   }
   names.resize(static_cast<std::size_t>(layout.plot_columns));
   out.append(static_cast<std::size_t>(layout.label_width), ' ');
@@ -223,7 +223,7 @@ std::vector<std::string> row_labels(const Layout& layout, const Scale& scale, in
   for (int k = 0; k <= steps; ++k) {
     const double value = k * layout.step;
     const int row = scale.y(value) / dots_down;
-    labels[static_cast<std::size_t>(row)] = k == steps ? whole_distance(value, units) : whole(value);
+    labels[static_cast<std::size_t>(row)] = k == steps ? whole_distance_text(value, units) : whole(value);
   }
   return labels;
 }

@@ -22,7 +22,9 @@ struct ProgressChart {
 // keeps its row) of `terminal.columns` columns: the head, the legend, the
 // lines over the days of the year with the distance axis (its unit at the
 // top) and the months below, then what the goal takes or where the pace
-// ends. Lines end in LF.
+// ends. The distance axis reaches the biggest year, the goal and the pace,
+// but at most half as high again as the years and the goal. Lines end in
+// LF.
 void append_progress_chart(std::string& out, const ProgressChart& chart,
                            const ChartTerminal& terminal);
 

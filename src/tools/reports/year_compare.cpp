@@ -10,8 +10,6 @@ namespace velotrak {
 
 namespace {
 
-constexpr std::string_view kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The same day in another year; 29 February is 28 February in a year
 // without it.
@@ -36,10 +34,6 @@ MonthSide month_side(const std::vector<RideDay>& days, int year, int month) {
     side.distance += day.distance;
   });
   return side;
-}
-
-std::string whole_distance(double distance, Units units) {
-  return std::to_string(std::llround(distance)) + " " + std::string(distance_unit(units));
 }
 
 std::string change_text(std::optional<long long> change) {
@@ -98,7 +92,7 @@ std::vector<MonthComparison> month_comparison(const std::vector<RideDay>& days, 
 
 std::string window_words(CalendarDate from, CalendarDate to) {
   const auto words = [](CalendarDate date) {
-    return std::to_string(date.day) + " " + std::string(kMonthNames[date.month - 1]);
+    return std::to_string(date.day) + " " + std::string(month_abbreviation(date.month));
   };
   if (from == to) return words(from);
   return words(from) + " - " + words(to);
@@ -108,10 +102,10 @@ void append_window_comparison(std::string& out, const std::vector<WindowYear>& y
   if (years.empty()) return;
   const WindowYear& latest = years.front();
   out += window_words(latest.from, latest.to) + ": ";
-  out += std::to_string(latest.year) + " " + whole_distance(latest.distance, units) + " in " +
+  out += std::to_string(latest.year) + " " + whole_distance_text(latest.distance, units) + " in " +
          hours_minutes(latest.time);
   for (std::size_t i = 1; i < years.size(); ++i) {
-    out += ", " + std::to_string(years[i].year) + " " + whole_distance(years[i].distance, units);
+    out += ", " + std::to_string(years[i].year) + " " + whole_distance_text(years[i].distance, units);
     if (const auto change = change_percent(latest.distance, years[i].distance)) {
       out += " (" + change_text(change) + ")";
     }
@@ -135,7 +129,7 @@ void append_month_comparison(std::string& out, const std::vector<MonthComparison
   MonthSide total, total_before;
   bool any_projected = false, any_to_date = false;
   for (const MonthComparison& row : months) {
-    rows.push_back({std::string(kMonthNames[row.month - 1]), marked(row.year, units),
+    rows.push_back({std::string(month_abbreviation(row.month)), marked(row.year, units),
                     distance_text(row.before.distance, units),
                     change_text(change_percent(row.year.distance, row.before.distance))});
     total.distance += row.year.distance;

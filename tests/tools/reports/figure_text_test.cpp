@@ -9,6 +9,8 @@ TEST(FigureText, EachFigureWithItsUnit) {
   EXPECT_EQ(distance_text(6636.24, Units::km), "6636.24 km");
   EXPECT_EQ(distance_text(0.004, Units::mi), "0.00 mi");
   EXPECT_EQ(distance_text(-0.001, Units::km), "0.00 km");
+  EXPECT_EQ(whole_distance_text(6635.5, Units::km), "6636 km");
+  EXPECT_EQ(whole_distance_text(-0.4, Units::mi), "0 mi");
   EXPECT_EQ(speed_text(25.25, Units::km), "25.2 km/h");  // the double below 25.25
   EXPECT_EQ(speed_text(15.0, Units::mi), "15.0 mph");
   EXPECT_EQ(climb_text(650.4, Units::km), "650 m");

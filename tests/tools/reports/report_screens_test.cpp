@@ -52,7 +52,9 @@ std::pair<std::size_t, std::size_t> lines_and_width(const std::string& screen) {
   std::size_t lines = 0, widest = 0, begin = 0;
   for (std::size_t end; (end = screen.find('\n', begin)) != std::string::npos; begin = end + 1) {
     std::size_t columns = 0;
-    for (std::size_t i = begin; i < end; ++i) columns += (screen[i] & 0xC0) != 0x80 ? 1 : 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      if ((static_cast<unsigned char>(screen[i]) & 0xC0) != 0x80) ++columns;
+    }
     widest = std::max(widest, columns);
     ++lines;
   }

@@ -18,10 +18,10 @@ namespace {
 constexpr std::string_view kStyle = R"css(
 :root{color-scheme:light dark;--bg:#ffffff;--card:#f3f5f7;--fg:#1b1f24;--muted:#515a64;--line:#e0e5ea;
 --accent:#0b7a5a;--prev:#c6ced6;--prev-edge:#7b8590;--goal:#1b1f24;--p1:#a35400;--p2:#6f42c1;--p3:#0969da;--p4:#a40e26;--p5:#7d6608;
---s0:#e3e7eb;--s1:#b9e4d0;--s2:#7fcaa8;--s3:#3ea57c;--s4:#1a7f5a;--s5:#0a4f37}
+--s0:#e3e7eb;--s1:#b9e4d0;--s2:#6fc39e;--s3:#2f9a6f;--s4:#0e5e43}
 @media screen and (prefers-color-scheme:dark){:root{--bg:#0f1419;--card:#18212a;--fg:#e6edf3;--muted:#a3afbb;--line:#27323d;
 --accent:#3fd39a;--prev:#3b4855;--prev-edge:#7d8995;--goal:#e6edf3;--p1:#f0a35e;--p2:#b392f0;--p3:#58a6ff;--p4:#ff7b8a;--p5:#d4b94b;
---s0:#253039;--s1:#1f6b50;--s2:#1c7555;--s3:#28a271;--s4:#48d49e;--s5:#a6f0cf}}
+--s0:#253039;--s1:#1f6b50;--s2:#28a271;--s3:#48d49e;--s4:#a6f0cf}}
 *{box-sizing:border-box}
 html{background:var(--bg);color:var(--fg)}
 body{margin:0;font:16px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"Helvetica Neue",Arial,sans-serif;
@@ -42,7 +42,7 @@ figure{margin:0}
 svg{display:block;width:100%;height:auto;overflow:visible}
 svg text{fill:var(--muted);font-size:13px}svg .unit{font-weight:600}svg .month-name{font-size:11.5px}
 svg .day-name{font-size:7px}
-.grid line,.tick{stroke:var(--line);stroke-width:1}
+line.rule,line.tick{stroke:var(--line);stroke-width:1}
 .bar{fill:var(--accent)}.prev{fill:var(--prev);stroke:var(--prev-edge);stroke-width:1}
 path{fill:none;stroke-width:1.5;stroke-linejoin:round}
 path.year{stroke:var(--accent);stroke-width:3}
@@ -50,14 +50,14 @@ path.year{stroke:var(--accent);stroke-width:3}
 line.goal{stroke:var(--goal);stroke-width:1.4;stroke-dasharray:5 4}
 line.pace{stroke:var(--accent);stroke-width:2;stroke-dasharray:2 4;stroke-linecap:round}
 .later{fill:none;stroke:var(--line);stroke-width:1}
-.s0{fill:var(--s0)}.s1{fill:var(--s1)}.s2{fill:var(--s2)}.s3{fill:var(--s3)}.s4{fill:var(--s4)}.s5{fill:var(--s5)}
+.s0{fill:var(--s0)}.s1{fill:var(--s1)}.s2{fill:var(--s2)}.s3{fill:var(--s3)}.s4{fill:var(--s4)}
 .legend{list-style:none;display:flex;flex-wrap:wrap;gap:4px 14px;margin:8px 0 0;padding:0;font-size:.85rem;color:var(--muted)}
 .key{display:inline-block;width:14px;height:10px;margin-right:5px;border-radius:2px;vertical-align:baseline}
 .key.year{background:var(--accent)}.key.past1{background:var(--p1)}.key.past2{background:var(--p2)}
 .key.past3{background:var(--p3)}.key.past4{background:var(--p4)}.key.past5{background:var(--p5)}
 .key.goal{background:repeating-linear-gradient(90deg,var(--goal) 0 5px,transparent 5px 8px);height:3px;vertical-align:middle}
 .key.s0{background:var(--s0)}.key.s1{background:var(--s1)}.key.s2{background:var(--s2)}
-.key.s3{background:var(--s3)}.key.s4{background:var(--s4)}.key.s5{background:var(--s5)}
+.key.s3{background:var(--s3)}.key.s4{background:var(--s4)}
 .key.pace{background:repeating-linear-gradient(90deg,var(--accent) 0 3px,transparent 3px 6px);height:3px;vertical-align:middle}
 .key.bar{background:var(--accent)}.key.prev{background:var(--prev);border:1px solid var(--prev-edge)}
 .months{display:grid;grid-template-columns:repeat(3,minmax(0,1fr));gap:10px 12px}

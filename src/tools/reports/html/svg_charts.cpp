@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tools/reports/calendar_chart.h"
 #include "tools/reports/daily_log.h"
 #include "tools/reports/figure_text.h"
 #include "tools/reports/html/html_text.h"
+#include "tools/reports/progress_chart.h"
 
 namespace velotrak {
 
@@ -35,17 +37,6 @@ std::string num(double value) {
   if (out.ends_with(".0")) out.resize(out.size() - 2);
   if (out == "-0") out = "0";
   return out;
-}
-
-// A round step (1, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a power of ten) of at
-// least `raw`.
-double round_step(double raw) {
-  if (!(raw > 0) || !std::isfinite(raw)) return 1;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (const double factor : {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0}) {
-    if (factor * power >= raw * (1 - 1e-9)) return factor * power;
-  }
-  return 10 * power;
 }
 
 // A distance of the axis or the legend: as few decimals as it needs.
@@ -91,15 +82,16 @@ void append_axis(std::string& out, const Plot& plot, double top_value, double st
   for (int i = 0; i * step <= top_value * (1 + 1e-9); ++i) {
     const double y = plot.bottom() - i * step / top_value * plot.height;
     out += "<line x1=\"" + num(plot.left) + "\" x2=\"" + num(plot.left + plot.width) + "\" y1=\"" +
-           num(y) + "\" y2=\"" + num(y) + "\" class=\"grid\"/>";
+           num(y) + "\" y2=\"" + num(y) + "\" class=\"rule\"/>";
     append_text(out, plot.left - 6, y + 4, "end", "axis", axis_number(i * step));
   }
   append_text(out, plot.left - 6, plot.top - 10, "end", "axis unit", distance_unit(units));
 }
 
-// The top of the axis and its step for values up to `most`.
+// The top of the axis and its step for values up to `most`, the steps as
+// progress's chart takes them (an empty chart has an axis up to 1).
 std::pair<double, double> axis_scale(double most) {
-  const double step = round_step(most / 4);
+  const double step = most > 0 && std::isfinite(most) ? axis_step(most, 4) : 1.0;
   return {std::max(step, std::ceil(most / step - 1e-9) * step), step};
 }
 
@@ -238,20 +230,13 @@ void append_progress_legend(std::string& out, const YearReport& report) {
     out += "</li>";
   }
   if (report.pace && report.pace->days_left > 0) {
-    out += "<li><span class=\"key pace\"></span>";
-    append_html_text(out, "at this pace: " + distance_text(report.pace->at_year_end, report.units) +
-                              " on 31 December");
-    out += "</li>";
+    out += "<li><span class=\"key pace\"></span>at this pace</li>";
   }
   out += "</ul>";
-  if (report.pace && report.pace->goal && report.pace->per_week) {
-    const YearPace& pace = *report.pace;
+  if (report.pace) {
+    // As progress says it: with a goal, what it takes; else where the pace ends.
     out += "<p class=\"note\">";
-    append_html_text(out, distance_text(*pace.goal, report.units) + ": " +
-                              distance_text(pace.done, report.units) + " done, " +
-                              (*pace.per_week > 0 ? distance_text(*pace.per_week, report.units) +
-                                                        " a week from now on"
-                                                  : std::string("reached")));
+    append_html_text(out, pace_text(*report.pace, report.year, report.units));
     out += "</p>";
   }
 }
@@ -326,13 +311,8 @@ void append_progress_svg(std::string& out, const YearReport& report) {
 namespace {
 
 constexpr double kCell = 12;
-constexpr int kSteps = 5;
-
-// The step of a day's distance, 0 for a day without a ride.
-int shade_step(double distance, double step_size) {
-  if (!(distance > 0)) return 0;
-  return std::clamp(static_cast<int>(std::ceil(distance / step_size - 1e-9)), 1, kSteps);
-}
+// The shades of a ridden day, as the calendar's: 1 to 4.
+constexpr int kShades = 4;
 
 void append_month_calendar(std::string& out, const YearReport& report, int month,
                            double step_size) {
@@ -364,7 +344,7 @@ void append_month_calendar(std::string& out, const YearReport& report, int month
     const double value = report.days[static_cast<std::size_t>(d)];
     // A day still to come is an outline, not a day without a ride.
     const std::string shade =
-        d < report.days_passed ? "s" + std::to_string(shade_step(value, step_size)) : "later";
+        d < report.days_passed ? "s" + std::to_string(day_shade(value, step_size)) : "later";
     out += "<rect x=\"" + num(column * kCell + 0.5) + "\" y=\"" + num(row * kCell + 0.5) +
            "\" width=\"" + num(kCell - 1) + "\" height=\"" + num(kCell - 1) + "\" class=\"" +
            shade + "\"><title>";
@@ -378,13 +358,17 @@ void append_month_calendar(std::string& out, const YearReport& report, int month
   out += "</p></div>";
 }
 
+// "no ride, under 25 km, 25-50, 50-75, 75 km and more", as the calendar's.
 void append_calendar_legend(std::string& out, double step_size, Units units) {
+  const std::string unit(distance_unit(units));
   out += "<ul class=\"legend\"><li><span class=\"key s0\"></span>no ride</li>";
-  for (int step = 1; step <= kSteps; ++step) {
-    out += "<li><span class=\"key s" + std::to_string(step) + "\"></span>";
-    const std::string upper = axis_number(step * step_size);
-    append_html_text(out, step == 1 ? "up to " + upper + " " + std::string(distance_unit(units))
-                                    : axis_number((step - 1) * step_size) + "\u2013" + upper);
+  for (int shade = 1; shade <= kShades; ++shade) {
+    out += "<li><span class=\"key s" + std::to_string(shade) + "\"></span>";
+    const std::string lower = axis_number((shade - 1) * step_size);
+    const std::string upper = axis_number(shade * step_size);
+    append_html_text(out, shade == 1        ? "under " + upper + " " + unit
+                          : shade == kShades ? lower + " " + unit + " and more"
+                                             : lower + "\u2013" + upper);
     out += "</li>";
   }
   out += "</ul>";
@@ -409,9 +393,11 @@ void append_day_table(std::string& out, const YearReport& report) {
 }  // namespace
 
 void append_calendar_svg(std::string& out, const YearReport& report) {
-  const std::vector<double>& days = report.days;
-  const double most = days.empty() ? 0 : *std::max_element(days.begin(), days.end());
-  const double step_size = round_step(most / kSteps);
+  std::vector<double> ridden;
+  for (int d = 0; d < report.days_passed; ++d) {
+    if (report.days[static_cast<std::size_t>(d)] > 0) ridden.push_back(report.days[static_cast<std::size_t>(d)]);
+  }
+  const double step_size = shade_step(std::move(ridden));
   out += "<figure><div class=\"months\">";
   for (int month = 1; month <= 12; ++month) append_month_calendar(out, report, month, step_size);
   out += "</div>";

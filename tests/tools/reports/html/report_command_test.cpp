@@ -197,13 +197,13 @@ TEST(Report, ColoursKeepTheirContrastInLightAndDark) {
   const std::string& css = host.output;
   for (const std::size_t from : {std::size_t{0}, css.find("prefers-color-scheme:dark")}) {
     const auto vars = colours(css, from);
-    ASSERT_GE(vars.size(), 20u);
+    ASSERT_GE(vars.size(), 18u);
     for (const char* ground : {"bg", "card"}) {
       // Text: 4.5:1 (AA); the marks that carry the charts: 3:1.
       for (const char* text : {"fg", "muted", "accent", "p1", "p4"}) {
         EXPECT_GE(contrast(vars.at(text), vars.at(ground)), 4.5) << text << " on " << ground;
       }
-      for (const char* mark : {"prev-edge", "goal", "p2", "p3", "p5", "s4", "s5"}) {
+      for (const char* mark : {"prev-edge", "goal", "p2", "p3", "p5", "s4"}) {
         EXPECT_GE(contrast(vars.at(mark), vars.at(ground)), 3.0) << mark << " on " << ground;
       }
     }
@@ -242,10 +242,9 @@ TEST(Report, TheCurrentYearByDefaultAndItsLineEndsToday) {
   for (std::size_t at = 0; (at = host.output.find("class=\"bar\"/>", at)) != std::string::npos; ++at) ++bars;
   EXPECT_EQ(bars, 3u);
   // The days to come are outlines; the pace: 70.50 km in 62 days, 929.50
-  // km in the 303 days left.
+  // km in the 303 days left: 21.47 km a week, rounded up as progress says it
   EXPECT_TRUE(has(host.output, "class=\"later\"><title>2026-03-04</title>"));
-  EXPECT_TRUE(has(host.output, "at this pace: 415.04 km on 31 December"));
-  EXPECT_TRUE(has(host.output, "1000.00 km: 70.50 km done, 21.47 km a week from now on"));
+  EXPECT_TRUE(has(host.output, "1000 km: 71 km done, 22 km a week from now on"));
 }
 
 TEST(Report, OutputFileAndFailures) {
