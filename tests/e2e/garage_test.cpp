@@ -23,6 +23,8 @@ std::string line_of(char bike, int i) {
 TEST(GarageAppends, TwoAddsAtOnceWithAReaderLandEveryLineOnceWhole) {
   ScratchDir dir;
   dir.write_file("RideInfo.dat", "");
+  dir.write_file("A", "");  // the bikes, each a data file
+  dir.write_file("B", "");
   dir.write_file("Garage.txt", "# two writers\n");
   const std::string script =
       "v=\"$1\"; n=" + std::to_string(kLinesEach) +
