@@ -23,4 +23,11 @@ bool is_forbidden_name_byte(unsigned char byte);
 // True when `a` and `b` are equal once ASCII letters are folded to one case.
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 
+// True when `a` and `b` name the same data file as the names are matched
+// here: a drive prefix ("C:") aside, with "/" and "\\" alike, empty and "."
+// folders left out ("./RideInfo.dat", "bikes//BIKE.91"), and letters
+// without regard to case. Other routes to one file (links, "..") are not
+// seen from the names.
+bool same_file_name(std::string_view a, std::string_view b);
+
 }  // namespace velotrak

@@ -37,5 +37,24 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"a\tb", false}, NameCase{"a\x1f", false}, NameCase{":ab", false},
         NameCase{"ab:", false}, NameCase{"C:a:b", false}));
 
+TEST(SameFileName, NamesOfOneFile) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"RideInfo.dat", "RideInfo.dat", true},  {"RideInfo.dat", "rideinfo.DAT", true},
+      {"RideInfo.dat", "./RideInfo.dat", true}, {"bikes/BIKE.91", "bikes\\\\bike.91", true},
+      {"bikes//./BIKE.91", "BIKES/BIKE.91", true}, {"C:RIDES.DAT", "rides.dat", true},
+      {"c:\\log\\rides.dat", "/log/rides.dat", true}, {"RideInfo.dat", "RideInfo.da", false},
+      {"RideInfo.dat", "bikes/RideInfo.dat", false}, {"/RideInfo.dat", "RideInfo.dat", false},
+      {"a/b", "ab", false},                    {"caf\x82.dat", "CAF\x82.DAT", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(same_file_name(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(same_file_name(c.b, c.a), c.same) << c.b << " / " << c.a;
+  }
+}
+
 }  // namespace
 }  // namespace velotrak

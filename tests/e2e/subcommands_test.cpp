@@ -378,6 +378,24 @@ TEST(Stats, TheTotalsOfSeveralFilesAreTheSumsOfEach) {
             "total,6,220.00,9.10,24.18,42,1300,\r\n");
 }
 
+// A file named twice, by any name that is matched to it, is read once by
+// every command that takes several files: its output is that of the file
+// named once.
+TEST(SeveralFiles, AFileNamedTwiceIsCountedOnce) {
+  TwoFiles dir;
+  for (const std::string command : {"stats", "export", "records", "calendar", "progress"}) {
+    const HeadlessResult once = velotrak(dir, {command, "RideInfo.dat", "BIKE.91"});
+    const HeadlessResult twice =
+        velotrak(dir, {command, "RideInfo.dat", "BIKE.91", "rideinfo.dat", "./bike.91"});
+    EXPECT_EQ(twice.status, once.status) << command << ": " << twice.err;
+    EXPECT_EQ(twice.err, once.err) << command;
+    EXPECT_EQ(twice.out, once.out) << command;
+  }
+  const HeadlessResult stats = velotrak(dir, {"stats", "RideInfo.dat", "RIDEINFO.DAT"});
+  EXPECT_EQ(stats.status, ExitStatus::exit_code(0)) << stats.err;
+  EXPECT_TRUE(stats.out.starts_with("4 rides of RideInfo.dat, ")) << stats.out;
+}
+
 // The words of a comment, in lower case, as the test's own filter reads
 // tags: `#name` a flag, `name:value` a value.
 bool has_word(const std::string& comment, const std::string& word) {

@@ -75,6 +75,10 @@ void add_wear_warnings(std::vector<Finding>& findings, const std::vector<GarageE
   }
 }
 
+std::string unknown_bike_text(std::string_view bike) {
+  return "the bike '" + std::string(bike) + "' names no data file and no bike: tag";
+}
+
 std::string plural(std::size_t count, std::string_view noun) {
   return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
 }
@@ -104,8 +108,7 @@ GarageFindings check_garage_text(std::string_view text, std::string_view garage,
           {entry.line, true, "the date " + iso_date_text(entry.date) + " is after today"});
     }
     if (!known.knows(entry.bike)) {
-      findings.push_back(
-          {entry.line, true, "the bike '" + entry.bike + "' names no data file and no bike: tag"});
+      findings.push_back({entry.line, true, unknown_bike_text(entry.bike)});
     }
   }
   if (wear) add_wear_warnings(findings, reading.entries, known.rides, today, settings.units);
@@ -134,7 +137,7 @@ std::optional<GarageFindings> check_garage(CommandHost& host, const std::string&
   const GarageReading reading = read_garage(text.bytes, rider.date_order);
   std::vector<std::string> files = garage_files(host.files(), garage, reading.entries);
   if (std::none_of(files.begin(), files.end(),
-                   [&](const std::string& file) { return equal_ignoring_case(file, data_file); })) {
+                   [&](const std::string& file) { return same_file_name(file, data_file); })) {
     files.push_back(data_file);
   }
   return check_garage_text(text.bytes, garage, rider, host, files, true);
@@ -155,6 +158,22 @@ std::uint64_t check_edited_garage(std::string_view garage, std::string_view text
   if (findings.errors == 0) return 0;
   host.write_error(findings.report());
   return findings.errors;
+}
+
+std::optional<std::string> unknown_bike_error(FileHost& files,
+                                              const std::vector<std::string>& data_files,
+                                              std::string_view bike, DateOrder order) {
+  KnownBikes known({});
+  for (const std::string& file : data_files) {
+    // A file of that name is enough; its rides are read only for tags.
+    if (equal_ignoring_case(file_bike_name(file), bike)) {
+      known.read(files, file, order);
+      if (known.knows(bike)) return std::nullopt;
+    }
+  }
+  for (const std::string& file : data_files) known.read(files, file, order);
+  if (known.knows(bike)) return std::nullopt;
+  return unknown_bike_text(bike);
 }
 
 std::string garage_line_damage(std::string_view line) {

@@ -52,6 +52,13 @@ std::optional<GarageFindings> check_garage(CommandHost& host, const std::string&
 std::uint64_t check_edited_garage(std::string_view garage, std::string_view text,
                                   CommandHost& host);
 
+// The error of a garage line whose bike is none of `files` and none of
+// their rides' bike: tags, in check's words ("the bike 'tandem' names no
+// data file and no bike: tag"); nothing when the bike is known.
+std::optional<std::string> unknown_bike_error(FileHost& files,
+                                              const std::vector<std::string>& data_files,
+                                              std::string_view bike, DateOrder order);
+
 // What is wrong with a line that another program appended to the garage
 // while it was edited; empty when it is a line of the garage.
 std::string garage_line_damage(std::string_view line);

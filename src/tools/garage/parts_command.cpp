@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "data/file_names.h"
+#include "tools/garage/garage_check.h"
 #include "tools/garage/garage_store.h"
 #include "tools/garage/part_wear.h"
 #include "tools/garage/parts_report.h"
@@ -43,11 +44,17 @@ UsageError add_error(std::string_view message) {
 std::variant<ServiceInterval, UsageError> every_option(std::string_view value,
                                                        std::vector<std::string>& operands) {
   std::string_view amount = value, unit;
-  const std::size_t end = value.find_first_not_of("0123456789.,");
+  // A sign belongs to the number, so that "-5" is read as one (and refused
+  // as no number above 0) rather than as a unit.
+  const std::size_t end = value.find_first_not_of("+-0123456789.,");
   if (end != std::string_view::npos) {
     amount = value.substr(0, end);
     unit = value.substr(end);
     unit.remove_prefix(std::min(unit.find_first_not_of(' '), unit.size()));
+  }
+  if (amount.empty()) {
+    return add_error("the interval '" + std::string(value) +
+                     "' is no number above 0: --every 3000 km");
   }
   std::string last;
   if (unit.empty() && operands.size() >= 3) {
@@ -77,6 +84,9 @@ std::variant<PartsAddition, UsageError> addition_of(const CommandLine& line, Dat
   add.part = operands[1];
   // WHAT may come in several words.
   for (std::size_t i = 2; i < operands.size(); ++i) add.what += (i > 2 ? " " : "") + operands[i];
+  if (add.what.find_first_of("\r\n") != std::string::npos) {
+    return add_error("the text cannot hold a line end (a line of the garage is one entry)");
+  }
   if (add.bike.empty() || add.bike.find_first_of(" \t\r\n") != std::string::npos ||
       add.bike.starts_with('#')) {
     return add_error("the bike '" + add.bike +
@@ -102,6 +112,18 @@ std::string garage_of(const PartsOptions& options, const RiderSettings& settings
                                                    : std::string(kDefaultFileName));
 }
 
+// What check would say of the line's bike: nothing when it names a data
+// file beside the garage (or one that it names already) or a bike: tag of
+// their rides. A garage that cannot be read is left to the append to name.
+std::optional<std::string> bike_error(FileHost& files, const std::string& garage,
+                                      const GarageEntry& entry, DateOrder order) {
+  const GarageText text = read_garage_text(files, garage);
+  std::vector<GarageEntry> entries;
+  if (text.status == GarageText::Status::read) entries = read_garage(text.bytes, order).entries;
+  entries.push_back(entry);
+  return unknown_bike_error(files, garage_files(files, garage, entries), entry.bike, order);
+}
+
 int run_add(const PartsOptions& options, const PartsAddition& add, CommandHost& host) {
   const GarageEntry entry{0,        add.date.value_or(host.today()), add.bike, add.part, add.what,
                           add.every};
@@ -118,6 +140,10 @@ int run_add(const PartsOptions& options, const PartsAddition& add, CommandHost& 
     return 2;
   }
   const std::string garage = garage_of(options, options.settings);
+  if (const auto error = bike_error(host.files(), garage, entry, options.settings.date_order)) {
+    host.write_error("velotrak: parts add: " + *error + "\n");
+    return 2;
+  }
   if (const auto failure = append_garage_line(host.files(), garage, *line)) {
     host.write_error(*failure);
     return 1;
@@ -227,8 +253,8 @@ std::vector<std::string> garage_files(FileHost& files, const std::string& garage
   for (const GarageEntry& entry : entries) {
     if (!is_valid_file_name(entry.bike)) continue;
     const std::string path = folder + entry.bike;
-    bool known = equal_ignoring_case(path, kDefaultFileName);
-    for (const std::string& file : found) known = known || equal_ignoring_case(file, path);
+    bool known = same_file_name(path, kDefaultFileName);
+    for (const std::string& file : found) known = known || same_file_name(file, path);
     if (!known && data_file_exists(files, path)) found.push_back(path);
   }
   const std::string main_file(kDefaultFileName);

@@ -1,5 +1,6 @@
 #include "tools/reports/selection_options.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -21,12 +22,29 @@ std::optional<UsageError> take_tags(const CommandLine& line, std::string_view op
   return std::nullopt;
 }
 
+// The operands, each file once. A file named twice (`stats RideInfo.dat
+// rideinfo.dat`, or a shell pattern that matched a file already named) is
+// counted once, as `du` counts a file once, and without a word: its rides
+// are the same whichever name comes first, while counting them twice
+// would double every total, and refusing would fail a pattern for no gain.
+// The first name given stays, as the head shows it.
+std::vector<std::string> distinct_files(const std::vector<std::string>& operands) {
+  std::vector<std::string> files;
+  for (const std::string& file : operands) {
+    const bool named = std::any_of(files.begin(), files.end(), [&](const std::string& earlier) {
+      return same_file_name(earlier, file);
+    });
+    if (!named) files.push_back(file);
+  }
+  return files;
+}
+
 }  // namespace
 
 std::variant<RideSelection, UsageError> selection_options(const CommandLine& line,
                                                           const RiderSettings& settings) {
   RideSelection selection;
-  selection.files = line.operands;
+  selection.files = distinct_files(line.operands);
   if (selection.files.empty()) selection.files.emplace_back(kDefaultFileName);
   if (auto error = take_tags(line, kTagOption.name, selection.with_tags)) return *error;
   if (auto error = take_tags(line, kNoTagOption.name, selection.without_tags)) return *error;

@@ -20,7 +20,7 @@ inline constexpr OptionEntry kFromOption{
     "--from", 0, "DATE", {}, "only the rides on DATE or after (YYYY-MM-DD or 6-12-91)"};
 inline constexpr OptionEntry kToOption{"--to", 0, "DATE", {}, "only the rides on DATE or before"};
 
-// The files (the operands, else RideInfo.dat), every --tag and --no-tag and,
+// The files (the operands, each file once, else RideInfo.dat), every --tag and --no-tag and,
 // when the command has them, the dates of --year, --from and --to (read in
 // the rider's date order). A tag filter that cannot be one ("two words",
 // "#bike:x") or a date that cannot be read is refused.

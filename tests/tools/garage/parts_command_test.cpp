@@ -138,6 +138,7 @@ TEST(PartsCommand, FailuresOnStandardError) {
 
 TEST(PartsAdd, AppendsALineThatReadsBack) {
   MemoryCommandHost host;
+  bikes(host);
   host.memory.files["Garage.txt"] = "# no line end at the end";
   EXPECT_EQ(run(host, {"add", "BIKE.91", "Chain", "KMC", "X11", "--every", "3000", "km"}), 0);
   EXPECT_EQ(run(host, {"add", "gravel", "service", "--every=6 months", "--date", "12-1-26"}), 0);
@@ -177,6 +178,18 @@ TEST(PartsAdd, RefusesWhatItCannotWrite) {
       {{"--every", "3000 km"}, "velotrak: parts: '--every' is for 'parts add'"},
       {{"add", "BIKE.91", "chain", "--date", "soon"},
        "velotrak: parts add: the date 'soon' cannot be read (YYYY-MM-DD)"},
+      {{"add", "BIKE.91", "chain", "--every", "-5", "km"},
+       "velotrak: parts add: the interval '-5' is no number above 0"},
+      {{"add", "BIKE.91", "chain", "--every", "-5km"},
+       "velotrak: parts add: the interval '-5' is no number above 0"},
+      {{"add", "BIKE.91", "chain", "--every", "0 km"},
+       "velotrak: parts add: the interval '0' is no number above 0"},
+      {{"add", "BIKE.91", "chain", "--every", "many", "km"},
+       "velotrak: parts add: the interval 'many' is no number above 0: --every 3000 km"},
+      {{"add", "BIKE.91", "chain", "KMC\nX11"},
+       "velotrak: parts add: the text cannot hold a line end (a line of the garage is one entry)"},
+      {{"add", "BIKE.91", "chain", "KMC", "X11\r"},
+       "velotrak: parts add: the text cannot hold a line end (a line of the garage is one entry)"},
   };
   for (const auto& c : usage) {
     const auto options = options_of(c.args);
@@ -195,10 +208,36 @@ TEST(PartsAdd, RefusesWhatItCannotWrite) {
   };
   for (const auto& c : refused) {
     MemoryCommandHost host;
+    host.memory.files["BIKE.91"] = "";
     EXPECT_EQ(run(host, c.args), 2);
     EXPECT_EQ(host.errors, c.errors);
     EXPECT_EQ(host.memory.files.count("Garage.txt"), 0u);
   }
+}
+
+// A bike that check would call unknown is refused before a line is written,
+// in check's words (a bike that the garage names already, "spare", is no
+// better known for it); a bike known by a data file beside the garage or by
+// its rides' bike: tag is taken.
+TEST(PartsAdd, RefusesABikeThatNamesNothing) {
+  MemoryCommandHost host;
+  bikes(host);
+  host.memory.files["bikes/TANDEM"] = "\"1-5-2026\",30,100,20.5,20,1,\"ride\"\r\n";
+  const std::string before = host.memory.files["Garage.txt"];
+  for (const std::string_view bike : {"NoSuchBike", "bikes", "TANDEM", "indoor", "spare"}) {
+    host.errors.clear();
+    EXPECT_EQ(run(host, {"add", bike, "chain"}), 2) << bike;
+    EXPECT_EQ(host.errors, "velotrak: parts add: the bike '" + std::string(bike) +
+                               "' names no data file and no bike: tag\n");
+  }
+  EXPECT_EQ(host.memory.files["Garage.txt"], before);
+  EXPECT_EQ(host.output, "");
+  host.errors.clear();
+  for (const std::string_view bike : {"bike.91", "GRAVEL", "rideinfo.DAT"}) {
+    EXPECT_EQ(run(host, {"add", bike, "chain"}), 0) << bike << ": " << host.errors;
+  }
+  EXPECT_EQ(host.memory.files["Garage.txt"].substr(before.size()),
+            "2027-01-04 bike.91 chain\n2027-01-04 GRAVEL chain\n2027-01-04 rideinfo.DAT chain\n");
 }
 
 }  // namespace
