@@ -35,6 +35,35 @@ double half_unit(std::string_view text, const NumberShape& shape) {
 
 std::string number_form(double value) { return file_form(static_cast<Single>(value)); }
 
+// The fields of a ride line (a bit for each by its index; the seventh takes
+// whatever follows it) that hold a 0x00 byte between the line's first and
+// last bytes that are not 0x00: the reader passes over it, so the field
+// reads otherwise than its bytes show ("20<NUL>5" is 205). The 0x00 bytes
+// that pad a line before or after it are no part of a field.
+unsigned fields_with_nul(std::string_view bytes) {
+  if (bytes.find('\0') == std::string_view::npos) return 0;
+  const std::size_t first = bytes.find_first_not_of('\0');
+  if (first == std::string_view::npos) return 0;
+  bytes = bytes.substr(first, bytes.find_last_not_of('\0') + 1 - first);
+  unsigned found = 0;
+  std::size_t field = 0;
+  bool started = false, quoted = false;
+  for (const char c : bytes) {
+    if (c == '\0') {
+      found |= 1u << field;
+    } else if (quoted) {
+      quoted = c != '"';
+    } else if (c == ',') {
+      if (field + 1 < kRideFields.size()) ++field;
+      started = false;
+    } else if (!started && c != ' ') {
+      started = true;
+      quoted = c == '"';
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 std::string count_text(std::uint64_t count, std::string_view noun) {
@@ -108,6 +137,7 @@ void LogCheck::add(const FileLine& line, std::string& out) {
     for (std::size_t i = 0; i < kNumberFields; ++i) shapes_[i] = number_shape(texts_[i]);
   }
   check_numbers(line, out);
+  check_nul_bytes(line, out);
   check_form(line, out);
   check_tags(line, out);
   check_figures(line, out);
@@ -152,6 +182,38 @@ void LogCheck::check_numbers(const FileLine& line, std::string& out) {
       *into += finding + (taken ? " is stored as " : " reads as ") + file_form(value);
       end_warning(*into, Warning::number_text);
     }
+  }
+}
+
+// A 0x00 byte inside a field: a warning, or an error for edit, whose
+// copy shows the field as it reads.
+void LogCheck::check_nul_bytes(const FileLine& line, std::string& out) {
+  const unsigned fields = fields_with_nul(line.bytes);
+  if (fields == 0) return;
+  for (std::size_t i = 0; i < kRideFields.size(); ++i) {
+    if ((fields & (1u << i)) != 0) nul_finding(line, i, out);
+  }
+}
+
+void LogCheck::nul_finding(const FileLine& line, std::size_t field, std::string& out) {
+  std::string* into = &out;
+  if (settings_.numbers_are_errors) {
+    error(out, line.number);
+  } else {
+    into = warning(out, line.number, Warning::nul);
+    if (into == nullptr) return;
+  }
+  const RecordField& read = kRideFields[field];
+  *into += "a NUL byte in the " + std::string(read.rider_name) + ": it reads as ";
+  if (read.is_text()) {
+    quoted_text(*into, line.ride.*read.text);
+  } else {
+    *into += file_form(line.ride.*read.number);
+  }
+  if (settings_.numbers_are_errors) {
+    *into += '\n';
+  } else {
+    end_warning(*into, Warning::nul);
   }
 }
 
