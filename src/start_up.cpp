@@ -13,6 +13,7 @@
 #include "console/line_input.h"
 #include "console/renderer.h"
 #include "console/text_screen.h"
+#include "console/wait_sign.h"
 #include "data/file_names.h"
 #include "data/ride_file.h"
 #include "devices/printer.h"
@@ -181,7 +182,17 @@ int start_up() {
   program.display.start();
   // Ctrl+C typed while a ride waits for another program's lock acts then.
   set_lock_wait_hook([&program] { program.keyboard.take_in_during_wait(); });
+  // A wait of more than a second is shown on the bottom row while it lasts.
+  WaitSign wait_sign(program.screen, program.display);
+  set_lock_wait_sign([&wait_sign](std::string_view text) {
+    if (text.empty()) {
+      wait_sign.remove();
+    } else {
+      wait_sign.show(text);
+    }
+  });
   run(program, outcome, stdin_is_terminal);
+  set_lock_wait_sign({});
   set_lock_wait_hook({});
   end_sequence(program, outcome, stdin_is_terminal && stdout_is_terminal);
   return outcome.exit_status;

@@ -206,6 +206,8 @@ void TextScreen::write_cell(int row, int column, std::uint8_t byte) {
   row_cells(row)[place_of(column)] = Cell{byte, attribute_};
 }
 
+void TextScreen::put_cell(int row, int column, Cell cell) { row_cells(row)[place_of(column)] = cell; }
+
 const Cell& TextScreen::cell(int row, int column) const { return row_cells(row)[place_of(column)]; }
 
 std::string TextScreen::row_text(int row) const {

@@ -71,6 +71,9 @@ class TextScreen {
   // Writes one cell directly, with the current attribute; the cursor does
   // not move.
   void write_cell(int row, int column, std::uint8_t byte);
+  // Writes one cell as it is given, its attribute included; the cursor does
+  // not move. Used to put back cells that a passing sign covered.
+  void put_cell(int row, int column, Cell cell);
 
   // --- state ---
   const Cell& cell(int row, int column) const;

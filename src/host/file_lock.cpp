@@ -31,6 +31,11 @@ std::function<void()>& wait_hook() {
   return hook;
 }
 
+std::function<void(std::string_view)>& wait_sign() {
+  static std::function<void(std::string_view)> sign;
+  return sign;
+}
+
 std::int64_t now_ms() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -43,6 +48,10 @@ void set_lock_wait_notice(bool on) { g_notice = on; }
 
 void set_lock_wait_hook(std::function<void()> hook) { wait_hook() = std::move(hook); }
 
+void set_lock_wait_sign(std::function<void(std::string_view text)> sign) {
+  wait_sign() = std::move(sign);
+}
+
 void lock_data_file(int fd, const std::string& name) {
   std::int64_t started = -1;
   bool told = false;
@@ -53,14 +62,20 @@ void lock_data_file(int fd, const std::string& name) {
     }
     end_if_requested();
     if (started < 0) started = now_ms();
-    if (g_notice && !told && now_ms() - started > kNoticeAfterMs) {
-      write_standard_error("velotrak: waiting for " + name + ": another program holds it\n");
+    if (!told && (g_notice || wait_sign()) && now_ms() - started > kNoticeAfterMs) {
+      const std::string text = "waiting for " + name + ": another program holds it";
+      if (wait_sign()) {
+        wait_sign()(text);
+      } else {
+        write_standard_error("velotrak: " + text + "\n");
+      }
       told = true;
     }
     if (err == EWOULDBLOCK) signals::wait_for_signal(kLockRetryMs);
     if (wait_hook()) wait_hook()();
     end_if_requested();
   }
+  if (told && wait_sign()) wait_sign()("");
 }
 
 }  // namespace velotrak

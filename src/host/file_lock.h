@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace velotrak {
 
@@ -18,6 +19,11 @@ void lock_data_file(int fd, const std::string& name);
 // Whether waits for a lock are said on standard error; off for the screens,
 // which own the terminal.
 void set_lock_wait_notice(bool on);
+
+// Where the screens show a wait of more than a second instead: `sign` is
+// called with "waiting for NAME: another program holds it", and with ""
+// once the lock is had. None by default.
+void set_lock_wait_sign(std::function<void(std::string_view text)> sign);
 
 // What a wait for a lock does between its tries besides acting on the
 // requests: the screens take in the keys typed meanwhile, so that the

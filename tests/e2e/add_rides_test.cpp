@@ -3,10 +3,18 @@
 // killed program and hostile pasted input. The data file is compared byte
 // for byte.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "harness/velotrak_screens.h"
 #include "ride_fixtures.h"
@@ -323,6 +331,84 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BreakInComment>& case_info) {
       return std::string(case_info.param.name);
     });
+
+// Every cell of the screen and the cursor, to compare a screen with one
+// taken before.
+struct ScreenCells {
+  std::vector<Cell> cells;
+  int cursor_row = 0, cursor_col = 0;
+};
+
+ScreenCells screen_cells(const TerminalSession& s) {
+  ScreenCells taken{{}, s.cursor_row(), s.cursor_col()};
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) taken.cells.push_back(s.cell(row, col));
+  }
+  return taken;
+}
+
+// The cells of `now` that differ from `before`, as "row,col " ("" for
+// none), leaving out the rows in `skip`.
+std::string changed_cells(const ScreenCells& before, const ScreenCells& now,
+                          const std::vector<int>& skip) {
+  std::string changed;
+  for (int row = 1; row <= 25; ++row) {
+    if (std::find(skip.begin(), skip.end(), row) != skip.end()) continue;
+    for (int col = 1; col <= 80; ++col) {
+      const auto at = static_cast<std::size_t>((row - 1) * 80 + col - 1);
+      const Cell& a = before.cells[at];
+      const Cell& b = now.cells[at];
+      if (a.glyph != b.glyph || a.fg != b.fg || a.bg != b.bg || a.blink != b.blink) {
+        changed += std::to_string(row) + "," + std::to_string(col) + " ";
+      }
+    }
+  }
+  return changed;
+}
+
+// Another program holds the data file's lock: once the wait has lasted a
+// second, the bottom row says so, and the row is as it was once the lock is
+// had; no other cell changes. A shorter wait shows nothing.
+TEST_F(AddRides, AWaitForTheLockIsShownOnTheBottomRowWhileItLasts) {
+  start_form(kExistingRide);
+  const ScreenCells form = screen_cells(s);
+  const auto hold_lock = [&] {
+    const int fd = open((s.dir().path() / kFile).c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(flock(fd, LOCK_EX), 0);
+    return fd;
+  };
+  s.send(kSunny.up_to_comment() + kSunny.comment);
+  ASSERT_TRUE(wait_row(15, "Comments:? Sunny" + bar(63)));
+  ASSERT_TRUE(s.wait_for_cursor(15, 17));
+  ASSERT_TRUE(s.settle());
+  const ScreenCells typed = screen_cells(s);
+  const int held = hold_lock();
+  s.send("\r");
+  ASSERT_TRUE(wait_row(25, "waiting for RideInfo.dat: another program holds it")) << s.dump();
+  for (int col = 1; col <= 80; ++col) EXPECT_EQ(s.cell(25, col).fg, 7) << "column " << col;
+  EXPECT_EQ(changed_cells(typed, screen_cells(s), {25}), "") << s.dump();
+  EXPECT_EQ(file(), kExistingRide);
+
+  close(held);
+  ASSERT_TRUE(wait_for_file(std::string(kExistingRide) + kSunnyRide));
+  ASSERT_TRUE(wait_for_empty_form());
+  ASSERT_TRUE(s.settle());
+  EXPECT_EQ(changed_cells(form, screen_cells(s), {}), "") << s.dump();
+
+  // A wait shorter than a second shows nothing.
+  const int again = hold_lock();
+  const std::size_t shown = s.raw_output().size();
+  s.send(kSunny.all());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  close(again);
+  ASSERT_TRUE(wait_for_file(std::string(kExistingRide) + kSunnyRide + kSunnyRide));
+  ASSERT_TRUE(wait_for_empty_form());
+  ASSERT_TRUE(s.settle());
+  EXPECT_EQ(s.raw_output().find("waiting", shown), std::string::npos);
+  EXPECT_EQ(changed_cells(form, screen_cells(s), {}), "") << s.dump();
+  leave();
+}
 
 TEST_F(AddRides, KilledWhileACommentIsTypedKeepsEveryCompletedRide) {
   start_form(kExistingRide);

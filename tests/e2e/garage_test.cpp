@@ -73,5 +73,40 @@ TEST(GarageAppends, TwoAddsAtOnceWithAReaderLandEveryLineOnceWhole) {
   EXPECT_EQ(next_b, kLinesEach + 1);
 }
 
+// The data files that the garage names are read once, whatever way the
+// garage itself is named.
+TEST(GarageFiles, AGarageNamedByAnotherPathReadsEachFileOnce) {
+  ScratchDir dir;
+  dir.write_file("RideInfo.dat", "\"2026-01-05\",30,100,20,20,1,\"ride\"\r\n");
+  dir.write_file("BIKE.91", "\"2026-01-06\",30,100,40,20,2,\"ride\"\r\n");
+  dir.write_file("Garage.txt", "2026-01-01 rideinfo.dat chain\n2026-01-01 BIKE.91 chain\n");
+  const auto parts = [&](const std::string& garage) {
+    return run_headless(dir, "", Environment(),
+                        {velotrak_binary(), "parts", "--garage", garage, "--format", "json"});
+  };
+  // The files read, and the rides of the bike rideinfo.dat.
+  const auto read = [](const HeadlessResult& result) {
+    const std::size_t files = result.out.find("\"files\": ");
+    const std::string_view bike_rides = "{\"bike\": \"rideinfo.dat\", \"rides\": ";
+    const std::size_t bike = result.out.find(bike_rides);
+    if (files == std::string::npos || bike == std::string::npos) return std::string();
+    return result.out.substr(files, result.out.find('\n', files) - files) + " " +
+           result.out.substr(bike + bike_rides.size(), 1);
+  };
+  const struct {
+    const char* garage;
+    const char* read;
+  } cases[] = {
+      {"Garage.txt", "\"files\": [\"RideInfo.dat\", \"BIKE.91\"], 1"},
+      {"./Garage.txt", "\"files\": [\"RideInfo.dat\", \"./BIKE.91\"], 1"},
+      {".//GARAGE.TXT", "\"files\": [\"RideInfo.dat\", \".//BIKE.91\"], 1"},
+  };
+  for (const auto& c : cases) {
+    const HeadlessResult result = parts(c.garage);
+    EXPECT_EQ(result.status, ExitStatus::exit_code(0)) << c.garage << ": " << result.err;
+    EXPECT_EQ(read(result), c.read) << result.out;
+  }
+}
+
 }  // namespace
 }  // namespace velotrak::e2e

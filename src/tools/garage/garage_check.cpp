@@ -137,7 +137,7 @@ std::optional<GarageFindings> check_garage(CommandHost& host, const std::string&
   const GarageReading reading = read_garage(text.bytes, rider.date_order);
   std::vector<std::string> files = garage_files(host.files(), garage, reading.entries);
   if (std::none_of(files.begin(), files.end(),
-                   [&](const std::string& file) { return equal_ignoring_case(file, data_file); })) {
+                   [&](const std::string& file) { return same_file_name(file, data_file); })) {
     files.push_back(data_file);
   }
   return check_garage_text(text.bytes, garage, rider, host, files, true);

@@ -253,8 +253,8 @@ std::vector<std::string> garage_files(FileHost& files, const std::string& garage
   for (const GarageEntry& entry : entries) {
     if (!is_valid_file_name(entry.bike)) continue;
     const std::string path = folder + entry.bike;
-    bool known = equal_ignoring_case(path, kDefaultFileName);
-    for (const std::string& file : found) known = known || equal_ignoring_case(file, path);
+    bool known = same_file_name(path, kDefaultFileName);
+    for (const std::string& file : found) known = known || same_file_name(file, path);
     if (!known && data_file_exists(files, path)) found.push_back(path);
   }
   const std::string main_file(kDefaultFileName);

@@ -33,6 +33,7 @@ enum class Warning {
   speed,        // a speed no bicycle rides
   end_mark,     // an end-of-data mark with lines after it
   tag,          // a tag of the comment whose value the reports cannot read (climb:abc)
+  nul,          // a 0x00 byte inside a field, which the reader passes over (20<NUL>5 is 205)
 };
 
 struct WarningKind {
@@ -40,7 +41,7 @@ struct WarningKind {
   std::string_view name;
 };
 
-inline constexpr std::array<WarningKind, 12> kWarningKinds{{
+inline constexpr std::array<WarningKind, 13> kWarningKinds{{
     {Warning::date, "date"},
     {Warning::comment, "comment"},
     {Warning::line_end, "line-end"},
@@ -53,6 +54,7 @@ inline constexpr std::array<WarningKind, 12> kWarningKinds{{
     {Warning::speed, "speed"},
     {Warning::end_mark, "end-mark"},
     {Warning::tag, "tag"},
+    {Warning::nul, "nul"},
 }};
 
 // The kind of that short name, or nothing.
@@ -69,7 +71,8 @@ class LogCheck {
   struct Settings {
     bool utf8 = true;            // texts in UTF-8, else ASCII
     Shown shown = Shown::all;    // errors_only: warnings neither written nor counted
-    // What edit holds a line to: a number A would not take is an error.
+    // What edit holds a line to: a number A would not take, or a field
+    // that reads otherwise than its bytes show (a 0x00 in it), is an error.
     bool numbers_are_errors = false;
     double speed_limit = 150;    // km/h; 95 for mph
     std::string_view speed_unit = "km/h";
@@ -106,14 +109,21 @@ class LogCheck {
   void check_form(const FileLine& line, std::string& out);
   void check_tags(const FileLine& line, std::string& out);
   void check_numbers(const FileLine& line, std::string& out);
+  void check_nul_bytes(const FileLine& line, std::string& out);
+  void nul_finding(const FileLine& line, std::size_t field, std::string& out);
   void check_figures(const FileLine& line, std::string& out);
   void check_order(const FileLine& line, std::string& out);
 
   std::string file_;
   Settings settings_;
-  std::array<std::string, kNumberFields> texts_;
+  // The shape of the current line's number field `i`, worked out once.
+  const NumberShape& shape(std::size_t i);
+
+  std::array<std::string, kNumberFields> kept_texts_;
+  std::array<std::string_view, kNumberFields> texts_;
   std::array<NumberShape, kNumberFields> shapes_;
-  bool texts_read_ = false;  // texts_ hold the current line's number fields
+  unsigned shapes_known_ = 0;  // a bit for each of shapes_ worked out for the line
+  bool texts_read_ = false;    // texts_ hold the current line's number fields
   std::uint64_t rides_ = 0;
   std::uint64_t errors_ = 0;
   std::uint64_t warnings_ = 0;

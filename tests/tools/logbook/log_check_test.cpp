@@ -247,6 +247,39 @@ TEST(LogCheck, AnEndMarkWithRidesAfterIt) {
   EXPECT_EQ(check_bytes(ride + "\x1a\r\n\0\0 \t\x1a\x1a"s), "");
 }
 
+// A 0x00 byte inside a field is passed over by the reader, so the field
+// reads otherwise than its bytes show; the 0x00 bytes that pad a line
+// before or after it are no part of a field.
+TEST(LogCheck, ANulByteInsideAField) {
+  const struct {
+    std::string line;
+    std::string finding;  // "" for none
+  } cases[] = {
+      {"\"6-12-91\",25.5,1234.5,2\0000.25,13.5,1.5,\"x\"\r\n"s, "in the distance: it reads as 20.25"},
+      {"\"6-12-91\",25.5,1234.5,20.25,13.5,1.5,\"x,\0y\"\r\n"s, "in the comment: it reads as \"x,y\""},
+      {"\"6-1\0002-91\",25.5,1234.5,20.25,13.5,1.5,\"x\"\r\n"s, "in the date: it reads as \"6-12-91\""},
+      {"\"6-12-91\",25.5,\0001234.5,20.25,13.5,1.5,\"x\"\r\n"s, "in the odometer: it reads as 1234.5"},
+      {"\0\0\"6-12-91\",25.5,1234.5,20.25,13.5,1.5,\"x\"\0\0\r\n"s, ""},
+      {"\"6-12-91\",25.5,1234.5,20.25,13.5,1.5,\"x\"\r\n\0\0\0"s, ""},
+  };
+  LogCheck::Settings edit;
+  edit.shown = LogCheck::Shown::errors_only;
+  edit.numbers_are_errors = true;
+  LogCheck::Settings left_out;
+  left_out.left_out[static_cast<std::size_t>(Warning::nul)] = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    if (c.finding.empty()) {
+      EXPECT_EQ(check_bytes(c.line), "");
+      continue;
+    }
+    EXPECT_EQ(check_bytes(c.line), "R.DAT:1: warning: a NUL byte " + c.finding + " [nul]\n");
+    EXPECT_EQ(check_bytes(c.line, edit), "R.DAT:1: error: a NUL byte " + c.finding + "\n");
+    EXPECT_EQ(check_bytes(c.line, left_out), "");
+  }
+  EXPECT_EQ(warning_named("nul"), Warning::nul);
+}
+
 // A climb: tag that the reports cannot read is named; other tags, any
 // value of bike:, and readable heights are not.
 TEST(LogCheck, ATagWhoseValueTheReportsCannotRead) {
