@@ -70,8 +70,8 @@ inline std::string line_diff(std::string_view expected, std::string_view actual)
   std::vector<std::vector<std::size_t>> common(n + 1, std::vector<std::size_t>(m + 1, 0));
   for (std::size_t i = n; i-- > 0;) {
     for (std::size_t j = m; j-- > 0;) {
-      common[i][j] = a[i] == b[j] ? common[i + 1][j + 1] + 1
-                                  : std::max(common[i + 1][j], common[i][j + 1]);
+      common[i][j] =
+          a[i] == b[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
     }
   }
   // Each step: its mark, its line and the expected line's number.
@@ -122,10 +122,9 @@ inline ::testing::AssertionResult matches_expected_file(std::string_view actual,
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    return ::testing::AssertionFailure()
-           << "there is no expected file " << path.string()
-           << " (VELOTRAK_RENEW=1 makes it from what came):\n"
-           << actual;
+    return ::testing::AssertionFailure() << "there is no expected file " << path.string()
+                                         << " (VELOTRAK_RENEW=1 makes it from what came):\n"
+                                         << actual;
   }
   std::ostringstream expected;
   expected << in.rdbuf();

@@ -149,11 +149,10 @@ TEST(Import, BrokenFilesAreNamedAndTheOthersStillAdded) {
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
   EXPECT_EQ(result.out, "route.gpx: skipped (a route, not a ride)\n0 added, 1 skipped, 3 failed\n");
   EXPECT_EQ(dir.read_file("RideInfo.dat"), old);
-  EXPECT_TRUE(std::regex_match(
-      result.err,
-      std::regex("velotrak: cut\\.gpx: line \\d+: [a-z ]+\n"
-                 "velotrak: notes\\.txt: line 1: unknown format\n"
-                 "velotrak: missing\\.gpx: No such file or directory\n")))
+  EXPECT_TRUE(std::regex_match(result.err,
+                               std::regex("velotrak: cut\\.gpx: line \\d+: [a-z ]+\n"
+                                          "velotrak: notes\\.txt: line 1: unknown format\n"
+                                          "velotrak: missing\\.gpx: No such file or directory\n")))
       << result.err;
   result = velotrak(dir, {"import", "cut.gpx", "good.gpx"}, utc());
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
@@ -163,16 +162,47 @@ TEST(Import, BrokenFilesAreNamedAndTheOthersStillAdded) {
   EXPECT_EQ(dir.read_file("RideInfo.dat"), old + "\"06-12-2026\",36,1006,6,36,.17,\"Good\"\r\n");
 }
 
-TEST(Import, NumbersTheDataFileCannotHoldRefuseTheRecording) {
+// Lap figures no ride has give way to the points' own; without points
+// they refuse the recording.
+TEST(Import, LapFiguresNoRideHasAreNotTaken) {
   ScratchDir dir;
   TcxOptions options;
-  options.lap_totals = {{1e307, 1e308}};  // at a speed a bicycle reaches
+  options.lap_totals = {{36000000, 30000}};
+  dir.write_file("long.tcx", tcx_document(Route().ride(600, 5.0), options));
+  options.lap_totals = {{1e307, 1e308}};
   dir.write_file("huge.tcx", tcx_document(Route().ride(600, 5.0), options));
-  const HeadlessResult result = velotrak(dir, {"import", "huge.tcx"}, utc());
+  const HeadlessResult result = velotrak(dir, {"import", "long.tcx", "huge.tcx"}, utc());
   ASSERT_TRUE(result.status);
-  EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
-  EXPECT_EQ(result.err, "velotrak: huge.tcx: distance out of range\n");
-  EXPECT_FALSE(dir.exists("RideInfo.dat"));
+  EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
+  EXPECT_TRUE(result.out.starts_with("long.tcx: added 06-12-2026  3.00 km  0.17 h")) << result.out;
+  EXPECT_NE(result.out.find("huge.tcx: skipped (the same ride as long.tcx) 06-12-2026  3.00 km"),
+            std::string::npos)
+      << result.out;
+}
+
+// A data file with rides after a stray end-of-data mark takes no ride: one
+// line names the file and the mark's line, and the file stays as it was.
+TEST(Import, RidesAfterAnEndMarkRefuseTheImport) {
+  ScratchDir dir;
+  const std::string old =
+      "\"6-11-26\",30,1000,20,15,1.5,\"Old\"\r\n\x1a"
+      "\"6-12-26\",30,1030,20,15,1.5,\"A\"\r\n"
+      "\"6-13-26\",30,1060,20,15,1.5,\"B\"\r\n";
+  dir.write_file("RideInfo.dat", old);
+  dir.write_file("one.gpx", hour_at_36("One"));
+  dir.write_file("two.gpx", hour_at_36("Two", velotrak::testing::ride_start + kDay));
+  for (const char* dry : {"--dry-run", ""}) {
+    std::vector<std::string> args = {"import", "one.gpx", "two.gpx"};
+    if (*dry != 0) args.insert(args.begin() + 1, dry);
+    const HeadlessResult result = velotrak(dir, args, utc());
+    ASSERT_TRUE(result.status);
+    EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "velotrak: RideInfo.dat: line 2: an end-of-data mark with 2 rides after it: nothing "
+              "added (velotrak edit joins them)\n");
+    EXPECT_EQ(dir.read_file("RideInfo.dat"), old);
+  }
 }
 
 // A device's folder: recordings in it and below, any letter case, gzipped
@@ -279,10 +309,10 @@ TEST(Import, TwoImportsAtOnceAddEveryRideOnce) {
   const int per_folder = 120;
   for (int i = 0; i < 3 * per_folder; ++i) {
     const std::string folder = i < per_folder ? "first" : i < 2 * per_folder ? "both" : "second";
-    write_into(dir, folder + "/ride" + std::to_string(i) + ".gpx",
-               gpx_of(Route(velotrak::testing::ride_start - 400 * kDay + i * kDay)
-                          .ride(60 + i % 7, 5.0),
-                      "Ride " + std::to_string(i)));
+    write_into(
+        dir, folder + "/ride" + std::to_string(i) + ".gpx",
+        gpx_of(Route(velotrak::testing::ride_start - 400 * kDay + i * kDay).ride(60 + i % 7, 5.0),
+               "Ride " + std::to_string(i)));
   }
   const std::string run = "'" + velotrak_binary() + "' import";
   dir.write_file("both.sh", "cd '" + dir.path().string() + "' || exit 1\n" + "TZ=UTC " + run +
@@ -472,7 +502,9 @@ const Outcome kRecordings[] = {
     // The second set, under the licences its README names.
     {"cp_cptr003.fit", true, skipped, "skipped (a route, not a ride)"},
     {"mk_valid_only_contain_fileid.fit", true, skipped, "skipped (empty)"},
-    {"tg_bad.tcx", true, added, "added 12-27-2020  13.68 km  1.27 h"},
+    // Its one lap twice, each of 38 minutes, in a recording of 16: the
+    // laps' time is no timer's, and two points 1 s apart no ride.
+    {"tg_bad.tcx", true, refused, "line 78: unreadable lap figure (TotalTimeSeconds 2283.0)"},
     {"gc_2013-04-11-17-32-50.fit", false, added,
      "added 04-11-2013  43.66 km  1.89 h  gc_2013-04-11-17-32-50.fit climb:146m\n"},
     // No positions, but a road ride (sub_sport road): not indoors.
@@ -524,7 +556,6 @@ const DeviceFigures kDeviceFigures[] = {
     {"elemnt-bolt-no-application-id-inside-developer-data-id.fit", 963.65, 132.0, 10.596 * 3.6},
     {"garmin-fenix-5-bike.fit", 459.52, 60.363, 8.65 * 3.6},
     {"sample-activity-indoor-trainer.fit", 0.0, 2261.85, 0.0},
-    {"tg_bad.tcx", 13680, 1.27 * 3600, 0.0},
     {"gc_2013-04-11-17-32-50.fit", 43660, 1.89 * 3600, 43.2},
     {"mk_activity_lowbattery.fit", 28160, 1.10 * 3600, 50.4},
     {"al2_920xt-triathlon.fit", 20110, 0.68 * 3600, 0.0},
@@ -552,8 +583,8 @@ void expect_outcomes(const fs::path& recordings, bool in_tree_only) {
     const std::string line = (row.kind == refused ? "velotrak: " : "") + path + ": " + row.says;
     const std::string& stream = row.kind == refused ? result.err : result.out;
     const std::size_t at = stream.find(line);
-    EXPECT_TRUE(at != std::string::npos && (at == 0 || stream[at - 1] == '\n'))
-        << line << "\n" << stream;
+    EXPECT_TRUE(at != std::string::npos && (at == 0 || stream[at - 1] == '\n')) << line << "\n"
+                                                                                << stream;
     if (row.warning) {
       const std::string warning = "velotrak: " + path + ": " + row.warning + "\n";
       EXPECT_NE(result.err.find(warning), std::string::npos) << warning << result.err;
@@ -564,8 +595,8 @@ void expect_outcomes(const fs::path& recordings, bool in_tree_only) {
   for (const auto& entry : fs::recursive_directory_iterator(recordings)) {
     const std::string file = fs::relative(entry.path(), recordings).string();
     const std::string extension = entry.path().extension().string();
-    if (entry.is_regular_file() && (extension == ".fit" || extension == ".gpx" ||
-                                    extension == ".tcx")) {
+    if (entry.is_regular_file() &&
+        (extension == ".fit" || extension == ".gpx" || extension == ".tcx")) {
       EXPECT_EQ(named.count(file), 1u) << file << " has no outcome in the table";
     }
   }
@@ -583,7 +614,6 @@ void expect_outcomes(const fs::path& recordings, bool in_tree_only) {
     // The ride's comment: its name, then its tags.
     std::string comment = device.file;
     comment = comment.substr(comment.find('/') + 1);
-    if (device.file == std::string("tg_bad.tcx")) comment = "2020-12-27T15:43:49.000+01:00";
     if (device.file == std::string("made/glitch_run.tcx")) comment = "2013-04-11T12:00:00Z";
     auto it = lines.lower_bound(comment);
     ASSERT_TRUE(it != lines.end() && it->first.starts_with(comment)) << comment;

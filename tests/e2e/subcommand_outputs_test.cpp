@@ -57,23 +57,22 @@ TEST_P(SubcommandOutputs, AreTheExpectedFiles) {
   env.set("LANG", "C.UTF-8");
   const HeadlessResult result = run_headless(dir, "", env, argv);
   EXPECT_TRUE(testing::matches_expected_file(
-      run_text(GetParam().args, result),
-      std::string("e2e/expected/") + GetParam().name + ".out"));
+      run_text(GetParam().args, result), std::string("e2e/expected/") + GetParam().name + ".out"));
   EXPECT_EQ(dir.read_file("RideInfo.dat"), kLog) << "the log was written";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Log, SubcommandOutputs,
-    ::testing::Values(OutputCase{"check", {"check"}},
-                      OutputCase{"check_without_some_warnings",
-                                 {"check", "--no-warn=same-ride,odometer,line-end"}},
-                      OutputCase{"stats", {"stats"}},
-                      OutputCase{"stats_csv_by_week", {"stats", "--by", "week", "--format", "csv"}},
-                      OutputCase{"stats_json_by_year", {"stats", "--by", "year", "--format", "json"}},
-                      OutputCase{"stats_of_a_range",
-                                 {"stats", "--from", "1991-06-01", "--to", "8-31-91"}},
-                      OutputCase{"export_csv", {"export"}},
-                      OutputCase{"export_json", {"export", "--format", "json"}}),
+    ::testing::Values(
+        OutputCase{"check", {"check"}},
+        OutputCase{"check_without_some_warnings",
+                   {"check", "--no-warn=same-ride,odometer,line-end"}},
+        OutputCase{"stats", {"stats"}},
+        OutputCase{"stats_csv_by_week", {"stats", "--by", "week", "--format", "csv"}},
+        OutputCase{"stats_json_by_year", {"stats", "--by", "year", "--format", "json"}},
+        OutputCase{"stats_of_a_range", {"stats", "--from", "1991-06-01", "--to", "8-31-91"}},
+        OutputCase{"export_csv", {"export"}},
+        OutputCase{"export_json", {"export", "--format", "json"}}),
     [](const ::testing::TestParamInfo<OutputCase>& case_info) {
       return std::string(case_info.param.name);
     });

@@ -205,7 +205,7 @@ FitRides::Taken FitRides::taken_with(bool all_sports) const {
     all_ascents = all_ascents && session.ascent;
     sums.device.climb_m = sums.device.climb_m.value_or(0.0) + session.ascent.value_or(0.0);
     const unsigned sub = session.sub_sport.value_or(0);
-    sums.indoor = sums.indoor || sub == 6;            // indoor_cycling
+    sums.indoor = sums.indoor || sub == 6;               // indoor_cycling
     sums.virtual_ride = sums.virtual_ride || sub == 58;  // virtual_activity
     sums.ebike = sums.ebike || session.sport.ebike || sub == 28 || sub == 47;
     // road, mountain, downhill, cyclocross, track, bmx, gravel, e-mountain,
@@ -231,8 +231,7 @@ FitRides::Taken FitRides::taken_with(bool all_sports) const {
 
 // The ride's tags from its sessions and records.
 void FitRides::mark_ride(RecordedRide& ride, const Taken& sums) const {
-  ride.indoor =
-      sums.indoor || (timed_records_ > 0 && positioned_records_ == 0 && !sums.outdoors);
+  ride.indoor = sums.indoor || (timed_records_ > 0 && positioned_records_ == 0 && !sums.outdoors);
   ride.virtual_ride = sums.virtual_ride;
   ride.ebike = sums.ebike;
 }
@@ -241,10 +240,10 @@ RecordingOutcome FitRides::outcome() const {
   RecordingOutcome outcome;
   outcome.format = RecordingFormat::fit;
   if (!seen_ride_file_) {
-    outcome.skipped.push_back(seen_course_ ? route_not_ride
-                                           : SkipReason{"not an activity (" +
-                                                            other_type_.value_or("no type") + ")",
-                                                        false});
+    outcome.skipped.push_back(
+        seen_course_
+            ? route_not_ride
+            : SkipReason{"not an activity (" + other_type_.value_or("no type") + ")", false});
     return outcome;
   }
   const Taken sums = taken_with(all_sports_);
@@ -275,7 +274,8 @@ RecordingOutcome FitRides::outcome() const {
   const Taken other = other_choice.taken_with(!all_sports_);
   if (other.sessions > 0 && other.device.distance_m && other.device.time_s &&
       (*other.device.distance_m != ride.distance_m || *other.device.time_s != ride.time_s)) {
-    ride.other_choice = RecordedRide::Figures{*other.device.distance_m, *other.device.time_s};
+    ride.other_choice =
+        RecordedRide::Figures{*other.device.distance_m, *other.device.time_s, std::nullopt};
   }
   outcome.rides.push_back(std::move(ride));
   return outcome;

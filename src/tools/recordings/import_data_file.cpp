@@ -4,6 +4,22 @@
 
 namespace velotrak {
 
+namespace {
+
+// Why nothing can be added to `name` with data after its end mark: "RideInfo.dat:
+// line 9: an end-of-data mark with 2 rides after it: nothing added
+// (velotrak edit joins them)".
+std::string mark_refusal(const std::string& name, const EndMark& mark) {
+  const bool rides = mark.rides == mark.lines;
+  std::string text = name + ": line " + std::to_string(mark.line) + ": an end-of-data mark with " +
+                     std::to_string(mark.lines);
+  text += rides ? " ride" : " line";
+  if (mark.lines != 1) text += 's';
+  return text + " after it: nothing added (velotrak edit joins them)";
+}
+
+}  // namespace
+
 ImportRideFile::ImportRideFile(FileHost& files, std::string name)
     : file_(files), name_(std::move(name)) {}
 
@@ -26,7 +42,12 @@ void ImportRideFile::open(bool for_appending) {
 bool ImportRideFile::next(RideRecord& ride, std::string& damage) {
   if (!lines_) return false;
   if (!lines_->next(line_)) {
+    // Data after an end mark: an append would write over it. Refused
+    // before any ride is taken (a dry run too), in one line.
+    const std::optional<EndMark> mark = lines_->end_mark();
     lines_.reset();
+    if (mark && mark->lines > 0)
+      fatal_error(ErrorCode::PathFileAccessError, mark_refusal(name_, *mark));
     return false;
   }
   damage.clear();

@@ -169,7 +169,8 @@ bool take_rides(RecordingOutcome& outcome, std::size_t index, const std::string&
     pending.resize(before);
     return false;
   }
-  if (pending.size() == before && outcome.skipped.empty()) outcome.skipped.push_back(empty_recording);
+  if (pending.size() == before && outcome.skipped.empty())
+    outcome.skipped.push_back(empty_recording);
   return true;
 }
 
@@ -296,6 +297,7 @@ class KnownRides {
         RecordedRide other = figures;
         other.distance_m = figures.other_choice->distance_m;
         other.time_s = figures.other_choice->time_s;
+        other.start_time = figures.other_choice->start_time.value_or(figures.start_time);
         if (auto ride = ride_record_of(other, unit, zone, {}, why, order)) {
           other_.emplace(keys_of(*ride, order).short_key, i);
         }
@@ -375,9 +377,9 @@ void store_rides(std::deque<PendingRide>& pending, const std::vector<std::string
     const std::string summary = ride_summary(next.ride, options.unit);
     if (stands_for[i] != i || known[i] != 0) {
       const std::string why =
-          stands_for[i] != i ? "the same ride as " + shown(paths[pending[stands_for[i]].recording])
-                             : "already in " + options.data_file_name + ", line " +
-                                   std::to_string(known[i]);
+          stands_for[i] != i
+              ? "the same ride as " + shown(paths[pending[stands_for[i]].recording])
+              : "already in " + options.data_file_name + ", line " + std::to_string(known[i]);
       report.push_back({false, path + skip_verb + " (" + why + ") " + summary + '\n'});
       ++counts.skipped;
       continue;
@@ -396,7 +398,8 @@ void store_rides(std::deque<PendingRide>& pending, const std::vector<std::string
     }
     odometer = next.ride.odometer;
     const std::string note = next.left_out.empty() ? "" : "  (" + next.left_out + ")";
-    report.push_back({false, path + add_verb + ride_summary(next.ride, options.unit) + note + '\n'});
+    report.push_back(
+        {false, path + add_verb + ride_summary(next.ride, options.unit) + note + '\n'});
     ++counts.added;
   }
   data.close();

@@ -21,9 +21,11 @@ struct RecordedRide {
   std::string left_out;
   // The distance and time the same recording gives with the other choice
   // of sports (--all-sports or not), where that differs: a ride stored so
-  // is this one.
+  // is this one; its start where that differs too (a multisport session
+  // over days whose first leg is no ride).
   struct Figures {
     double distance_m = 0.0, time_s = 0.0;
+    std::optional<double> start_time;
   };
   std::optional<Figures> other_choice;
   // The points, two or more, all carry one time: a clock that stood still.

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <new>
 
 namespace velotrak {
@@ -59,12 +60,18 @@ struct Step {
 };
 
 constexpr Step gpx_steps[] = {
-    {Role::root, "metadata", Role::metadata},      {Role::root, "name", Role::document_name},
-    {Role::metadata, "name", Role::document_name}, {Role::root, "trk", Role::trk},
-    {Role::trk, "name", Role::trk_name},           {Role::trk, "type", Role::trk_type},
-    {Role::trk, "trkseg", Role::trkseg},           {Role::trkseg, "trkpt", Role::trkpt},
-    {Role::trkpt, "time", Role::trkpt_time},        {Role::root, "rte", Role::route},
-    {Role::root, "wpt", Role::route},               {Role::trkpt, "ele", Role::trkpt_ele},
+    {Role::root, "metadata", Role::metadata},
+    {Role::root, "name", Role::document_name},
+    {Role::metadata, "name", Role::document_name},
+    {Role::root, "trk", Role::trk},
+    {Role::trk, "name", Role::trk_name},
+    {Role::trk, "type", Role::trk_type},
+    {Role::trk, "trkseg", Role::trkseg},
+    {Role::trkseg, "trkpt", Role::trkpt},
+    {Role::trkpt, "time", Role::trkpt_time},
+    {Role::root, "rte", Role::route},
+    {Role::root, "wpt", Role::route},
+    {Role::trkpt, "ele", Role::trkpt_ele},
 };
 
 constexpr Step tcx_steps[] = {
@@ -359,6 +366,8 @@ void TrackReader::start_role(Role role, const char** attributes) {
       break;
     case Role::multisport:
       multisport_first_ride_ = outcome_.rides.size();
+      in_multisport_ = true;
+      legs_.clear();
       break;
     case Role::trackpoint:
       ++track_points_;
@@ -418,6 +427,9 @@ void TrackReader::start_activity(const char** attributes) {
   laps_ = laps_with_time_ = laps_with_distance_ = 0;
   lap_time_sum_ = lap_distance_sum_ = 0.0;
   lap_max_speed_.reset();
+  longest_lap_time_ = 0.0;
+  longest_lap_time_text_.clear();
+  activity_last_time_.reset();
 }
 
 void TrackReader::start_lap(const char** attributes) {
@@ -462,6 +474,39 @@ void TrackReader::end_element() {
   end_role(role);
 }
 
+// A lap's TotalTimeSeconds, DistanceMeters or MaximumSpeed.
+void TrackReader::end_lap_figure(Role role) {
+  // An unreadable, negative or infinite lap figure counts as missing,
+  // and so does a time or distance no one ride reaches: the points give
+  // that figure instead.
+  double value = 0.0;
+  const double most = role == Role::lap_time       ? longest_ride_time
+                      : role == Role::lap_distance ? fastest_ride_speed * longest_ride_time
+                                                   : std::numeric_limits<double>::max();
+  if (!read_number(value_, value) || value < 0.0 || value > most) {
+    if (!bad_lap_figure_) {
+      bad_lap_figure_ = std::string(role == Role::lap_time       ? "TotalTimeSeconds"
+                                    : role == Role::lap_distance ? "DistanceMeters"
+                                                                 : "MaximumSpeed") +
+                        " " + std::string(value_).substr(0, 20);
+    }
+    return;
+  }
+  if (role == Role::lap_time && !lap_has_time_) {
+    lap_has_time_ = true;
+    lap_time_sum_ += value;
+    if (value >= longest_lap_time_) {
+      longest_lap_time_ = value;
+      longest_lap_time_text_ = std::string(value_).substr(0, 20);
+    }
+  } else if (role == Role::lap_distance && !lap_has_distance_) {
+    lap_has_distance_ = true;
+    lap_distance_sum_ += value;
+  } else if (role == Role::lap_max_speed) {
+    if (!lap_max_speed_ || value > *lap_max_speed_) lap_max_speed_ = value;
+  }
+}
+
 void TrackReader::end_value(Role role) {
   collecting_value_ = false;
   if (value_too_long_) value_.clear();
@@ -493,30 +538,9 @@ void TrackReader::end_value(Role role) {
       break;
     case Role::lap_time:
     case Role::lap_distance:
-    case Role::lap_max_speed: {
-      // An unreadable, negative or infinite lap figure counts as missing:
-      // the points give that figure instead.
-      double value = 0.0;
-      if (!read_number(value_, value) || value < 0.0) {
-        if (!bad_lap_figure_) {
-          bad_lap_figure_ = std::string(role == Role::lap_time       ? "TotalTimeSeconds"
-                                        : role == Role::lap_distance ? "DistanceMeters"
-                                                                     : "MaximumSpeed") +
-                            " " + std::string(value_).substr(0, 20);
-        }
-        break;
-      }
-      if (role == Role::lap_time && !lap_has_time_) {
-        lap_has_time_ = true;
-        lap_time_sum_ += value;
-      } else if (role == Role::lap_distance && !lap_has_distance_) {
-        lap_has_distance_ = true;
-        lap_distance_sum_ += value;
-      } else if (role == Role::lap_max_speed) {
-        if (!lap_max_speed_ || value > *lap_max_speed_) lap_max_speed_ = value;
-      }
+    case Role::lap_max_speed:
+      end_lap_figure(role);
       break;
-    }
     default:
       break;
   }
@@ -560,6 +584,7 @@ void TrackReader::end_role(Role role) {
       ++activity_timed_;
       if (point_.has_position) ++activity_positioned_;
       if (!activity_first_time_) activity_first_time_ = point_.time;
+      activity_last_time_ = std::max(activity_last_time_.value_or(point_.time), point_.time);
       // A point of neither position nor distance would break the stretch
       // between its neighbours; only its time counts.
       if (point_.has_position || point_.has_distance) ride_.metrics.add_point(point_);
@@ -606,7 +631,7 @@ void TrackReader::end_lap() {
 // points hold a ride, none whose average no bicycle reaches.
 DeviceFigures TrackReader::lap_figures(const TrackSummary& points) const {
   DeviceFigures device;
-  if (laps_ > 0 && laps_with_time_ == laps_) device.time_s = lap_time_sum_;
+  if (laps_ > 0 && laps_with_time_ == laps_ && !lap_times_unused_) device.time_s = lap_time_sum_;
   if (laps_ > 0 && laps_with_distance_ == laps_) device.distance_m = lap_distance_sum_;
   if (device.time_s == 0.0 && points.moving_s > 0.0) device.time_s.reset();
   if (device.distance_m == 0.0 && points.distance_m > 0.0) device.distance_m.reset();
@@ -620,44 +645,95 @@ DeviceFigures TrackReader::lap_figures(const TrackSummary& points) const {
   return device;
 }
 
-void TrackReader::end_activity() {
+// Lap times that add up to more than the span of the activity's own
+// timestamps (the first lap's start or point to the last point) are no
+// timer's: the points' time serves instead.
+void TrackReader::check_lap_times() {
+  lap_times_unused_ = false;
+  if (laps_ == 0 || laps_with_time_ != laps_ || activity_timed_ < 2) return;
+  const double first = std::min(*activity_first_time_, first_lap_start_.value_or(HUGE_VAL));
+  if (lap_time_sum_ <= *activity_last_time_ - first + timer_span_slack) return;
+  lap_times_unused_ = true;
+  if (!bad_lap_figure_) bad_lap_figure_ = "TotalTimeSeconds " + longest_lap_time_text_;
+}
+
+// The ride of the activity just ended, when it has a start and its figures
+// can be read. When they cannot, a ride `taken` fails; one left out is
+// only no ride.
+std::optional<RecordedRide> TrackReader::activity_ride(bool taken) {
   const std::optional<double> start =
       activity_first_time_ ? activity_first_time_ : first_lap_start_;
-  if (activity_sport_.named && !activity_sport_.cycling && !all_sports_) {
-    outcome_.skip({activity_sport_.name});
-  } else if (start) {
-    TrackSummary points = ride_.metrics.summary();
-    points.start_time = *start;
-    const DeviceFigures device = lap_figures(points);
-    if (bad_lap_figure_ && points.points < 2 && (!device.distance_m || !device.time_s)) {
-      fail(line(), "unreadable lap figure (" + *bad_lap_figure_ + ")");
-      return;
-    }
-    RecordedRide ride = recorded_ride(points, device);
-    ride.comment = !activity_notes_.empty() ? activity_notes_ : activity_id_;
-    ride.indoor = activity_timed_ > 0 && activity_positioned_ == 0;
-    outcome_.rides.push_back(std::move(ride));
+  if (!start) return std::nullopt;
+  check_lap_times();
+  TrackSummary points = ride_.metrics.summary();
+  points.start_time = *start;
+  const DeviceFigures device = lap_figures(points);
+  RecordedRide ride = recorded_ride(points, device);
+  // A lap figure not taken, and the points give no ride instead (under
+  // 0.005 km and 0.005 h): the lap's figure is the reason.
+  const bool no_ride = ride.distance_m < 5.0 && ride.time_s < 18.0;
+  if (bad_lap_figure_ && (!device.distance_m || !device.time_s) && (points.points < 2 || no_ride)) {
+    if (taken) fail(line(), "unreadable lap figure (" + *bad_lap_figure_ + ")");
+    return std::nullopt;
   }
+  ride.comment = !activity_notes_.empty() ? activity_notes_ : activity_id_;
+  ride.indoor = activity_timed_ > 0 && activity_positioned_ == 0;
+  return ride;
+}
+
+void TrackReader::end_activity() {
+  const bool cycling = !activity_sport_.named || activity_sport_.cycling;
+  if (!cycling && !all_sports_) outcome_.skip({activity_sport_.name});
+  const bool had_start = activity_first_time_ || first_lap_start_;
+  std::optional<RecordedRide> ride = activity_ride(cycling || all_sports_);
+  if (failed_) return;
+  if (in_multisport_ && had_start) {
+    std::optional<RecordedRide::Figures> figures;
+    if (ride) figures = RecordedRide::Figures{ride->distance_m, ride->time_s, ride->start_time};
+    legs_.push_back({figures, cycling});
+  }
+  if (ride && (cycling || all_sports_)) outcome_.rides.push_back(std::move(*ride));
   bad_lap_figure_.reset();
   activity_timed_ = activity_positioned_ = 0;
   ride_ = Ride();
 }
 
+// The distance and time the session gives with the other choice of sports
+// (its Biking legs, or all of them), where that differs from the ride's: a
+// ride stored so is the same.
+void TrackReader::set_other_choice(RecordedRide& ride) const {
+  RecordedRide::Figures other;
+  for (const Leg& leg : legs_) {
+    if (all_sports_ && !leg.cycling) continue;
+    if (!leg.figures) return;
+    other.distance_m += leg.figures->distance_m;
+    other.time_s += leg.figures->time_s;
+    other.start_time = std::min(other.start_time.value_or(HUGE_VAL), *leg.figures->start_time);
+  }
+  if (other.start_time && (other.distance_m != ride.distance_m || other.time_s != ride.time_s)) {
+    ride.other_choice = other;
+  }
+}
+
 // The Biking activities of a multisport session are one ride.
 void TrackReader::end_multisport() {
-  if (outcome_.rides.size() <= multisport_first_ride_ + 1) return;
-  RecordedRide& first = outcome_.rides[multisport_first_ride_];
-  for (std::size_t i = multisport_first_ride_ + 1; i < outcome_.rides.size(); ++i) {
-    const RecordedRide& leg = outcome_.rides[i];
-    first.start_time = std::min(first.start_time, leg.start_time);
-    first.distance_m += leg.distance_m;
-    first.time_s += leg.time_s;
-    first.max_speed = std::max(first.max_speed, leg.max_speed);
-    if (first.comment.empty()) first.comment = leg.comment;
-    if (leg.climb_m) first.climb_m = first.climb_m.value_or(0.0) + *leg.climb_m;
-    first.indoor = first.indoor && leg.indoor;
+  in_multisport_ = false;
+  if (outcome_.rides.size() > multisport_first_ride_ + 1) {
+    RecordedRide& first = outcome_.rides[multisport_first_ride_];
+    for (std::size_t i = multisport_first_ride_ + 1; i < outcome_.rides.size(); ++i) {
+      const RecordedRide& leg = outcome_.rides[i];
+      first.start_time = std::min(first.start_time, leg.start_time);
+      first.distance_m += leg.distance_m;
+      first.time_s += leg.time_s;
+      first.max_speed = std::max(first.max_speed, leg.max_speed);
+      if (first.comment.empty()) first.comment = leg.comment;
+      if (leg.climb_m) first.climb_m = first.climb_m.value_or(0.0) + *leg.climb_m;
+      first.indoor = first.indoor && leg.indoor;
+    }
+    outcome_.rides.resize(multisport_first_ride_ + 1);
   }
-  outcome_.rides.resize(multisport_first_ride_ + 1);
+  if (outcome_.rides.size() == multisport_first_ride_ + 1) set_other_choice(outcome_.rides.back());
+  legs_.clear();
 }
 
 void TrackReader::end_ride() {

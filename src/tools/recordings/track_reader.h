@@ -10,6 +10,7 @@
 #include "tools/recordings/comment_text.h"
 #include "tools/recordings/date_time_text.h"
 #include "tools/recordings/local_zone.h"
+#include "tools/recordings/recorded_ride.h"
 #include "tools/recordings/recording_outcome.h"
 #include "tools/recordings/sport.h"
 #include "tools/recordings/track_metrics.h"
@@ -43,9 +44,13 @@ enum class TrackFileFormat { unknown, gpx, tcx };
 // its laps are one sequence, so only the moving-time rule decides what is a
 // pause. Distance and time are the sums of the laps' DistanceMeters and
 // TotalTimeSeconds when every lap has them, else the points'; the laps'
-// MaximumSpeed serves when the points give no fastest stretch. The comment
-// is Notes, else Id. An activity of another Sport than Biking is left out,
-// unless every sport is asked for.
+// MaximumSpeed serves when the points give no fastest stretch. Lap times
+// longer than the span of the activity's timestamps, and figures beyond
+// longest_ride_time, are not taken; where the points then give no ride,
+// the recording is refused with the lap's figure. The comment is Notes,
+// else Id. An activity of another Sport than Biking is left out, unless
+// every sport is asked for. A multisport session is one ride, which also
+// carries the figures of the other choice of sports.
 //
 // Errors: expat's for malformed XML, at its line; a bad coordinate or
 // distance at the line of its element; too deep a nesting; the parser's
@@ -96,6 +101,7 @@ class TrackReader {
   void start_role(Role role, const char** attributes);
   void end_role(Role role);
   void end_value(Role role);
+  void end_lap_figure(Role role);
   void start_gpx_point(const char** attributes);
   void add_gpx_point();
   void start_activity(const char** attributes);
@@ -103,6 +109,9 @@ class TrackReader {
   void end_lap();
   void end_activity();
   DeviceFigures lap_figures(const TrackSummary& points) const;
+  void check_lap_times();
+  std::optional<RecordedRide> activity_ride(bool taken);
+  void set_other_choice(RecordedRide& ride) const;
   void end_multisport();
   void end_ride();
 
@@ -161,6 +170,18 @@ class TrackReader {
   std::optional<double> lap_max_speed_;
   bool lap_has_time_ = false, lap_has_distance_ = false;
   std::optional<std::string> bad_lap_figure_;  // "DistanceMeters -20000"
+  double longest_lap_time_ = 0.0;
+  std::string longest_lap_time_text_;
+  bool lap_times_unused_ = false;  // longer than the activity's timestamps span
+  std::optional<double> activity_last_time_;
+  // A multisport session: the legs' figures, for the ride the same
+  // recording gives with the other choice of sports.
+  struct Leg {
+    std::optional<RecordedRide::Figures> figures;  // none when unreadable
+    bool cycling = false;                          // taken without every sport
+  };
+  bool in_multisport_ = false;
+  std::vector<Leg> legs_;
   std::size_t multisport_first_ride_ = 0;
   std::size_t activity_timed_ = 0, activity_positioned_ = 0;  // points of the open activity
   bool saw_route_ = false;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -298,10 +299,13 @@ TEST(ImportRunTest, BadFilesAreNamedAtOnceAndTheOthersStillImported) {
   files["route.gpx"] = "<gpx><rte><rtept lat=\"1\" lon=\"2\"/></rte></gpx>";
   files["untimed.gpx"] = "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>";
   files["bad.gz"] = testing::gzip_of(good).substr(0, 100);
-  // A lap of more metres than the data file holds, at a speed a bicycle
-  // reaches.
+  // A lap of more metres than any ride, and no points to take instead.
   files["huge.tcx"] =
-      testing::tcx_document(Route().ride(600, 5.0), {"", 0, "", 0, {{1e307, 1e308}}});
+      "<TrainingCenterDatabase "
+      "xmlns=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\">"
+      "<Activities><Activity Sport=\"Biking\"><Id>x</Id><Lap StartTime=\"2026-06-12T07:00:00Z\">"
+      "<TotalTimeSeconds>1e307</TotalTimeSeconds><DistanceMeters>1e308</DistanceMeters></Lap>"
+      "</Activity></Activities></TrainingCenterDatabase>";
   files["later.gpx"] = gpx_of(Route(testing::ride_start + 86400).ride(600, 5.0), "Later");
   import.files.special.insert("fifo.gpx");
 
@@ -325,7 +329,7 @@ TEST(ImportRunTest, BadFilesAreNamedAtOnceAndTheOthersStillImported) {
                 "velotrak: kml.kml: line 3: unknown format (root element kml)\n"
                 "velotrak: untimed.gpx: no times in the track\n"
                 "velotrak: bad.gz: gzip data cut short\n"
-                "velotrak: huge.tcx: distance out of range\n"
+                "velotrak: huge.tcx: line 1: unreadable lap figure (TotalTimeSeconds 1e307)\n"
                 "velotrak: fifo.gpx: not a regular file\n");
   EXPECT_EQ(import.console.out,
             "route.gpx: skipped (a route, not a ride)\n"
@@ -336,10 +340,11 @@ TEST(ImportRunTest, BadFilesAreNamedAtOnceAndTheOthersStillImported) {
 
 TEST(ImportRunTest, AnOdometerBeyondTheFilesNumbersRefusesThatRide) {
   Import import;
-  import.data.rides.push_back({"05-01-2026", 0.0f, 3.4e38f, 0.0f, 0.0f, 0.0f, "Far"});
-  // A trip the file holds (3e38 km in 1e37 h), but not added to that.
-  import.files.files["a.gpx"] =
-      testing::tcx_document(Route().ride(600, 5.0), {"", 0, "", 0, {{3.6e40, 3e41}}});
+  // No ride's trip reaches the largest odometer the file holds: an
+  // odometer beyond every number stands for it.
+  import.data.rides.push_back(
+      {"05-01-2026", 0.0f, std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 0.0f, "Far"});
+  import.files.files["a.gpx"] = testing::tcx_document(Route().ride(600, 5.0), {});
   EXPECT_EQ(import.run({"a.gpx"}), 1);
   EXPECT_EQ(import.data.appended, 0u);
   EXPECT_EQ(import.console.err, "velotrak: a.gpx: odometer out of range\n");
@@ -350,7 +355,13 @@ TEST(ImportRunTest, DamagedLinesOfTheDataFileAreNamedAndPassedOver) {
   Import import;
   import.data.rides = {{"05-01-2026", 0.0f, 100.0f, 0.0f, 0.0f, 0.0f, "Good"},
                        {"05-02-2026", 0.0f, 9999.0f, 0.0f, 0.0f, 0.0f, "Damaged"},
-                       {"06-12-2026", 18.0f, 0.0f, 3.0f, 0.0f, 0.17f, "Damaged, alike"}};
+                       { "06-12-2026",
+                         18.0f,
+                         0.0f,
+                         3.0f,
+                         0.0f,
+                         0.17f,
+                         "Damaged, alike" }};
   import.data.damaged = {2, 3};
   import.files.files["a.gpx"] = gpx_of(Route().ride(600, 5.0), "A");
   EXPECT_EQ(import.run({"a.gpx"}), 1);

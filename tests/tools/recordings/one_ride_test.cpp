@@ -37,6 +37,28 @@ std::string duathlon() {
   return fit.bytes();
 }
 
+// A TCX multisport session: a ride of 3 km, a run of 1.8 km, a ride of
+// 3.6 km; after a run two days before where `days` (a ride and its session
+// of different dates).
+std::string tcx_multisport(bool days = false) {
+  const auto activity = [](const char* sport, double start, double speed) {
+    testing::TcxOptions options;
+    options.sport = sport;
+    const std::string tcx = testing::tcx_document(Route(start).ride(600, speed), options);
+    const std::size_t from = tcx.find("<Activity ");
+    return tcx.substr(from, tcx.find("</Activities>") - from);
+  };
+  const std::string whole = testing::tcx_document(Route().ride(600, 5.0), {});
+  const double t = testing::ride_start;
+  return whole.substr(0, whole.find("<Activities>")) +
+         "<Activities><MultiSportSession><Id>2026-06-12T07:00:00Z</Id><FirstSport>" +
+         (days ? activity("Running", t - 2 * 86400, 3.0) + "</FirstSport><NextSport>" : "") +
+         activity("Biking", t, 5.0) + (days ? "</NextSport>" : "</FirstSport>") + "<NextSport>" +
+         activity("Running", t + 700, 3.0) + "</NextSport><NextSport>" +
+         activity("Biking", t + 1400, 6.0) +
+         "</NextSport></MultiSportSession></Activities></TrainingCenterDatabase>";
+}
+
 // The first import adds the ride; the second, in the other way, finds it
 // in the data file at its line.
 TEST(OneRideTest, ARideAlreadyInTheFileInAnyOfItsForms) {
@@ -56,8 +78,16 @@ TEST(OneRideTest, ARideAlreadyInTheFileInAnyOfItsForms) {
        DistanceUnit::kilometres, false, true},
       {"every sport, then the bike leg", "tri.fit", duathlon(), DistanceUnit::kilometres,
        DistanceUnit::kilometres, true, false},
-      {"every sport in miles, then the bike leg in km", "tri.fit", duathlon(),
-       DistanceUnit::miles, DistanceUnit::kilometres, true, false},
+      {"every sport in miles, then the bike leg in km", "tri.fit", duathlon(), DistanceUnit::miles,
+       DistanceUnit::kilometres, true, false},
+      {"TCX: the bike legs, then every sport", "multi.tcx", tcx_multisport(),
+       DistanceUnit::kilometres, DistanceUnit::kilometres, false, true},
+      {"TCX: every sport, then the bike legs", "multi.tcx", tcx_multisport(),
+       DistanceUnit::kilometres, DistanceUnit::kilometres, true, false},
+      {"TCX over days: the bike legs, then every sport", "multi.tcx", tcx_multisport(true),
+       DistanceUnit::kilometres, DistanceUnit::kilometres, false, true},
+      {"TCX over days: every sport, then the bike legs", "multi.tcx", tcx_multisport(true),
+       DistanceUnit::kilometres, DistanceUnit::kilometres, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -72,7 +102,8 @@ TEST(OneRideTest, ARideAlreadyInTheFileInAnyOfItsForms) {
     import.options.all_sports = c.second_all;
     ASSERT_EQ(import.run({c.file}), 0) << import.console.err;
     EXPECT_EQ(import.data.rides.size(), 2u) << import.console.out;
-    EXPECT_TRUE(import.console.out.starts_with(c.file + ": skipped (already in RideInfo.dat, line 2) "))
+    EXPECT_TRUE(
+        import.console.out.starts_with(c.file + ": skipped (already in RideInfo.dat, line 2) "))
         << import.console.out;
   }
 }
@@ -146,7 +177,8 @@ TEST(OneRideTest, WrongClocks) {
     if (c.seconds > 0) {
       gpx = testing::gpx_of(Route(c.start).ride(c.seconds, 5.0), "Ride");
     } else {
-      const std::string point = "<trkpt lat=\"1\" lon=\"1\"><time>2026-06-12T07:00:00Z</time></trkpt>";
+      const std::string point =
+          "<trkpt lat=\"1\" lon=\"1\"><time>2026-06-12T07:00:00Z</time></trkpt>";
       gpx = "<gpx><trk><trkseg>" + point + point + point + "</trkseg></trk></gpx>";
     }
     import.files.files["ride.gpx"] = gpx;

@@ -353,6 +353,9 @@ TEST(TrackReaderTest, TcxLapFiguresThatCannotBeTheDevicesAreNotUsed) {
       {"a time of 0 over 5 minutes of points", "0", "1500", 300, 1500},
       {"a distance of 0 over 1.5 km of points", "300", "0", 300, 1500},
       {"a distance no bicycle rides in the time", "300", "1e30", 300, 1500},
+      {"a time far beyond the points' span", "36000000", "1500", 300, 1500},
+      {"a time beyond the points' span", "1000", "1500", 300, 1500},
+      {"a time within a minute of the span", "350", "1500", 350, 1500},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -367,12 +370,25 @@ TEST(TrackReaderTest, TcxLapFiguresThatCannotBeTheDevicesAreNotUsed) {
     EXPECT_NEAR(outcome.rides[0].time_s, row.seconds, 0.5);
     EXPECT_NEAR(outcome.rides[0].distance_m, row.metres, row.metres * 0.005);
   }
-  const RecordingOutcome refused = read(
-      tcx2 + "<Activities><Activity Sport=\"Biking\"><Id>x</Id><Lap StartTime=\"2026-06-12T07:00:00Z\">"
-             "<TotalTimeSeconds>3000</TotalTimeSeconds><DistanceMeters>-20000</DistanceMeters>"
-             "</Lap></Activity></Activities></TrainingCenterDatabase>");
-  ASSERT_TRUE(refused.error);
-  EXPECT_EQ(refused.error->reason, "unreadable lap figure (DistanceMeters -20000)");
+  // Without points: the laps' figures or nothing.
+  const struct {
+    const char *time, *distance, *reason;
+  } refusals[] = {
+      {"3000", "-20000", "unreadable lap figure (DistanceMeters -20000)"},
+      {"3000", "1e308", "unreadable lap figure (DistanceMeters 1e308)"},
+      {"36000000", "30000", "unreadable lap figure (TotalTimeSeconds 36000000)"},
+  };
+  for (const auto& row : refusals) {
+    SCOPED_TRACE(row.reason);
+    const RecordingOutcome refused = read(
+        tcx2 +
+        "<Activities><Activity Sport=\"Biking\"><Id>x</Id><Lap StartTime=\"2026-06-12T07:00:00Z\">"
+        "<TotalTimeSeconds>" +
+        row.time + "</TotalTimeSeconds><DistanceMeters>" + row.distance +
+        "</DistanceMeters></Lap></Activity></Activities></TrainingCenterDatabase>");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->reason, row.reason);
+  }
 }
 
 // A point with a coordinate or distance that cannot be read is left out, and
