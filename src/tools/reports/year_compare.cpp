@@ -31,6 +31,10 @@ void each_day_within(const std::vector<RideDay>& days, std::int64_t from, std::i
 
 MonthSide month_side(const std::vector<RideDay>& days, int year, int month) {
   MonthSide side;
+  if (days.empty() || year < date_of_day_number(days.front().day).year) {
+    side.logged = false;
+    return side;
+  }
   const std::int64_t first = day_number(CalendarDate{year, month, 1});
   each_day_within(days, first, first + days_in_month(year, month) - 1, [&](const RideDay& day) {
     side.rides += day.rides;
@@ -45,6 +49,7 @@ std::string change_text(std::optional<long long> change) {
 }
 
 std::string marked(const MonthSide& side, Units units) {
+  if (!side.logged) return "-";
   const std::string mark = side.projected ? "~" : side.to_date ? "*" : "";
   return mark + distance_text(side.distance, units);
 }
@@ -72,18 +77,28 @@ void append_month_fields(std::string& out, const MonthComparison& row, bool json
     first = false;
     if (json) out += '"' + std::string(name) + "\": ";
   };
-  field("rides");
-  out += std::to_string(row.year.rides);
-  field("distance");
-  append_two_decimals(out, row.year.distance);
+  // A year before the log has no figures: empty, or null.
+  const auto figures = [&](const MonthSide& side, std::string_view rides, std::string_view distance) {
+    const std::string_view missing = json ? "null" : "";
+    field(rides);
+    if (side.logged) {
+      out += std::to_string(side.rides);
+    } else {
+      out += missing;
+    }
+    field(distance);
+    if (side.logged) {
+      append_two_decimals(out, side.distance);
+    } else {
+      out += missing;
+    }
+  };
+  figures(row.year, "rides", "distance");
   field("projected");
   out += row.year.projected ? "true" : "false";
   field("to_date");
   out += row.year.to_date ? "true" : "false";
-  field("rides_before");
-  out += std::to_string(row.before.rides);
-  field("distance_before");
-  append_two_decimals(out, row.before.distance);
+  figures(row.before, "rides_before", "distance_before");
   field("change_percent");
   if (const auto change = change_percent(row.year.distance, row.before.distance)) {
     out += std::to_string(*change);
@@ -124,8 +139,10 @@ std::vector<MonthComparison> month_comparison(const std::vector<RideDay>& days, 
   const double a_day = current ? done / day_of_year(today) : 0.0;
   for (int month = 1; month <= 12; ++month) {
     MonthComparison row{month, month_side(days, year, month), month_side(days, year - 1, month)};
-    if (current && month > today.month) {
-      row.year = MonthSide{0, a_day * days_in_month(year, month), true, false};
+    if (!row.year.logged) {
+      // Nothing logged yet: no pace to project.
+    } else if (current && month > today.month) {
+      row.year = MonthSide{0, a_day * days_in_month(year, month), true, false, true};
     } else if (current && month == today.month) {
       // The rides through today and the rest of the month at the pace.
       row.year.distance += a_day * (days_in_month(year, month) - today.day);
@@ -172,6 +189,8 @@ void append_window_comparison(std::string& out, const std::vector<WindowYear>& y
 MonthComparison month_total(const std::vector<MonthComparison>& months) {
   MonthComparison total;
   for (const MonthComparison& row : months) {
+    total.year.logged = row.year.logged;
+    total.before.logged = row.before.logged;
     total.year.rides += row.year.rides;
     total.year.distance += row.year.distance;
     total.year.projected = total.year.projected || row.year.projected;
@@ -187,11 +206,11 @@ void append_month_comparison(std::string& out, const std::vector<MonthComparison
   std::vector<TableRow> rows{{"Month", std::to_string(year), std::to_string(year - 1), "Change"}};
   for (const MonthComparison& row : months) {
     rows.push_back({std::string(month_abbreviation(row.month)), marked(row.year, units),
-                    distance_text(row.before.distance, units),
+                    marked(row.before, units),
                     change_text(change_percent(row.year.distance, row.before.distance))});
   }
   const MonthComparison total = month_total(months);
-  rows.push_back({"Total", marked(total.year, units), distance_text(total.before.distance, units),
+  rows.push_back({"Total", marked(total.year, units), marked(total.before, units),
                   change_text(change_percent(total.year.distance, total.before.distance))});
   append_table(out, rows);
   if (total.year.to_date) {
