@@ -17,12 +17,14 @@ constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kBel = 0x07;
 
 // The keys a terminal sequence can name, before the modifiers are applied.
+// clang-format off
 enum class Name : std::uint8_t {
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del,
   BackTab,
   Char,  // a keypad key in application mode that types a character
 };
+// clang-format on
 
 // Modifier bits, as in the xterm parameter m = 1 + bits (meta counts as Alt).
 constexpr std::uint8_t kShift = 1;
