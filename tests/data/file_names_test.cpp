@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"a\tb", false}, NameCase{"a\x1f", false}, NameCase{":ab", false},
         NameCase{"ab:", false}, NameCase{"C:a:b", false}));
 
-TEST(SameFileName, NamesOfOneFile) {
     // clang-format on
+TEST(SameFileName, NamesOfOneFile) {
   const struct {
     const char* a;
     const char* b;

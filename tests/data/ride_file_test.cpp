@@ -221,8 +221,8 @@ TEST_F(ReadRecordInto, TextsCutByTheBufferEnd) {
   // clang-format off
   const std::vector<RideRecord> expected = {
       {"6-12-91", 1, 2, 3, 4, 5, "Sunny, warm"}, {"x", 0, 0, 0, 0, 0, ""}};
-  for (std::size_t cut = 0; cut <= second.size(); ++cut) {
   // clang-format on
+  for (std::size_t cut = 0; cut <= second.size(); ++cut) {
     const std::size_t padding = buffer - cut - first_fixed.size();
     const std::string bytes =
         "\"a\",1,2,3,4,5,\"" + std::string(padding, 'p') + "\"\r\n" + second;

@@ -256,8 +256,8 @@ TEST_F(ChangeCountTest, RidesAddedAfterChangeGoToTheNewFile) {
       {"Date of Ride:? ", "6-12-91"}, {"Maximum Speed:? ", "25.5"}, {"Odometer Reading:? ", "1234.5"},
       {"Trip Distance:? ", "20.25"},  {"Average Speed:? ", "12.5"}, {"Time:? ", "1.5"},
       {"Comments:? ", "Sunny"}};
-  for (const auto& entry : entries) {
   // clang-format on
+  for (const auto& entry : entries) {
     // Not a structured binding: clang 14 cannot capture one in a lambda.
     const char* prompt = entry.first;
     const char* typed = entry.second;
@@ -410,11 +410,9 @@ TEST_F(ChangeCountTest, VeryLongNameIsCutByTheEditor) {
       << "the bytes past 255 are refused";
   s.send("\r");
   ASSERT_TRUE(wait_for_menu());
-  // clang-format off
   EXPECT_EQ(directory_contents(s),
             (std::map<std::string, std::string>{{"RideInfo.dat", ""}, {std::string(255, 'A'), ""}}));
   s.send("q");
-  // clang-format on
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
 }
 

@@ -204,14 +204,12 @@ TEST(Completion, QuotesBracketsAndColonsInHelpTexts) {
     EXPECT_EQ(result.status, ExitStatus::exit_code(0)) << shell.name << "\n" << result.err;
   }
   // The words and the texts arrive as they are.
-  // clang-format off
   const HeadlessResult bash = run_headless(
       dir, "", Environment(),
       {"/bin/bash", "-c",
        "source t.bash; COMP_WORDS=(velotrak say --say ''); COMP_CWORD=3; _velotrak; "
        "printf '%s\\n' \"${COMPREPLY[@]}\""});
   EXPECT_EQ(lines_of(bash.out), (Words{"a'b", "c"})) << bash.err;
-  // clang-format on
   if (const std::string fish = installed("fish"); !fish.empty()) {
     const HeadlessResult listed = run_headless(
         dir, "", Environment(), {fish, "-c", "source t.fish; complete -C 'velotrak s'"});

@@ -215,11 +215,9 @@ TEST(Harness, ScratchDirIsRemovedWithItsContents) {
 
 TEST(Harness, HeadlessRunHasNoTerminalAndCapturesItsOutput) {
   ScratchDir dir;
-  // clang-format off
   auto result = run_headless(dir, "in\x01put",  Environment(),
                              {"/bin/sh", "-c", "cat; tty >/dev/null || echo none; echo e >&2; exit 4"});
   ASSERT_TRUE(result.status);
-  // clang-format on
   EXPECT_EQ(*result.status, ExitStatus::exit_code(4));
   EXPECT_EQ(result.out, "in\x01putnone\n");
   EXPECT_EQ(result.err, "e\n");

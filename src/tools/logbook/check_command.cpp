@@ -8,14 +8,12 @@ namespace velotrak {
 
 namespace {
 
-// clang-format off
 constexpr OptionEntry kOptions[] = {
     {"--no-warn", 0, "KIND", {},
      "leave out the warnings [KIND] (several: KIND,KIND)"},
     kHelpOption};
 
 }  // namespace
-// clang-format on
 
 const CommandEntry kCheckCommand{
     "check", "[FILE]", 0, 1, kOptions,

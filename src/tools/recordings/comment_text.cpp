@@ -25,9 +25,9 @@ constexpr std::string_view latin_letters =
       "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty"
       "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"
       "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+// clang-format on
 
 // The nearest text that code page 437 has for a character it lacks (dashes
-// clang-format on
 // as '-', curly quotes straight, an ellipsis as "..."); empty for none.
 std::string_view nearest_text(char32_t c) {
   if (c >= 0xC0 && c < 0xC0 + latin_letters.size()) return latin_letters.substr(c - 0xC0, 1);

@@ -18,19 +18,16 @@ struct Grouping {
   PeriodKind period;
 };
 
-// clang-format off
 constexpr Choice<Grouping> kGroupings[] = {
     {"week", {StatsReport::periods, PeriodKind::week}},
     {"month", {StatsReport::periods, PeriodKind::month}},
     {"year", {StatsReport::periods, PeriodKind::year}},
     {"bike", {StatsReport::bikes, PeriodKind::month}}};
 constexpr Choice<StatsFormat> kFormats[] = {
-// clang-format on
     {"text", StatsFormat::text}, {"csv", StatsFormat::csv}, {"json", StatsFormat::json}};
 constexpr auto kGroupingTexts = choice_texts(kGroupings);
 constexpr auto kFormatTexts = choice_texts(kFormats);
 
-// clang-format off
 constexpr OptionEntry kOptions[] = {
     {"--by", 0, "GROUP", kGroupingTexts,
      "totals per week, month (the default), year or bike"},
@@ -43,7 +40,6 @@ constexpr OptionEntry kOptions[] = {
     kNoTagOption,
     kHelpOption,
 };
-// clang-format on
 
 // The width of the text report: COLUMNS, else the terminal's, else 80.
 int report_width(const CommandHost& host) {

@@ -66,12 +66,10 @@ std::string screen_text(const TerminalSession& s) {
     if (auto r = s.row_is(row, text); !r) return r;
   }
   int name_length = static_cast<int>(current_file.size());
-  // clang-format off
   for (auto [row, col, length, fg] : std::vector<std::tuple<int, int, int, int>>{
            {1, 37, 8, 2}, {3, 1, 13, 2}, {3, 16, name_length, 15}, {3, 55, 13, 2},
            {3, 70, 10, 15}, {4, 1, 80, 2}}) {
     if (auto r = colour_is(s, row, col, length, fg); !r) return r;
-  // clang-format on
   }
   return ::testing::AssertionSuccess();
 }

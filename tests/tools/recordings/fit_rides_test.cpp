@@ -133,12 +133,10 @@ TEST(FitRidesTest, WhatADamagedFileStillGives) {
   const RecordingOutcome garbage = read(fit.bytes());
   ASSERT_FALSE(garbage.error) << garbage.error->reason;
   expect_ride(garbage, t0, 3100, 620, 5.0);
-  // clang-format off
   EXPECT_EQ(garbage.warnings, (std::vector<std::string>{
                                   "damaged (bad message definition) after the ride's summary: "
                                   "the rest left out"}));
 }
-  // clang-format on
 
 // An indoor ride: a wheel sensor's distance and no positions; a trainer
 // without even that, whose only maximum is the device's.
@@ -272,7 +270,6 @@ TEST(FitRidesTest, ASessionWithoutTimerTime) {
     ride(fit, t0, 600, 5.0);
     if (!c.moving) {
       fit.session(session(t0, 600, 3000).total_timer_time({}).total_elapsed_time(c.elapsed));
-    // clang-format off
     } else {
       // With total_moving_time (59), which the builder's session does not
       // write: timestamp, start_time, sport, total_distance,
@@ -285,7 +282,6 @@ TEST(FitRidesTest, ASessionWithoutTimerTime) {
                       testing::FitValue(static_cast<std::int64_t>(*c.elapsed * 1000)),
                       testing::FitValue(static_cast<std::int64_t>(*c.moving * 1000))});
     }
-    // clang-format on
     if (c.activity_timer) {
       fit.activity(testing::FitActivityFields().total_timer_time(c.activity_timer));
     }

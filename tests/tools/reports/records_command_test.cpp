@@ -68,11 +68,9 @@ TEST(RecordsCommand, JsonForOneYearInMiles) {
   const auto json = nlohmann::json::parse(host.output);
   EXPECT_EQ(json["rides"], 5);
   EXPECT_EQ(json["units"]["distance"], "mi");
-  // clang-format off
   EXPECT_EQ(json["records"]["longest_ride"],
             (nlohmann::json{{"value", 60.0}, {"date", "2024-02-29"}, {"file", "RideInfo.dat"}, {"line", 7}}));
   // 1200 m in feet, the log's height unit.
-  // clang-format on
   EXPECT_NEAR(json["records"]["most_climbing"]["value"].get<double>(), 3937.01, 0.005);
   // Of rides of 12 mi or more: the 25 (mi) ride of 2024-01-01.
   EXPECT_EQ(json["records"]["fastest_average"]["line"], 4);

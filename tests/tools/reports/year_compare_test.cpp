@@ -121,12 +121,10 @@ TEST(StatsCompare, TheYearSoFarAgainstEachYearOfTheLog) {
   EXPECT_EQ(stats(months, {"--compare", "--year", "2026", "--tag", "#nothing"}), 0);
   EXPECT_NE(months.output.find("0 rides of RideInfo.dat, with #nothing\n"), std::string::npos)
       << months.output;
-  // clang-format off
   for (const std::vector<std::string_view>& refused :
        {std::vector<std::string_view>{"--compare", "--by", "week"}, {"--compare", "--format", "json"},
         {"--compare", "--from", "2026-12-01", "--to", "2027-01-04"}}) {
     MemoryCommandHost bad = host;
-  // clang-format on
     EXPECT_EQ(stats(bad, refused), 2) << refused.back();
     EXPECT_NE(bad.errors.find("--compare"), std::string::npos) << bad.errors;
   }

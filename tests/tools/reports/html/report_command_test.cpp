@@ -92,7 +92,6 @@ TEST(Report, TheFiguresOfAHandMadeLog) {
   ASSERT_EQ(report(host, {"--year", "2026"}), 0) << host.errors;
   EXPECT_EQ(host.errors, "");
   const std::string& page = host.output;
-  // clang-format off
   for (const char* figure : {
            "<dt>Rides</dt><dd>3</dd>", "<dt>Distance</dt><dd>70.50 km</dd>",
            "<dt>Time</dt><dd>3:00</dd>", "<dt>Average speed</dt><dd>23.5 km/h</dd>",
@@ -119,7 +118,6 @@ TEST(Report, TheFiguresOfAHandMadeLog) {
            "<title>2026-01-10: 30.50 km</title>",
            "3 rides of RideInfo.dat, 2026-01-01 to 2026-12-31"}) {
     EXPECT_TRUE(has(page, figure)) << figure;
-  // clang-format on
   }
   // A past year's line runs to its end; no day after it is shown ridden.
   EXPECT_FALSE(has(page, "<td>2025-02-01</td>"));
