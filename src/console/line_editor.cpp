@@ -34,6 +34,7 @@ bool is_bell_scan(std::uint8_t s) {
   if (s >= 84 && s <= 113) return true;   // Shift/Ctrl/Alt+F1 to F10
   if (s >= 120 && s <= 131) return true;  // Alt+digits, minus, equals
   if (s >= 135 && s <= 140) return true;  // Shift/Ctrl/Alt+F11, F12
+  // clang-format off
   switch (s) {
     case scan::kUp: case scan::kDown: case scan::kPgUp: case scan::kPgDn:
     case scan::kCtrlHome: case scan::kCtrlPgUp: case scan::kCtrlPgDn:
@@ -42,6 +43,7 @@ bool is_bell_scan(std::uint8_t s) {
     default:
       return false;
   }
+  // clang-format on
 }
 
 }  // namespace

@@ -233,12 +233,14 @@ struct VTermHooks {
     return 1;
   }
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
+    // clang-format off
     switch (prop) {
       case VTERM_PROP_CURSORVISIBLE: self(user)->cursor_visible_ = value->boolean; break;
       case VTERM_PROP_ALTSCREEN: self(user)->alt_screen_ = value->boolean; break;
       case VTERM_PROP_CURSORSHAPE: self(user)->cursor_shape_ = value->number; break;
       default: break;
     }
+    // clang-format on
     return 1;
   }
   static int bell(void* user) {
