@@ -74,8 +74,9 @@ const char* after_field(const char* stop, const char* last) {
 class UsualFields {
  public:
   // `zero_free`: the caller knows that the line holds no 0x00.
-  UsualFields(std::string_view line, bool zero_free)
-      : p_(line.data()),
+  UsualFields(std::string_view line, bool zero_free, std::string_view* number_texts)
+      : texts_(number_texts),
+        p_(line.data()),
         end_(line.data() + line.size()),
         usual_(zero_free || line.empty() ||
                std::memchr(line.data(), '\0', line.size()) == nullptr) {}
@@ -112,6 +113,7 @@ class UsualFields {
       }
       value = parsed.value;
     }
+    if (texts_ != nullptr) *texts_++ = std::string_view(p_, static_cast<std::size_t>(stop - p_));
     p_ = stop;
     end_field();
     return value;
@@ -128,6 +130,7 @@ class UsualFields {
     }
   }
 
+  std::string_view* texts_;  // where the next number field's bytes go, if anywhere
   const char* p_;
   const char* end_;
   bool usual_;
@@ -368,8 +371,8 @@ QuickNumber quick_number_field(const char* first, const char* last) {
 }
 
 bool read_usual_line(std::string_view line, bool zero_free, RideRecord& ride,
-                     bool* whole_decimals) {
-  UsualFields fields(line, zero_free);
+                     bool* whole_decimals, std::string_view* number_texts) {
+  UsualFields fields(line, zero_free, number_texts);
   read_fields(fields, ride);
   if (whole_decimals != nullptr) *whole_decimals = fields.whole_decimals();
   return fields.usual();

@@ -40,8 +40,10 @@ QuickNumber quick_number_field(const char* first, const char* last);
 // 0x00: `zero_free` when the caller knows there is none).
 // With `whole_decimals`, also whether each number field was a decimal of
 // that shape read whole up to its comma: a number A takes as typed.
+// With `number_texts` (room for the five number fields), each number
+// field's bytes, when the line is usual.
 bool read_usual_line(std::string_view line, bool zero_free, RideRecord& ride,
-                     bool* whole_decimals = nullptr);
+                     bool* whole_decimals = nullptr, std::string_view* number_texts = nullptr);
 
 // Option T's count of the lines of a data file, block by block: the lines
 // that read_line would return one after another until at_end, counted

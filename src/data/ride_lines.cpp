@@ -115,12 +115,12 @@ struct CountedFields {
 // The number texts of a line in the usual shape: a quoted date with no
 // quote inside, five fields without blanks, 0x00 or LF, each ended by a
 // comma, and then the quoted comment. False for any other shape.
-bool usual_number_texts(std::string_view line, std::array<std::string, kNumberFields>& texts) {
+bool usual_number_texts(std::string_view line, std::array<std::string_view, kNumberFields>& texts) {
   if (line.empty() || line[0] != '"') return false;
   std::size_t pos = line.find('"', 1);
   if (pos == std::string_view::npos || pos + 1 >= line.size() || line[pos + 1] != ',') return false;
   pos += 2;
-  for (std::string& text : texts) {
+  for (std::string_view& text : texts) {
     const std::size_t start = pos;
     // One pass: the field runs to its comma and holds no blank, LF or 0x00.
     for (;; ++pos) {
@@ -129,7 +129,7 @@ bool usual_number_texts(std::string_view line, std::array<std::string, kNumberFi
       if (c == ',') break;
       if (c == ' ' || c == '\n' || c == '\0') return false;
     }
-    text.assign(line.data() + start, pos - start);
+    text = line.substr(start, pos - start);
     ++pos;
   }
   return pos < line.size() && line[pos] == '"';
@@ -137,17 +137,19 @@ bool usual_number_texts(std::string_view line, std::array<std::string, kNumberFi
 
 }  // namespace
 
-bool number_field_texts(std::string_view line, std::array<std::string, kNumberFields>& texts) {
+bool number_field_texts(std::string_view line, std::array<std::string, kNumberFields>& kept,
+                        std::array<std::string_view, kNumberFields>& texts) {
   if (usual_number_texts(line, texts)) return true;
   LineBytes bytes(line);
   PlainRideReader reader(bytes);
-  CountedFields fields{reader, texts};
+  CountedFields fields{reader, kept};
   RideRecord ride;
   try {
     read_fields(fields, ride);
   } catch (const FatalError&) {
     return false;
   }
+  for (std::size_t i = 0; i < kNumberFields; ++i) texts[i] = kept[i];
   return true;
 }
 
@@ -204,8 +206,8 @@ std::string_view parse_ride_line_plain(std::string_view line, RideRecord& ride) 
 namespace {
 
 std::string_view parse_line(std::string_view line, bool zero_free, RideRecord& ride,
-                            bool* whole_decimals = nullptr) {
-  if (read_usual_line(line, zero_free, ride, whole_decimals)) return {};
+                            bool* whole_decimals = nullptr, std::string_view* number_texts = nullptr) {
+  if (read_usual_line(line, zero_free, ride, whole_decimals, number_texts)) return {};
   if (whole_decimals != nullptr) *whole_decimals = false;
   return parse_ride_line_plain(line, ride);
 }
@@ -320,8 +322,10 @@ void RideLines::Reader::hand_out(FileLine& line, std::uint64_t offset, std::stri
   line.end = end;
   last_unended = end == LineEnd::none;
   line.whole_decimals = false;
+  line.zero_free = zero_free;
   line.damage = over_limit ? error_message(ErrorCode::OutOfStringSpace)
-                           : parse_line(bytes, zero_free, line.ride, &line.whole_decimals);
+                           : parse_line(bytes, zero_free, line.ride, &line.whole_decimals,
+                                        line.number_texts.data());
 }
 
 // The line begun, ended by `end`: the 0x00 bytes before its end are its own.

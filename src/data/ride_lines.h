@@ -54,10 +54,12 @@ std::string_view parse_ride_line_plain(std::string_view line, RideRecord& ride);
 inline constexpr std::size_t kNumberFields = 5;
 
 // The texts of a ride line's number fields as the reader takes them, in
-// the order of data/ride_format.h, into `texts` (whose storage is reused):
-// what `check` holds against the numbers A takes. False for a line that is
-// no ride.
-bool number_field_texts(std::string_view line, std::array<std::string, kNumberFields>& texts);
+// the order of data/ride_format.h, into `texts`: what `check` holds against
+// the numbers A takes. They point into `line` where its bytes are the
+// texts (the usual line), else into `kept` (whose storage is reused).
+// False for a line that is no ride.
+bool number_field_texts(std::string_view line, std::array<std::string, kNumberFields>& kept,
+                        std::array<std::string_view, kNumberFields>& texts);
 
 // One line of a data file.
 struct FileLine {
@@ -73,6 +75,10 @@ struct FileLine {
   // Each number field a decimal that the quick route read whole: a number
   // A takes as typed. False says nothing.
   bool whole_decimals = false;
+  // When whole_decimals: the bytes of each number field, in `bytes`.
+  std::array<std::string_view, kNumberFields> number_texts;
+  // The bytes hold no 0x00, as the reader found. False says nothing.
+  bool zero_free = false;
 
   bool is_ride() const { return damage.empty(); }
 };

@@ -33,6 +33,40 @@ double half_unit(std::string_view text, const NumberShape& shape) {
   return 0.5 * std::pow(10.0, power);
 }
 
+// The decimals of `text` and where its exponent begins, as number_shape
+// gives them, without the count of significant digits: what half_unit needs.
+NumberShape point_shape(std::string_view text) {
+  NumberShape shape;
+  bool after_point = false;
+  for (std::size_t pos = 0; pos < text.size(); ++pos) {
+    const char c = text[pos];
+    if (c >= '0' && c <= '9') {
+      shape.decimals += after_point;
+    } else if (c == '.') {
+      after_point = true;
+    } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      shape.exponent = pos + 1;
+      break;
+    }
+  }
+  return shape;
+}
+
+// The same for a decimal of the quick route's shape (a sign, digits, a
+// point, digits, an exponent last), read from its end: the digits after the
+// point, when no exponent follows them.
+NumberShape decimal_shape(std::string_view text) {
+  std::size_t pos = text.size();
+  while (pos > 0 && static_cast<unsigned>(static_cast<unsigned char>(text[pos - 1]) - '0') <= 9u) {
+    --pos;
+  }
+  if (pos == 0) return {};
+  if (text[pos - 1] != '.') return point_shape(text);
+  NumberShape shape;
+  shape.decimals = static_cast<int>(text.size() - pos);
+  return shape;
+}
+
 std::string number_form(double value) { return file_form(static_cast<Single>(value)); }
 
 // The fields of a ride line (a bit for each by its index; the seventh takes
@@ -132,10 +166,13 @@ void LogCheck::add(const FileLine& line, std::string& out) {
     out += '\n';
     return;
   }
-  texts_read_ = number_field_texts(line.bytes, texts_);
-  if (texts_read_) {
-    for (std::size_t i = 0; i < kNumberFields; ++i) shapes_[i] = number_shape(texts_[i]);
+  if (line.whole_decimals) {
+    texts_ = line.number_texts;  // as the quick route found them
+    texts_read_ = true;
+  } else {
+    texts_read_ = number_field_texts(line.bytes, kept_texts_, texts_);
   }
+  shapes_known_ = 0;
   check_numbers(line, out);
   check_nul_bytes(line, out);
   check_form(line, out);
@@ -145,6 +182,14 @@ void LogCheck::add(const FileLine& line, std::string& out) {
   ++rides_;
   previous_ = line.ride;
   previous_line_ = line.number;
+}
+
+const NumberShape& LogCheck::shape(std::size_t i) {
+  if ((shapes_known_ & (1u << i)) == 0) {
+    shapes_[i] = number_shape(texts_[i]);
+    shapes_known_ |= 1u << i;
+  }
+  return shapes_[i];
 }
 
 void LogCheck::add_end_mark(const EndMark& mark, std::string& out) {
@@ -159,9 +204,10 @@ void LogCheck::add_end_mark(const EndMark& mark, std::string& out) {
 void LogCheck::check_numbers(const FileLine& line, std::string& out) {
   if (!texts_read_) return;
   for (std::size_t i = 0; i < kNumberFields; ++i) {
-    const std::string& text = texts_[i];
-    // The usual decimal, read whole by the quick route, is a number A takes.
-    if (line.whole_decimals && shapes_[i].digits <= 6) continue;
+    const std::string_view text = texts_[i];
+    // The usual decimal, read whole by the quick route, is a number A takes
+    // (six bytes hold at most six digits).
+    if (line.whole_decimals && (text.size() <= 6 || shape(i).digits <= 6)) continue;
     Single quick = 0;
     const char* const end = text.data() + text.size();
     const bool usual = !text.empty() && parse_short_decimal(text.data(), end, quick) == end;
@@ -188,7 +234,7 @@ void LogCheck::check_numbers(const FileLine& line, std::string& out) {
 // A 0x00 byte inside a field: a warning, or an error for edit, whose
 // copy shows the field as it reads.
 void LogCheck::check_nul_bytes(const FileLine& line, std::string& out) {
-  const unsigned fields = fields_with_nul(line.bytes);
+  const unsigned fields = line.zero_free ? 0 : fields_with_nul(line.bytes);
   if (fields == 0) return;
   for (std::size_t i = 0; i < kRideFields.size(); ++i) {
     if ((fields & (1u << i)) != 0) nul_finding(line, i, out);
@@ -270,7 +316,10 @@ void LogCheck::check_figures(const FileLine& line, std::string& out) {
   std::array<bool, kNumberFields> known{};
   const auto half = [&](std::size_t i) {
     if (!known[i]) {
-      halves[i] = texts_read_ ? half_unit(texts_[i], shapes_[i]) : 0.0;
+      const std::string_view text = texts_[i];
+      halves[i] = !texts_read_ ? 0.0
+                  : line.whole_decimals ? half_unit(text, decimal_shape(text))
+                                        : half_unit(text, point_shape(text));
       known[i] = true;
     }
     return halves[i];

@@ -116,9 +116,14 @@ class LogCheck {
 
   std::string file_;
   Settings settings_;
-  std::array<std::string, kNumberFields> texts_;
+  // The shape of the current line's number field `i`, worked out once.
+  const NumberShape& shape(std::size_t i);
+
+  std::array<std::string, kNumberFields> kept_texts_;
+  std::array<std::string_view, kNumberFields> texts_;
   std::array<NumberShape, kNumberFields> shapes_;
-  bool texts_read_ = false;  // texts_ hold the current line's number fields
+  unsigned shapes_known_ = 0;  // a bit for each of shapes_ worked out for the line
+  bool texts_read_ = false;    // texts_ hold the current line's number fields
   std::uint64_t rides_ = 0;
   std::uint64_t errors_ = 0;
   std::uint64_t warnings_ = 0;
