@@ -99,7 +99,7 @@ class ReportInBrowser : public ::testing::Test {
 
   // Chromium on the report with its usual flags and `args`, in a profile
   // of its own.
-  static HeadlessResult browse(std::vector<std::string> args) {
+  static HeadlessResult browse(std::vector<std::string> args, const char* page = "2026.html") {
     static int runs = 0;
     const std::string profile = (dir_->path() / ("profile" + std::to_string(++runs))).string();
     std::vector<std::string> argv = {*chromium_path(), "--headless", "--disable-gpu",
@@ -109,7 +109,7 @@ class ReportInBrowser : public ::testing::Test {
                                      "--hide-scrollbars", "--user-data-dir=" + profile};
     if (::geteuid() == 0) argv.push_back("--no-sandbox");
     argv.insert(argv.end(), args.begin(), args.end());
-    argv.push_back("file://" + (dir_->path() / "2026.html").string());
+    argv.push_back("file://" + (dir_->path() / page).string());
     return run_headless(*dir_, "", Environment(), argv, kBrowserTimeout);
   }
 
@@ -170,12 +170,14 @@ TEST_F(ReportInBrowser, ItsTextHoldsTheBikesOfStatsAndThePartsDueOfParts) {
       json_of({"stats", "--by", "bike", "--year", "2026", "--format", "json"});
   ASSERT_EQ(bikes["bikes"].size(), 2u);
   for (const auto& bike : bikes["bikes"]) {
-    const std::string cell = "<td class=\"n\">";
-    EXPECT_TRUE(holds(">" + bike["bike"].get<std::string>() + "</th>" + cell +
-                      std::to_string(bike["rides"].get<int>()) + "</td>" + cell +
+    const auto cell = [](const char* column) {
+      return "<td class=\"n\" data-label=\"" + std::string(column) + "\">";
+    };
+    EXPECT_TRUE(holds(">" + bike["bike"].get<std::string>() + "</th>" + cell("Rides") +
+                      std::to_string(bike["rides"].get<int>()) + "</td>" + cell("Distance") +
                       two_decimals(bike["distance"].get<double>()) + " km</td>"))
         << bike.dump();
-    EXPECT_TRUE(holds(cell + two_decimals(bike["odometer"].get<double>()) + " km</td>"))
+    EXPECT_TRUE(holds(cell("Odometer") + two_decimals(bike["odometer"].get<double>()) + " km</td>"))
         << bike.dump();
   }
   const nlohmann::json parts = json_of({"parts", "--format", "json"});
@@ -188,43 +190,98 @@ TEST_F(ReportInBrowser, ItsTextHoldsTheBikesOfStatsAndThePartsDueOfParts) {
       EXPECT_TRUE(holds(bike["bike"].get<std::string>() + " " + part["part"].get<std::string>() +
                         " <span class=\"" + state + "\">" + state + "</span>"))
           << part.dump();
-      EXPECT_TRUE(holds("<td class=\"n\">" + two_decimals(part["used"].get<double>()) + " km</td>"))
+      EXPECT_TRUE(holds("<td class=\"n\" data-label=\"Used\">" +
+                        two_decimals(part["used"].get<double>()) + " km</td>"))
           << part.dump();
     }
   }
   EXPECT_EQ(due, 1) << "the chain over its interval";
 }
 
+// A record of records --format json as the page writes it: its figure and
+// the ride, week, month or year of it.
+struct RecordOfJson {
+  const char* name;      // in the JSON
+  const char* row;       // on the page
+  const char* kind;      // "km", "time", "km/h" or "m"
+  std::size_t date_size;  // the part of the date the page shows (10, 7 or 4)
+  const char* date_before;
+};
+constexpr RecordOfJson kRecordsOfJson[] = {
+    {"longest_ride", "Longest ride", "km", 10, ""},
+    {"longest_time", "Longest in time", "time", 10, ""},
+    {"fastest_average", "Fastest average", "km/h", 10, ""},
+    {"highest_max_speed", "Highest maximum speed", "km/h", 10, ""},
+    {"most_climbing", "Most climbing", "m", 10, ""},
+    {"biggest_day", "Biggest day", "km", 10, ""},
+    {"biggest_week", "Biggest week", "km", 10, "week of "},
+    {"biggest_month", "Biggest month", "km", 7, ""},
+    {"biggest_year", "Biggest year", "km", 4, ""},
+};
+
+std::string record_figure(const nlohmann::json& record, const RecordOfJson& line) {
+  const double value = record["value"].get<double>();
+  const std::string kind = line.kind;
+  char text[64];
+  if (kind == "time") {
+    const long minutes = std::lround(value * 60);
+    std::snprintf(text, sizeof text, "%ld:%02ld", minutes / 60, minutes % 60);
+  } else if (kind == "km/h") {
+    std::snprintf(text, sizeof text, "%.1f km/h", value);
+  } else if (kind == "m") {
+    std::snprintf(text, sizeof text, "%.0f m", value);
+  } else {
+    std::snprintf(text, sizeof text, "%.2f km", value);
+  }
+  return std::string(text) + "<span class=\"date\">" + line.date_before +
+         record["date"].get<std::string>().substr(0, line.date_size) + "</span>";
+}
+
+// Each row of the records holds, in the year's column and in the all-time
+// one, what records --format json gives with --year 2026 and without.
 TEST_F(ReportInBrowser, ItsTextHoldsTheRecordsOfRecordsJson) {
   NEED_CHROMIUM();
   const std::string dom = dump_dom();
-  const auto holds = [&](const std::string& text) { return dom.find(text) != std::string::npos; };
-  for (const bool of_the_year : {true, false}) {
-    std::vector<std::string> args = {"records", "--format", "json"};
-    if (of_the_year) args.insert(args.end(), {"--year", "2026"});
-    const nlohmann::json json = json_of(args);
-    const auto& records = json["records"];
-    // The distances and the days, weeks, months they were ridden in.
-    for (const char* name : {"longest_ride", "biggest_day", "biggest_week", "biggest_month"}) {
-      SCOPED_TRACE(std::string(name) + (of_the_year ? " of 2026" : " of all time"));
-      ASSERT_TRUE(records[name].is_object());
-      std::string date = records[name]["date"].get<std::string>();
-      if (std::string(name) == "biggest_week") date = "week of " + date;
-      if (std::string(name) == "biggest_month") date = date.substr(0, 7);
-      EXPECT_TRUE(holds(two_decimals(records[name]["value"].get<double>()) +
-                        " km<span class=\"date\">" + date + "</span>"));
-    }
-    const auto& days = json["streaks"]["longest_days"];
-    EXPECT_TRUE(holds(std::to_string(days["length"].get<int>()) + " days<span class=\"date\">" +
-                      days["from"].get<std::string>() + " to " + days["to"].get<std::string>()));
-    for (const char* unit : {"km", "mi"}) {
-      const auto& eddington = json["eddington"][unit];
-      const std::string next = std::to_string(eddington["number"].get<int>() + 1);
-      EXPECT_TRUE(holds(std::to_string(eddington["number"].get<int>()) + " " + unit +
-                        "<span class=\"date\">" + next + " needs " +
-                        std::to_string(eddington["days_for_next"].get<int>())))
-          << unit;
-    }
+  const nlohmann::json year = json_of({"records", "--format", "json", "--year", "2026"});
+  const nlohmann::json all = json_of({"records", "--format", "json"});
+  const auto row = [](const std::string& name, const std::string& of_year, const std::string& of_all) {
+    return "<tr><th scope=\"row\">" + name + "</th><td class=\"n\" data-label=\"2026\">" + of_year +
+           "</td><td class=\"n\" data-label=\"All time\">" + of_all + "</td></tr>";
+  };
+  for (const RecordOfJson& line : kRecordsOfJson) {
+    SCOPED_TRACE(line.name);
+    ASSERT_TRUE(year["records"][line.name].is_object());
+    ASSERT_TRUE(all["records"][line.name].is_object());
+    const std::string expected = row(line.row, record_figure(year["records"][line.name], line),
+                                     record_figure(all["records"][line.name], line));
+    EXPECT_NE(dom.find(expected), std::string::npos) << expected;
+  }
+  const auto streak = [](const nlohmann::json& json, const char* unit, const char* before) {
+    const int length = json["length"].get<int>();
+    return std::to_string(length) + " " + unit + (length == 1 ? "" : "s") + "<span class=\"date\">" +
+           before + json["from"].get<std::string>() + " to " + json["to"].get<std::string>() +
+           "</span>";
+  };
+  const auto& days = "longest_days";
+  const auto& weeks = "longest_weeks";
+  EXPECT_NE(dom.find(row("Days in a row", streak(year["streaks"][days], "day", ""),
+                         streak(all["streaks"][days], "day", ""))),
+            std::string::npos);
+  EXPECT_NE(dom.find(row("Weeks in a row", streak(year["streaks"][weeks], "week", "weeks of "),
+                         streak(all["streaks"][weeks], "week", "weeks of "))),
+            std::string::npos);
+  const auto eddington = [](const nlohmann::json& json, const std::string& unit) {
+    const auto& number = json["eddington"][unit];
+    const int days_for_next = number["days_for_next"].get<int>();
+    const std::string next = std::to_string(number["number"].get<int>() + 1);
+    return std::to_string(number["number"].get<int>()) + " " + unit + "<span class=\"date\">" +
+           next + " needs " + std::to_string(days_for_next) + " more " +
+           (days_for_next == 1 ? "day" : "days") + " of " + next + "</span>";
+  };
+  for (const std::string unit : {"km", "mi"}) {
+    EXPECT_NE(dom.find(row("Eddington number in " + unit, eddington(year, unit), eddington(all, unit))),
+              std::string::npos)
+        << unit;
   }
 }
 
@@ -328,6 +385,34 @@ TEST_F(ReportInBrowser, ScreenshotsShowTheChartsWhereTheLayoutPutsThem) {
       EXPECT_LT(std::max(months.bottom, progress.bottom), calendar.top);
     }
   }
+}
+
+// At a phone's width nothing needs a sideways swipe. A page without
+// scripts cannot measure itself, and what is wider than the window is cut
+// from the screenshot, so the test opens a copy of the page whose tables
+// draw past their box instead of scrolling in it (the only thing on the
+// page that can scroll sideways): whatever is too wide then reaches into
+// the page's right margin, which must keep the ground's colour all the way
+// down.
+TEST_F(ReportInBrowser, NothingWiderThanAPhonesScreen) {
+  NEED_CHROMIUM();
+  std::string page = dir_->read_file("2026.html").value_or("");
+  const std::string scrolling = ".scroll{overflow-x:auto}";
+  const std::size_t at = page.find(scrolling);
+  ASSERT_NE(at, std::string::npos);
+  page.replace(at, scrolling.size(), ".scroll{overflow-x:visible}");
+  dir_->write_file("unscrolled.html", page);
+  const fs::path file = dir_->path() / "unscrolled.png";
+  const PngImage image =
+      screenshot(browse({"--window-size=360,5000", "--screenshot=" + file.string()}, "unscrolled.html"),
+                 file);
+  ASSERT_EQ(image.width, 360);
+  int outside = 0;
+  for (int y = 0; y < image.height; ++y) {
+    // The page's margin is 12 px; its last 10 px are left to the ground.
+    for (int x = 350; x < 360; ++x) outside += near(image.at(x, y), kLight.ground) ? 0 : 1;
+  }
+  EXPECT_EQ(outside, 0) << "pixels in the right margin at 360 px";
 }
 
 TEST_F(ReportInBrowser, PrintsOnAtMostTwoA4Pages) {

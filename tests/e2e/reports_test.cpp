@@ -39,10 +39,11 @@ TEST(Reports, RecordsNameTheirLines) {
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
   EXPECT_NE(result.out.find("\"longest_ride\": {\"value\": 40.50, \"date\": \"1991-06-13\", "
-                            "\"file\": \"RideInfo.dat\", \"line\": 2}"),
+                            "\"file\": \"RideInfo.dat\", \"line\": 2, \"place_of\": \"ride\"}"),
             std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find("\"biggest_day\": {\"value\": 50.50, \"date\": \"1991-06-13\""),
+  EXPECT_NE(result.out.find("\"biggest_day\": {\"value\": 50.50, \"date\": \"1991-06-13\", "
+                            "\"file\": \"RideInfo.dat\", \"line\": 2, \"place_of\": \"longest_ride\"}"),
             std::string::npos);
   EXPECT_NE(result.out.find("\"longest_days\": {\"length\": 2, \"from\": \"1991-06-12\""),
             std::string::npos);

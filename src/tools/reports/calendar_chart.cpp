@@ -93,18 +93,21 @@ std::string month_row(const CalendarChart& chart, const Grid& grid) {
   return row;
 }
 
-// The week streak beside the grid, a line a weekday row.
+// The week streaks of the whole log beside the grid, a line a weekday row:
+// the current one and the longest, each with its dates, so that neither
+// reads as the year's own.
 std::array<std::string, 7> streak_lines(const CalendarChart& chart) {
   std::array<std::string, 7> lines;
   const RideStreak& current = chart.current_week_streak;
+  const RideStreak& longest = chart.longest_week_streak;
   const auto weeks = [](int n) { return std::to_string(n) + (n == 1 ? " week" : " weeks"); };
-  lines[0] = "Week streak:";
-  lines[1] = current.length > 0 ? weeks(current.length) : "none";
+  lines[0] = "Week streaks";
+  lines[1] = "now: " + (current.length > 0 ? weeks(current.length) : std::string("none"));
   if (current.length > 0) lines[2] = "since " + iso_date_text(current.first);
-  if (chart.longest_week_streak.length > 0) {
-    lines[4] = "Longest:";
-    lines[5] = weeks(chart.longest_week_streak.length);
-    lines[6] = "from " + iso_date_text(chart.longest_week_streak.first);
+  if (longest.length > 0) {
+    lines[4] = "longest: " + weeks(longest.length);
+    lines[5] = "from " + iso_date_text(longest.first);
+    lines[6] = "to " + iso_date_text(longest.last);
   }
   return lines;
 }

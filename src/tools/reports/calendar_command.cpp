@@ -22,7 +22,7 @@ constexpr OptionEntry kOptions[] = {
 const CommandEntry kCalendarCommand{
     "calendar", "[FILE]...", 0, kAnyNumber, kOptions,
     "a year of the rides of the FILEs as a calendar of weeks, each day shaded by its distance, "
-    "with the month totals and the week streak"};
+    "with the month totals and the current and longest week streaks of the whole log"};
 
 std::variant<CalendarOptions, UsageError> calendar_options(const CommandLine& line,
                                                            const RiderSettings& settings) {

@@ -11,11 +11,15 @@ namespace velotrak {
 
 namespace {
 
-// The looks of the years, the current one first, then the years before it.
-constexpr std::string_view kYearColours[] = {"1;31", "33", "32", "36", "34", "35"};
+// The looks of the years, the current one first, then the years before it,
+// and of the goal and the pace: each line its own colour, of those that
+// read on a dark and on a light background alike. The pace is the
+// terminal's own foreground (bold), which reads on any; the goal mid grey;
+// yellow, the faintest on a light background, goes to the oldest year.
+constexpr std::string_view kYearColours[] = {"1;31", "1;34", "32", "35", "36", "33"};
 constexpr char kYearMarkers[] = {'*', 'o', '+', 'x', '%', '='};
 constexpr SeriesLook kGoalLook{"90", '.'};
-constexpr SeriesLook kPaceLook{"31", ':'};
+constexpr SeriesLook kPaceLook{"1;39", ':'};
 
 std::string whole(double value) { return std::to_string(std::llround(value)); }
 

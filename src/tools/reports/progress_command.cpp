@@ -15,7 +15,7 @@ namespace velotrak {
 namespace {
 
 constexpr OptionEntry kOptions[] = {
-    {"--years", 0, "N", {}, "this year and the N-1 before it (1 to 6, default 6)"},
+    {"--years", 0, "N", {}, "N years, counting this one (1 to 6, default 6)"},
     {"--goal", 0, "DISTANCE", {}, "the year's goal, as 8000 or 5000mi (default: the setting)"},
     kTagOption,
     kNoTagOption,

@@ -25,7 +25,8 @@ constexpr OptionEntry kOptions[] = {
 const CommandEntry kRecordsCommand{
     "records", "[FILE]...", 0, kAnyNumber, kOptions,
     "the records of the rides of the FILEs: longest, fastest, biggest day to year, streaks and "
-    "the Eddington number, each with its FILE:LINE"};
+    "the Eddington number, each with its FILE:LINE (of the biggest day, week, month and year: "
+    "that period's longest ride)"};
 
 std::variant<RecordsOptions, UsageError> records_options(const CommandLine& line,
                                                          const RiderSettings& settings) {

@@ -26,6 +26,7 @@ struct RecordLine {
   const std::optional<LogRecord>* record;
   Figure figure;
   Span span;
+  bool period = false;  // a day or longer: its place is the period's longest ride
 };
 
 std::string figure_text(double value, Figure figure, Units units) {
@@ -69,10 +70,10 @@ std::vector<RecordLine> record_lines(const RideRecords& r) {
       {"Fastest average", "fastest_average", &r.fastest_average, Figure::speed, Span::day},
       {"Highest max speed", "highest_max_speed", &r.highest_max_speed, Figure::speed, Span::day},
       {"Most climbing", "most_climbing", &r.most_climbing, Figure::climb, Span::day},
-      {"Biggest day", "biggest_day", &r.biggest_day, Figure::distance, Span::day},
-      {"Biggest week", "biggest_week", &r.biggest_week, Figure::distance, Span::week},
-      {"Biggest month", "biggest_month", &r.biggest_month, Figure::distance, Span::month},
-      {"Biggest year", "biggest_year", &r.biggest_year, Figure::distance, Span::year},
+      {"Biggest day", "biggest_day", &r.biggest_day, Figure::distance, Span::day, true},
+      {"Biggest week", "biggest_week", &r.biggest_week, Figure::distance, Span::week, true},
+      {"Biggest month", "biggest_month", &r.biggest_month, Figure::distance, Span::month, true},
+      {"Biggest year", "biggest_year", &r.biggest_year, Figure::distance, Span::year, true},
   };
 }
 
@@ -136,6 +137,7 @@ void append_records_text(std::string& out, const RideRecords& records, std::stri
   const Units other = units == Units::km ? Units::mi : Units::km;
   out += "Eddington number: " + eddington_text(records.eddington, units) + "\n";
   out += "                  " + eddington_text(records.eddington_other, other) + "\n";
+  out += "Ride: the record's ride; of the biggest day, week, month and year, its longest ride\n";
   out += "Fastest average of the rides of at least " +
          distance_text(fastest_average_minimum(units), units) + "\n";
 }
@@ -158,14 +160,14 @@ void append_json_place(std::string& out, const RidePlace& place) {
   out += ", \"line\": " + std::to_string(place.line);
 }
 
-void append_json_record(std::string& out, const std::optional<LogRecord>& record, Figure figure,
-                        Units units) {
+void append_json_record(std::string& out, const RecordLine& line, Units units) {
+  const std::optional<LogRecord>& record = *line.record;
   if (!record) {
     out += "null";
     return;
   }
   out += "{\"value\": ";
-  append_json_value(out, figure == Figure::climb ? climb_in_units(record->value, units) : record->value);
+  append_json_value(out, line.figure == Figure::climb ? climb_in_units(record->value, units) : record->value);
   out += ", \"date\": ";
   if (record->date) {
     append_json_string(out, iso_date_text(*record->date));
@@ -173,6 +175,10 @@ void append_json_record(std::string& out, const std::optional<LogRecord>& record
     out += "null";
   }
   append_json_place(out, record->place);
+  // A record of one ride names that ride; one of a day or longer names the
+  // period's longest ride.
+  out += ", \"place_of\": ";
+  append_json_string(out, line.period ? "longest_ride" : "ride");
   out += "}";
 }
 
@@ -207,7 +213,7 @@ void append_records_json(std::string& out, const RideRecords& records,
     separator = ",\n    ";
     append_json_string(out, line.json_name);
     out += ": ";
-    append_json_record(out, *line.record, line.figure, units);
+    append_json_record(out, line, units);
   }
   out += "\n  },\n  \"streaks\": {";
   separator = "\n    ";

@@ -28,6 +28,10 @@ void each_day_within(const std::vector<RideDay>& days, std::int64_t from, std::i
 
 MonthSide month_side(const std::vector<RideDay>& days, int year, int month) {
   MonthSide side;
+  if (days.empty() || year < date_of_day_number(days.front().day).year) {
+    side.logged = false;
+    return side;
+  }
   const std::int64_t first = day_number(CalendarDate{year, month, 1});
   each_day_within(days, first, first + days_in_month(year, month) - 1, [&](const RideDay& day) {
     side.rides += day.rides;
@@ -42,6 +46,7 @@ std::string change_text(std::optional<long long> change) {
 }
 
 std::string marked(const MonthSide& side, Units units) {
+  if (!side.logged) return "-";
   const std::string mark = side.projected ? "~" : side.to_date ? "*" : "";
   return mark + distance_text(side.distance, units);
 }
@@ -78,8 +83,10 @@ std::vector<MonthComparison> month_comparison(const std::vector<RideDay>& days, 
   const double a_day = current ? done / day_of_year(today) : 0.0;
   for (int month = 1; month <= 12; ++month) {
     MonthComparison row{month, month_side(days, year, month), month_side(days, year - 1, month)};
-    if (current && month > today.month) {
-      row.year = MonthSide{0, a_day * days_in_month(year, month), true, false};
+    if (!row.year.logged) {
+      // Nothing logged yet: no pace to project.
+    } else if (current && month > today.month) {
+      row.year = MonthSide{0, a_day * days_in_month(year, month), true, false, true};
     } else if (current && month == today.month) {
       // The rides through today and the rest of the month at the pace.
       row.year.distance += a_day * (days_in_month(year, month) - today.day);
@@ -130,15 +137,17 @@ void append_month_comparison(std::string& out, const std::vector<MonthComparison
   bool any_projected = false, any_to_date = false;
   for (const MonthComparison& row : months) {
     rows.push_back({std::string(month_abbreviation(row.month)), marked(row.year, units),
-                    distance_text(row.before.distance, units),
+                    marked(row.before, units),
                     change_text(change_percent(row.year.distance, row.before.distance))});
+    total.logged = row.year.logged;
+    total_before.logged = row.before.logged;
     total.distance += row.year.distance;
     total.projected = total.projected || row.year.projected;
     total_before.distance += row.before.distance;
     any_projected = any_projected || row.year.projected;
     any_to_date = any_to_date || row.year.to_date;
   }
-  rows.push_back({"Total", marked(total, units), distance_text(total_before.distance, units),
+  rows.push_back({"Total", marked(total, units), marked(total_before, units),
                   change_text(change_percent(total.distance, total_before.distance))});
   append_table(out, rows);
   if (any_to_date) out += "* the rides through today, the rest of the month at the pace so far\n";

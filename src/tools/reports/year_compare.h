@@ -38,6 +38,7 @@ struct MonthSide {
   double distance = 0.0;
   bool projected = false;  // a month still to come: the year's pace, not rides
   bool to_date = false;    // the current month: through today, then the pace
+  bool logged = true;      // false in a year before the first dated ride: no figures
 };
 struct MonthComparison {
   int month = 0;  // 1-12
@@ -49,7 +50,9 @@ struct MonthComparison {
 // current year (that of `today`) the months still to come are the pace of
 // the year so far (its distance a day) times their days, marked projected,
 // and the current month is its rides with the rest of its days at the pace
-// (so that the months add up to where the pace ends on 31 December).
+// (so that the months add up to where the pace ends on 31 December). A
+// year before the first of `days` (or any year when there is none) is not
+// logged: its months are shown as "-", not as 0.
 std::vector<MonthComparison> month_comparison(const std::vector<RideDay>& days, int year,
                                               CalendarDate today);
 

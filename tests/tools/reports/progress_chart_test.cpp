@@ -1,5 +1,7 @@
 #include "tools/reports/progress_chart.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace velotrak {
@@ -42,6 +44,30 @@ TEST(ProgressChart, AnEarlyPaceDoesNotFlattenTheYears) {
   append_progress_chart(screen, chart, {80, 24, ChartGlyphs::ascii, false});
   EXPECT_NE(screen.find("10000 km +"), std::string::npos) << screen;
   EXPECT_NE(screen.find(": pace 37595 km"), std::string::npos) << screen;
+}
+
+// In colour the legend's glyphs are alike and the lines all dots: each of
+// the six years, the goal and the pace is told apart by its colour alone,
+// so no two may share one.
+TEST(ProgressChart, EveryLineHasItsOwnColour) {
+  ProgressChart chart;
+  for (int year = 2022; year <= 2026; ++year) {
+    chart.years.push_back(YearProgress{year, std::vector<double>(365, 1000.0 * (year - 2021))});
+  }
+  chart.years.push_back(YearProgress{2027, {100, 200, 300, 412}});
+  chart.pace = year_pace(chart.years.back(), {2027, 1, 4}, 8000.0);
+  std::string screen;
+  append_progress_chart(screen, chart, {200, 40, ChartGlyphs::braille, true});
+  const std::string legend = screen.substr(screen.find('\n') + 1);
+  std::vector<std::string> colours;
+  for (std::size_t at = legend.find("\x1b["); at < legend.find('\n'); at = legend.find("\x1b[", at + 1)) {
+    // The colour without its weight: bold red is red still.
+    const std::string sgr = legend.substr(at + 2, legend.find('m', at) - at - 2);
+    if (sgr != "0") colours.push_back(sgr.substr(sgr.rfind(';') + 1));
+  }
+  ASSERT_EQ(colours.size(), 8u) << legend.substr(0, legend.find('\n'));
+  std::sort(colours.begin(), colours.end());
+  EXPECT_EQ(std::adjacent_find(colours.begin(), colours.end()), colours.end());
 }
 
 }  // namespace

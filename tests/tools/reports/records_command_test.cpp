@@ -58,6 +58,7 @@ TEST(RecordsCommand, TextNamesEachRecordWithItsLine) {
             // 24.9, 21.7, 13.0, 3.1 and 1.9.
             "Eddington number: 5 km; 1 more day of at least 6 km makes it 6\n"
             "                  5 mi; 1 more day of at least 6 mi makes it 6\n"
+            "Ride: the record's ride; of the biggest day, week, month and year, its longest ride\n"
             "Fastest average of the rides of at least 20.00 km\n");
 }
 
@@ -69,7 +70,11 @@ TEST(RecordsCommand, JsonForOneYearInMiles) {
   EXPECT_EQ(json["rides"], 5);
   EXPECT_EQ(json["units"]["distance"], "mi");
   EXPECT_EQ(json["records"]["longest_ride"],
-            (nlohmann::json{{"value", 60.0}, {"date", "2024-02-29"}, {"file", "RideInfo.dat"}, {"line", 7}}));
+            (nlohmann::json{{"value", 60.0}, {"date", "2024-02-29"}, {"file", "RideInfo.dat"}, {"line", 7},
+                            {"place_of", "ride"}}));
+  // The biggest year names its longest ride, the 60 of 29 February.
+  EXPECT_EQ(json["records"]["biggest_year"]["line"], 7);
+  EXPECT_EQ(json["records"]["biggest_year"]["place_of"], "longest_ride");
   // 1200 m in feet, the log's height unit.
   EXPECT_NEAR(json["records"]["most_climbing"]["value"].get<double>(), 3937.01, 0.005);
   // Of rides of 12 mi or more: the 25 (mi) ride of 2024-01-01.

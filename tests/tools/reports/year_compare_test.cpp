@@ -116,6 +116,8 @@ TEST(StatsCompare, TheYearSoFarAgainstEachYearOfTheLog) {
             "6 rides of RideInfo.dat, 2025-01-03 to 2027-01-04\n"
             "\n"
             "1 Jan - 4 Jan: 2027 42 km in 1:48, 2026 61 km (-31%), 2025 12 km (+250%)");
+  // The years start at the log's first: no 2024 of zeros.
+  EXPECT_EQ(host.output.find("\n2024 "), std::string::npos) << host.output;
   MemoryCommandHost months = host;
   months.output.clear();
   EXPECT_EQ(stats(months, {"--compare", "--year", "2026", "--tag", "#nothing"}), 0);
@@ -127,6 +129,39 @@ TEST(StatsCompare, TheYearSoFarAgainstEachYearOfTheLog) {
     MemoryCommandHost bad = host;
     EXPECT_EQ(stats(bad, refused), 2) << refused.back();
     EXPECT_NE(bad.errors.find("--compare"), std::string::npos) << bad.errors;
+  }
+}
+
+// A year before the log's first dated ride has no rides logged: "-", not
+// 0.00 km a month; the log's first year is counted from 1 January.
+TEST(StatsCompare, AYearBeforeTheLogIsNotShownAsZeros) {
+  MemoryCommandHost host;
+  host.memory.files["RideInfo.dat"] =
+      log_text({ride({2024, 3, 5}, 300, 100), ride({2024, 12, 1}, 200, 80), ride({2025, 3, 9}, 150, 60)});
+  EXPECT_EQ(stats(host, {"--compare", "--year", "2024"}), 0) << host.errors;
+  EXPECT_EQ(host.output.substr(host.output.find("Month")),
+            "Month      2024  2023  Change\n"
+            "Jan     0.00 km     -       -\n"
+            "Feb     0.00 km     -       -\n"
+            "Mar    30.00 km     -       -\n"
+            "Apr     0.00 km     -       -\n"
+            "May     0.00 km     -       -\n"
+            "Jun     0.00 km     -       -\n"
+            "Jul     0.00 km     -       -\n"
+            "Aug     0.00 km     -       -\n"
+            "Sep     0.00 km     -       -\n"
+            "Oct     0.00 km     -       -\n"
+            "Nov     0.00 km     -       -\n"
+            "Dec    20.00 km     -       -\n"
+            "Total  50.00 km     -       -\n");
+  MemoryCommandHost next = host;
+  next.output.clear();
+  EXPECT_EQ(stats(next, {"--compare", "--year", "2025"}), 0);
+  EXPECT_NE(next.output.find("Mar    15.00 km  30.00 km    -50%\n"), std::string::npos) << next.output;
+  EXPECT_NE(next.output.find("Jan     0.00 km   0.00 km       -\n"), std::string::npos) << next.output;
+  // With no dated ride chosen, no year is logged.
+  for (const MonthComparison& month : month_comparison({}, 2027, {2027, 1, 4})) {
+    EXPECT_FALSE(month.year.logged || month.before.logged || month.year.projected);
   }
 }
 

@@ -75,6 +75,12 @@ footer{color:var(--muted);font-size:.8rem;margin-top:16px}
 @media (min-width:600px){.months{grid-template-columns:repeat(4,minmax(0,1fr))}}
 @media (min-width:820px){.grid{grid-template-columns:repeat(2,minmax(0,1fr))}}
 @media (min-width:1000px){.months{grid-template-columns:repeat(6,minmax(0,1fr))}}
+@media screen and (max-width:599px){table.rows thead{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0)}
+table.rows,.rows tbody,.rows tr,.rows th,.rows td{display:block;width:100%}
+.rows tr{border-bottom:1px solid var(--line);padding:5px 0}.rows th,.rows td{border:0;padding:1px 0}
+.rows td{position:relative;padding-left:38%;white-space:normal;overflow-wrap:anywhere}
+.rows td::before{content:attr(data-label);position:absolute;left:0;color:var(--muted);font-size:.82rem}
+svg .axis{font-size:15px}svg .month-name{font-size:16px}svg .between{display:none}svg .day-name{font-size:10px}}
 @media print{@page{size:A4;margin:11mm}
 body{font-size:10.5px}main{max-width:none;padding:0}h1{font-size:1.6rem}
 .grid{grid-template-columns:repeat(2,minmax(0,1fr));gap:8px}section{padding:8px 10px}
@@ -124,14 +130,23 @@ void append_header_cells(std::string& out, std::initializer_list<std::string_vie
   out += "</tr></thead>";
 }
 
-void append_number_cell(std::string& out, const std::string& text) {
-  out += "<td class=\"n\">";
+// A cell opens with the name of its column, which a narrow screen shows
+// before the figure when the table's rows stand as blocks.
+void append_cell_start(std::string& out, std::string_view column) {
+  out += "<td class=\"n\" data-label=\"";
+  append_html_text(out, column);
+  out += "\">";
+}
+
+void append_number_cell(std::string& out, std::string_view column, const std::string& text) {
+  append_cell_start(out, column);
   append_html_text(out, text);
   out += "</td>";
 }
 
-void append_dated_cell(std::string& out, const std::string& value, const std::string& date) {
-  out += "<td class=\"n\">";
+void append_dated_cell(std::string& out, std::string_view column, const std::string& value,
+                       const std::string& date) {
+  append_cell_start(out, column);
   append_html_text(out, value.empty() ? "-" : value);
   if (!date.empty()) {
     out += "<span class=\"date\">";
@@ -212,39 +227,37 @@ RecordCell eddington_cell(const EddingtonNumber& number, Units units) {
               (number.days_for_next == 1 ? "day" : "days") + " of " + next};
 }
 
-void append_record_row(std::string& out, const std::string& name, const RecordCell& year,
-                       const RecordCell& all) {
+void append_record_row(std::string& out, int report_year, const std::string& name,
+                       const RecordCell& year, const RecordCell& all) {
   out += "<tr><th scope=\"row\">";
   append_html_text(out, name);
   out += "</th>";
-  append_dated_cell(out, year.value, year.date);
-  append_dated_cell(out, all.value, all.date);
+  append_dated_cell(out, std::to_string(report_year), year.value, year.date);
+  append_dated_cell(out, "All time", all.value, all.date);
   out += "</tr>";
 }
 
 void append_records(std::string& out, const YearReport& report) {
   append_section_start(out, "records", "Records", false);
-  out += "<div class=\"scroll\"><table>";
+  out += "<div class=\"scroll\"><table class=\"rows\">";
   append_header_cells(out, {"Record", std::to_string(report.year), "All time"});
   out += "<tbody>";
   const RideRecords& year = report.year_records;
   const RideRecords& all = report.all_records;
   const Units units = report.units;
   for (const RecordLine& line : kRecordLines) {
-    if (line.span == RecordSpan::year) continue;  // the year's is its total
-    append_record_row(out, std::string(line.name), record_cell(year, line, units),
+    append_record_row(out, report.year, std::string(line.name), record_cell(year, line, units),
                       record_cell(all, line, units));
   }
-  append_record_row(out, "Biggest year", {}, record_cell(all, kRecordLines[8], units));
-  append_record_row(out, "Days in a row", streak_cell(year.longest_day_streak, "day", RecordSpan::ride),
+  append_record_row(out, report.year, "Days in a row", streak_cell(year.longest_day_streak, "day", RecordSpan::ride),
                     streak_cell(all.longest_day_streak, "day", RecordSpan::ride));
-  append_record_row(out, "Weeks in a row",
+  append_record_row(out, report.year, "Weeks in a row",
                     streak_cell(year.longest_week_streak, "week", RecordSpan::week),
                     streak_cell(all.longest_week_streak, "week", RecordSpan::week));
   const Units other = units == Units::km ? Units::mi : Units::km;
-  append_record_row(out, "Eddington number in " + std::string(distance_unit(units)),
+  append_record_row(out, report.year, "Eddington number in " + std::string(distance_unit(units)),
                     eddington_cell(year.eddington, units), eddington_cell(all.eddington, units));
-  append_record_row(out, "Eddington number in " + std::string(distance_unit(other)),
+  append_record_row(out, report.year, "Eddington number in " + std::string(distance_unit(other)),
                     eddington_cell(year.eddington_other, other),
                     eddington_cell(all.eddington_other, other));
   out += "</tbody></table></div>";
@@ -261,7 +274,7 @@ void append_bikes(std::string& out, const YearReport& report) {
     out += "<p class=\"empty\">No ride this year.</p></section>";
     return;
   }
-  out += "<div class=\"scroll\"><table>";
+  out += "<div class=\"scroll\"><table class=\"rows\">";
   append_header_cells(out, {"Bike", "Rides", "Distance", "Time", "Climbing", "Odometer"});
   out += "<tbody>";
   for (const BikeFigures& bike : report.bikes) {
@@ -269,11 +282,11 @@ void append_bikes(std::string& out, const YearReport& report) {
     out += "<tr><th scope=\"row\">";
     append_html_name(out, bike.bike);
     out += "</th>";
-    append_number_cell(out, std::to_string(figures.rides));
-    append_number_cell(out, distance_text(figures.distance, report.units));
-    append_number_cell(out, hours_minutes(figures.time));
-    append_number_cell(out, figures.climbed > 0 ? climb_text(figures.climb_m, report.units) : "-");
-    append_number_cell(out, distance_text(static_cast<double>(bike.odometer), report.units));
+    append_number_cell(out, "Rides", std::to_string(figures.rides));
+    append_number_cell(out, "Distance", distance_text(figures.distance, report.units));
+    append_number_cell(out, "Time", hours_minutes(figures.time));
+    append_number_cell(out, "Climbing", figures.climbed > 0 ? climb_text(figures.climb_m, report.units) : "-");
+    append_number_cell(out, "Odometer", distance_text(static_cast<double>(bike.odometer), report.units));
     out += "</tr>";
   }
   out += "</tbody></table></div></section>";
@@ -300,7 +313,7 @@ void append_parts(std::string& out, const YearReport& report) {
     out += "<p class=\"empty\">No part is due.</p></section>";
     return;
   }
-  out += "<div class=\"scroll\"><table>";
+  out += "<div class=\"scroll\"><table class=\"rows\">";
   append_header_cells(out, {"Part", "Since", "Used", "Interval"});
   out += "<tbody>";
   for (const DuePart& part : *report.parts) {
@@ -315,9 +328,9 @@ void append_parts(std::string& out, const YearReport& report) {
       out += "</span>";
     }
     out += "</th>";
-    append_number_cell(out, iso_date_text(wear.current.since));
-    append_number_cell(out, used_text(wear, report.units));
-    append_number_cell(out, interval_text(*wear.current.every));
+    append_number_cell(out, "Since", iso_date_text(wear.current.since));
+    append_number_cell(out, "Used", used_text(wear, report.units));
+    append_number_cell(out, "Interval", interval_text(*wear.current.every));
     out += "</tr>";
   }
   out += "</tbody></table></div></section>";

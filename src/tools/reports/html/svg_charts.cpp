@@ -76,6 +76,12 @@ void append_rect(std::string& out, double x, double y, double width, double heig
          "\" height=\"" + num(height) + "\" class=\"" + std::string(css_class) + "\"/>";
 }
 
+// The class of a month's name under a chart: on a narrow screen, where
+// the names are drawn larger, only January, March, May... keep theirs.
+std::string_view month_name_class(std::size_t month) {
+  return month % 2 == 0 ? "axis month-name" : "axis month-name between";
+}
+
 // The vertical axis up to `top_value`: a grid line and a label per step,
 // the unit above.
 void append_axis(std::string& out, const Plot& plot, double top_value, double step, Units units) {
@@ -155,7 +161,8 @@ void append_month_bars(std::string& out, const YearReport& report, std::size_t m
   out += "<title>";
   append_html_text(out, label);
   out += "</title></g>";
-  append_text(out, middle, plot.bottom() + 16, "middle", "axis month-name", kMonthNames[m].substr(0, 3));
+  append_text(out, middle, plot.bottom() + 16, "middle", month_name_class(m),
+              kMonthNames[m].substr(0, 3));
 }
 
 }  // namespace
@@ -204,8 +211,8 @@ void append_month_ticks(std::string& out, const Plot& plot, int year) {
     const double x = plot.left + plot.width / 366 * start;
     out += "<line x1=\"" + num(x) + "\" x2=\"" + num(x) + "\" y1=\"" + num(plot.bottom()) +
            "\" y2=\"" + num(plot.bottom() + 4) + "\" class=\"tick\"/>";
-    append_text(out, x + plot.width / 24, plot.bottom() + 16, "middle", "axis month-name",
-                kMonthNames[m - 1].substr(0, 3));
+    append_text(out, x + plot.width / 24, plot.bottom() + 16, "middle",
+                month_name_class(static_cast<std::size_t>(m - 1)), kMonthNames[m - 1].substr(0, 3));
   }
 }
 

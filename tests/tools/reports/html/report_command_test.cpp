@@ -97,13 +97,20 @@ TEST(Report, TheFiguresOfAHandMadeLog) {
            "<dt>Time</dt><dd>3:00</dd>", "<dt>Average speed</dt><dd>23.5 km/h</dd>",
            "<dt>Climbing</dt><dd>650 m</dd>",
            // The bike's row: its rides of the year and its last odometer.
-           "<th scope=\"row\">RideInfo.dat</th><td class=\"n\">3</td><td class=\"n\">70.50 km</td>"
-           "<td class=\"n\">3:00</td><td class=\"n\">650 m</td><td class=\"n\">150.00 km</td>",
-           // Records of the year beside all time's, with their dates.
-           "<th scope=\"row\">Longest ride</th><td class=\"n\">40.00 km<span class=\"date\">"
-           "2026-03-03</span></td><td class=\"n\">40.00 km<span class=\"date\">2026-03-03</span>",
-           "<th scope=\"row\">Biggest month</th><td class=\"n\">40.00 km<span class=\"date\">"
-           "2026-03</span></td>",
+           "<th scope=\"row\">RideInfo.dat</th><td class=\"n\" data-label=\"Rides\">3</td>"
+           "<td class=\"n\" data-label=\"Distance\">70.50 km</td>"
+           "<td class=\"n\" data-label=\"Time\">3:00</td>"
+           "<td class=\"n\" data-label=\"Climbing\">650 m</td>"
+           "<td class=\"n\" data-label=\"Odometer\">150.00 km</td>",
+           // Records of the year beside all time's, with their dates; the
+           // year's biggest year is the year itself.
+           "<th scope=\"row\">Longest ride</th><td class=\"n\" data-label=\"2026\">40.00 km"
+           "<span class=\"date\">2026-03-03</span></td><td class=\"n\" data-label=\"All time\">"
+           "40.00 km<span class=\"date\">2026-03-03</span>",
+           "<th scope=\"row\">Biggest month</th><td class=\"n\" data-label=\"2026\">40.00 km"
+           "<span class=\"date\">2026-03</span></td>",
+           "<th scope=\"row\">Biggest year</th><td class=\"n\" data-label=\"2026\">70.50 km"
+           "<span class=\"date\">2026</span></td>",
            // The months, 2025's behind: January has two rides.
            "<th>January</th><td>2</td><td>30.50 km</td><td>0.00 km</td>",
            "<th>February</th><td>0</td><td>0.00 km</td><td>30.00 km</td>",
@@ -296,7 +303,7 @@ TEST(Report, WithoutFilesTheBikesOfTheGarageToo) {
   EXPECT_TRUE(has(host.output, "<dt>Distance</dt><dd>120.50 km</dd>"));
   // The chain of BIKE.91 is over; RideInfo.dat's has 70.50 km of 1000.
   EXPECT_TRUE(has(host.output, "BIKE.91 chain <span class=\"over\">over</span>"));
-  EXPECT_TRUE(has(host.output, "<td class=\"n\">50.00 km</td>"));
+  EXPECT_TRUE(has(host.output, "<td class=\"n\" data-label=\"Used\">50.00 km</td>"));
   EXPECT_FALSE(has(host.output, "RideInfo.dat chain"));
 }
 
