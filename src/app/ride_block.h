@@ -22,6 +22,7 @@ struct RideLine {
   std::array<std::string_view, 4> labels;
 };
 
+// clang-format off
 inline const RideLine kRideLines[] = {
     {&RideRecord::date, nullptr,
      {"Date:               ", "Date:              ", "Date:              ",
@@ -45,6 +46,7 @@ inline const RideLine kRideLines[] = {
      {"Comments:           ", "Comments:          ", "Comment:            ",
       "Comment:            "}},
 };
+// clang-format on
 
 // Prints the seven lines of `ride` to the screen or the printer (both have
 // print_text and print_number), each ended. The line at index `highlighted`

@@ -7,10 +7,12 @@ namespace velotrak {
 
 namespace {
 
+// clang-format off
 constexpr const char* kCategoryLines[] = {
     "      1) Date",           "      2) Maximum Speed", "      3) Odometer Reading",
     "      4) Trip Distance",  "      5) Average Speed", "      6) Total Time",
 };
+// clang-format on
 
 // The number match block: the ride, the searched field's line in colour 2,
 // then the pause's hint.

@@ -11,6 +11,7 @@ namespace velotrak {
 namespace {
 
 // The glyph of every byte. Byte 0 is an empty cell and is shown as a blank.
+// clang-format off
 constexpr std::array<char32_t, 256> kGlyphs = {
     // 0x00
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -61,6 +62,7 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 using ReverseEntry = std::pair<char32_t, std::uint8_t>;
 

@@ -3,6 +3,7 @@
 namespace velotrak {
 
 std::string_view error_message(ErrorCode code) {
+  // clang-format off
   switch (code) {
     case ErrorCode::IllegalFunctionCall: return "Illegal function call";
     case ErrorCode::Overflow: return "Overflow";
@@ -28,6 +29,7 @@ std::string_view error_message(ErrorCode code) {
     case ErrorCode::PathFileAccessError: return "Path/File access error";
     case ErrorCode::PathNotFound: return "Path not found";
   }
+  // clang-format on
   return "Unprintable error";
 }
 

@@ -17,12 +17,14 @@ constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kBel = 0x07;
 
 // The keys a terminal sequence can name, before the modifiers are applied.
+// clang-format off
 enum class Name : std::uint8_t {
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del,
   BackTab,
   Char,  // a keypad key in application mode that types a character
 };
+// clang-format on
 
 // Modifier bits, as in the xterm parameter m = 1 + bits (meta counts as Alt).
 constexpr std::uint8_t kShift = 1;
@@ -56,6 +58,7 @@ struct TildeRow {
   int number;
   Named key;
 };
+// clang-format off
 constexpr TildeRow kTildeRows[] = {
     {1, {Name::Home}},       {2, {Name::Ins}},        {3, {Name::Del}},
     {4, {Name::End}},        {5, {Name::PgUp}},       {6, {Name::PgDn}},
@@ -68,23 +71,27 @@ constexpr TildeRow kTildeRows[] = {
     {31, {Name::F7, kShift}}, {32, {Name::F8, kShift}}, {33, {Name::F9, kShift}},
     {34, {Name::F10, kShift}},
 };
+// clang-format on
 
 // ESC [ X, ESC O X and ESC [ 1 ; m X.
 struct LetterRow {
   char letter;
   Named key;
 };
+// clang-format off
 constexpr LetterRow kLetterRows[] = {
     {'A', {Name::Up}},   {'B', {Name::Down}}, {'C', {Name::Right}}, {'D', {Name::Left}},
     {'H', {Name::Home}}, {'F', {Name::End}},  {'P', {Name::F1}},    {'Q', {Name::F2}},
     {'R', {Name::F3}},   {'S', {Name::F4}},   {'Z', {Name::BackTab, kShift}},
 };
+// clang-format on
 
 // Sequences of one fixed form each.
 struct FixedRow {
   const char* bytes;
   Named key;
 };
+// clang-format off
 constexpr FixedRow kFixedRows[] = {
     // Linux console F1 to F5.
     {"\x1b[[A", {Name::F1}}, {"\x1b[[B", {Name::F2}}, {"\x1b[[C", {Name::F3}},
@@ -105,6 +112,7 @@ constexpr FixedRow kFixedRows[] = {
     {"\x1bOv", {Name::Char, 0, '6'}}, {"\x1bOw", {Name::Char, 0, '7'}},
     {"\x1bOx", {Name::Char, 0, '8'}}, {"\x1bOy", {Name::Char, 0, '9'}},
 };
+// clang-format on
 
 using SequenceTable = std::vector<std::pair<std::string, Named>>;
 
@@ -177,6 +185,7 @@ std::optional<Key> resolve(const Named& n) {
     std::uint8_t plain;
     std::uint8_t with_ctrl;  // 0: not in the table
   };
+  // clang-format off
   static constexpr CursorRow kCursorRows[] = {
       {Name::Home, scan::kHome, scan::kCtrlHome}, {Name::Up, scan::kUp, 0},
       {Name::PgUp, scan::kPgUp, scan::kCtrlPgUp}, {Name::Left, scan::kLeft, scan::kCtrlLeft},
@@ -184,6 +193,7 @@ std::optional<Key> resolve(const Named& n) {
       {Name::Down, scan::kDown, 0},               {Name::PgDn, scan::kPgDn, scan::kCtrlPgDn},
       {Name::Ins, scan::kIns, 0},                 {Name::Del, scan::kDel, 0},
   };
+  // clang-format on
   for (const CursorRow& row : kCursorRows) {
     if (row.name != n.name) continue;
     if (alt) return std::nullopt;

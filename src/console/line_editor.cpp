@@ -15,6 +15,7 @@ bool is_word_byte(unsigned char c) {
 
 // Control bytes that are typed into the line like printable ones.
 bool is_typed_control(std::uint8_t code) {
+  // clang-format off
   switch (code) {
     case 1: case 4: case 15: case 16: case 17: case 19:
     case 22: case 23: case 24: case 25: case 26:
@@ -22,6 +23,7 @@ bool is_typed_control(std::uint8_t code) {
     default:
       return false;
   }
+  // clang-format on
 }
 
 // Keys without a character that answer with the bell.
@@ -32,6 +34,7 @@ bool is_bell_scan(std::uint8_t s) {
   if (s >= 84 && s <= 113) return true;   // Shift/Ctrl/Alt+F1 to F10
   if (s >= 120 && s <= 131) return true;  // Alt+digits, minus, equals
   if (s >= 135 && s <= 140) return true;  // Shift/Ctrl/Alt+F11, F12
+  // clang-format off
   switch (s) {
     case scan::kUp: case scan::kDown: case scan::kPgUp: case scan::kPgDn:
     case scan::kCtrlHome: case scan::kCtrlPgUp: case scan::kCtrlPgDn:
@@ -40,6 +43,7 @@ bool is_bell_scan(std::uint8_t s) {
     default:
       return false;
   }
+  // clang-format on
 }
 
 }  // namespace
@@ -65,6 +69,7 @@ EditResult LineEditor::apply_character(std::uint8_t code) {
     type(code, 1);
     return EditResult::Continue;
   }
+  // clang-format off
   switch (code) {
     case 13:  // Enter
       insert_ = false;
@@ -105,6 +110,7 @@ EditResult LineEditor::apply_character(std::uint8_t code) {
     default:  // Ctrl+T and anything else: no effect
       break;
   }
+  // clang-format on
   return EditResult::Continue;
 }
 

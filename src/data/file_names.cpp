@@ -32,6 +32,7 @@ std::string_view without_drive(std::string_view name) {
 
 bool is_forbidden_name_byte(unsigned char byte) {
   if (byte < 0x20) return true;
+  // clang-format off
   switch (byte) {
     case '"': case '+': case ',': case ';': case '<': case '=': case '>':
     case '[': case ']': case '|':
@@ -39,6 +40,7 @@ bool is_forbidden_name_byte(unsigned char byte) {
     default:
       return false;
   }
+  // clang-format on
 }
 
 bool is_valid_file_name(std::string_view name) {

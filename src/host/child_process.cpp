@@ -154,11 +154,13 @@ ChildStatus status_from_wait(int wait_status) {
 }  // namespace
 
 std::string ChildStatus::text() const {
+  // clang-format off
   switch (ending) {
     case Ending::exited: return "exit status " + std::to_string(number);
     case Ending::killed: return "killed by signal " + std::to_string(number);
     case Ending::unknown: break;
   }
+  // clang-format on
   return "ended";
 }
 

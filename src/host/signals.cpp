@@ -37,6 +37,7 @@ extern "C" void on_signal(int signal_number) {
   if (signal_number == SIGINT || signal_number == SIGTERM || signal_number == SIGHUP) {
     g_end_signal.store(signal_number);
   }
+  // clang-format off
   switch (signal_number) {
     case SIGINT: request_break(); break;
     case SIGTERM:
@@ -45,6 +46,7 @@ extern "C" void on_signal(int signal_number) {
     case SIGTSTP: g_stop.store(true); break;
     default: break;
   }
+  // clang-format on
   wake();
 }
 

@@ -19,6 +19,7 @@ struct SequenceRow {
 // refused sequence lets the next byte start afresh.
 TEST(ReadUtf8, TellsWholeCutAndInvalidSequencesApart) {
   using Kind = Utf8Sequence::Kind;
+  // clang-format off
   const SequenceRow rows[] = {
       {"A", Kind::complete, 1, U'A'},
       {"\xC2\x80", Kind::complete, 2, 0x80},
@@ -37,6 +38,7 @@ TEST(ReadUtf8, TellsWholeCutAndInvalidSequencesApart) {
       {"\xF5\x80\x80\x80", Kind::invalid, 1, 0},
       {"\xE2\x82Z", Kind::invalid, 2, 0},      // Z starts afresh
   };
+  // clang-format on
   for (const SequenceRow& row : rows) {
     const Utf8Sequence sequence = read_utf8(row.bytes);
     EXPECT_EQ(sequence.kind, row.kind) << testing::PrintToString(std::string(row.bytes));

@@ -28,6 +28,7 @@ struct Row {
 void PrintTo(const Row& row, std::ostream* os) { *os << row.terminal; }
 
 const std::vector<Row>& rows() {
+  // clang-format off
   static const std::vector<Row> kRows = {
       // xterm, normal and application cursor mode
       {"xterm Up", "\x1b[A", {S(72)}},
@@ -183,6 +184,7 @@ const std::vector<Row>& rows() {
       {"incomplete CSI at the timeout", "\x1b[1;5", {}},
       {"keys around a sequence", "a\x1b[Ab", {C('a'), S(72), C('b')}},
   };
+  // clang-format on
   return kRows;
 }
 

@@ -16,6 +16,7 @@ using testing::trimmed_row;
 // Key scripts: plain bytes are character keys; {Name} is a key without a
 // character.
 std::vector<Key> keys(const std::string& script) {
+  // clang-format off
   static const std::map<std::string, std::uint8_t> named = {
       {"Home", scan::kHome},         {"End", scan::kEnd},         {"Left", scan::kLeft},
       {"Right", scan::kRight},       {"Ins", scan::kIns},         {"Del", scan::kDel},
@@ -33,6 +34,7 @@ std::vector<Key> keys(const std::string& script) {
       {"Alt39", 39},                 {"Alt43", 43},               {"Alt51", 51},
       {"Alt134", 134},               {"Alt141", 141},
   };
+  // clang-format on
   std::vector<Key> out;
   for (std::size_t i = 0; i < script.size(); ++i) {
     if (script[i] == '{') {
@@ -81,6 +83,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 const std::string k255(255, 'x');
 
 const std::vector<Case>& cases() {
+  // clang-format off
   static const std::vector<Case> table = {
       {"typing", 1, "abc", "abc", 3, false, 0, 1, 4, {"abc"}},
       {"home_then_typing_replaces", 1, "abc{Home}xy", "xyc", 2, false, 0, 1, 3, {"xyc"}},
@@ -156,6 +159,7 @@ const std::vector<Case>& cases() {
       {"shrinking_blanks_second_row", 75, "abcdefgh{Home}{CtrlEnd}", "", 0, false, 0, 1, 75,
        {"", ""}},
   };
+  // clang-format on
   return table;
 }
 

@@ -29,6 +29,7 @@ TEST_P(TextItems, Convert) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TextItems,
+    // clang-format off
     ::testing::ValuesIn(std::vector<TextCase>{
         {"plain", "Hello world", "Hello world", Refusal::None},
         {"blanks_around_removed", "  word  ", "word", Refusal::None},
@@ -47,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"tab_before_item_skipped", "\tword", "word", Refusal::None},
         {"control_bytes_kept", "a\x01" "b", "a\x01" "b", Refusal::None},
     }),
+    // clang-format on
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 struct NumberCase {
@@ -71,6 +73,7 @@ TEST_P(NumberItems, Convert) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NumberItems,
+    // clang-format off
     ::testing::ValuesIn(std::vector<NumberCase>{
         {"decimal", "12.5", 12.5f, Refusal::None},
         {"blanks_around", "  -3  ", -3.0f, Refusal::None},
@@ -84,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"too_large", "1E39", 0.0f, Refusal::Overflow},
         {"bad_suffix", "1.5%", 0.0f, Refusal::TypeMismatch},
     }),
+    // clang-format on
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 struct IntegerCase {
@@ -108,6 +112,7 @@ TEST_P(IntegerItems, Convert) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IntegerItems,
+    // clang-format off
     ::testing::ValuesIn(std::vector<IntegerCase>{
         {"half_to_even_down", "2.5", 2, Refusal::None},
         {"half_to_even_up", "3.5", 4, Refusal::None},
@@ -131,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"letters", "seven", 0, Refusal::Leftover},
         {"far_too_large", "1E39", 0, Refusal::Overflow},
     }),
+    // clang-format on
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Ties go to the even neighbour whatever the rounding mode, and whole

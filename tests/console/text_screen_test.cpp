@@ -93,6 +93,7 @@ TEST_P(FitRuleTest, ItemLandsWhereTheRuleSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FitRuleTest,
+    // clang-format off
     ::testing::Values(
         FitCase{"FitsExactlyToColumn80", 60, 20, false, 1, 61, 1, 81},
         FitCase{"OneTooLongStartsNextRow", 61, 20, false, 2, 1, 2, 21},
@@ -106,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"EmptyItemNeverStartsNewRow", 40, 0, false, 0, 0, 1, 41},
         FitCase{"LongItemAfterTextStartsNextRowAndSplits", 10, 90, false, 2, 1, 3, 11}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+    // clang-format on
 
 TEST(TextScreen, EightyBytesWithEndLineLeaveNoEmptyRow) {
   TextScreen screen;
@@ -184,6 +186,7 @@ TEST_P(EndLineTest, ScrollsOnlyTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndLineTest,
+    // clang-format off
     ::testing::Values(
         EndLineCase{"StartWindowBottomRow", 0, 0, 24, letters(2, 24) + " y", 24, 1},
         EndLineCase{"StartWindowInside", 0, 0, 10, letters(1, 25), 11, 0},
@@ -199,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndLineCase{"Row25BelowSingleRowWindow", 10, 10, 25,
                     letters(1, 9) + " " + letters(11, 25), 10, 1}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+    // clang-format on
 
 TEST(TextScreen, TextPrintedOnRow25MovesUpWithTheWindow) {
   TextScreen screen;
@@ -373,6 +377,7 @@ TEST_P(ControlByteTest, MovesTheCursorAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ControlByteTest,
+    // clang-format off
     ::testing::Values(
         ControlCase{"HomeToWindowTop", 5, 23, 20, 30, 11, 5, 1},
         ControlCase{"HomeFromRow25", 5, 23, 25, 30, 11, 5, 1},
@@ -399,6 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"CarriageReturnEndsLine", 5, 23, 10, 7, 13, 11, 1},
         ControlCase{"BellDoesNotMove", 5, 23, 10, 7, 7, 10, 7}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+    // clang-format on
 
 TEST(TextScreen, BellIsCounted) {
   TextScreen screen;

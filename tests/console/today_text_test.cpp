@@ -20,11 +20,13 @@ class FixedDate : public Clock {
 };
 
 TEST(TodayText, MonthDayAndFourDigitYear) {
+  // clang-format off
   const std::vector<std::pair<LocalDate, std::string>> rows = {
       {{1999, 12, 31}, "12-31-1999"}, {{2000, 1, 1}, "01-01-2000"},
       {{1991, 3, 7}, "03-07-1991"},   {{2100, 2, 28}, "02-28-2100"},
       {{1899, 11, 5}, "11-05-1899"},
   };
+  // clang-format on
   for (const auto& [date, text] : rows) EXPECT_EQ(today_text(FixedDate(date)), text);
 }
 

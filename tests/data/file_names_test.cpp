@@ -24,6 +24,7 @@ TEST_P(FileNameCheckTest, Checks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FileNameCheckTest,
+    // clang-format off
     ::testing::Values(
         NameCase{"RideInfo.dat", true}, NameCase{"rides", true}, NameCase{".dat", true},
         NameCase{"C:RIDES.DAT", true}, NameCase{"c:\\log\\rides.dat", true},
@@ -37,11 +38,13 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"a\tb", false}, NameCase{"a\x1f", false}, NameCase{":ab", false},
         NameCase{"ab:", false}, NameCase{"C:a:b", false}));
 
+    // clang-format on
 TEST(SameFileName, NamesOfOneFile) {
   const struct {
     const char* a;
     const char* b;
     bool same;
+  // clang-format off
   } cases[] = {
       {"RideInfo.dat", "RideInfo.dat", true},  {"RideInfo.dat", "rideinfo.DAT", true},
       {"RideInfo.dat", "./RideInfo.dat", true}, {"bikes/BIKE.91", "bikes\\\\bike.91", true},
@@ -50,6 +53,7 @@ TEST(SameFileName, NamesOfOneFile) {
       {"RideInfo.dat", "bikes/RideInfo.dat", false}, {"/RideInfo.dat", "RideInfo.dat", false},
       {"a/b", "ab", false},                    {"caf\x82.dat", "CAF\x82.DAT", true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(same_file_name(c.a, c.b), c.same) << c.a << " / " << c.b;
     EXPECT_EQ(same_file_name(c.b, c.a), c.same) << c.b << " / " << c.a;

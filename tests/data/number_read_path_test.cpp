@@ -64,6 +64,7 @@ TEST(NumberReadPath, ValuesAtTheLimitsOfTheQuickRoute) {
     const char* text;
     double exact;
   };
+  // clang-format off
   const Case cases[] = {
       {"999999999999999", 999999999999999.0},       // 15 digits
       {"9999999999999999", 1e16},                   // 16 digits: general route
@@ -78,6 +79,7 @@ TEST(NumberReadPath, ValuesAtTheLimitsOfTheQuickRoute) {
       {"0000000000000000000012.5", 12.5},           // leading zeros are no digits
       {"1.00000000000000000000", 1.0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(parse_number(c.text).exact, c.exact) << c.text;
   }
@@ -153,6 +155,7 @@ TEST_F(NumberFieldsInBuffer, SpecialBytesInNumberFields) {
     Single max_speed, odometer;
     std::string comments;
   };
+  // clang-format off
   const Case cases[] = {
       {"zero byte inside", "\"d\",1\0" "2,3,0,0,0,\"c\"\r\n"s, 12, 3, "c"},
       {"line feed inside", "\"d\",1\n2,3,0,0,0,\"c\"\r\n", 12, 3, "c"},
@@ -163,6 +166,7 @@ TEST_F(NumberFieldsInBuffer, SpecialBytesInNumberFields) {
       {"empty field", "\"d\",,3,0,0,0,\"c\"\r\n", 0, 3, "c"},
       {"end byte ends the data", "\"d\",1,2,0,0,0,\"c\x1a\"\r\n", 1, 2, "c"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     put(c.bytes);
     file_.open_file("RideInfo.dat", OpenMode::read);

@@ -37,6 +37,7 @@ TEST_P(FormatNumberTest, FileAndDisplayForms) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, FormatNumberTest,
+    // clang-format off
     ::testing::Values(
         FormatCase{0.0f, "0"}, FormatCase{-0.0f, "0"}, FormatCase{1.0f, "1"},
         FormatCase{-1.0f, "-1"}, FormatCase{0.5f, ".5"}, FormatCase{-0.5f, "-.5"},
@@ -68,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{0.0012345f, ".0012345"}));
 
 struct IntegerCase {
+    // clang-format on
   std::int64_t value;
   const char* text;
 };
@@ -82,6 +84,7 @@ TEST_P(FormatIntegerTest, SignPositionAndAllDigits) {
   EXPECT_EQ(format_integer(GetParam().value), GetParam().text);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Values, FormatIntegerTest,
     ::testing::Values(IntegerCase{0, " 0"}, IntegerCase{-32768, "-32768"},
@@ -90,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{INT64_MIN, "-9223372036854775808"}));
 
 struct ParseCase {
+// clang-format on
   const char* text;
   Single value;
   std::size_t next;
@@ -111,6 +115,7 @@ TEST_P(ParseNumberTest, ValueAndNext) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseNumberTest,
+    // clang-format off
     ::testing::Values(
         ParseCase{"12.5", 12.5f, 4}, ParseCase{" -3", -3.0f, 3}, ParseCase{".5", 0.5f, 2},
         ParseCase{"5.", 5.0f, 2}, ParseCase{"1 2", 12.0f, 3},
@@ -167,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"-.. !", 0.0f, 5}, ParseCase{"1.. #", 1.0f, 5}, ParseCase{"1..  !", 1.0f, 6}));
 
 // Expects parse_number(text) to refuse the text with `code`, and a value
+    // clang-format on
 // of 0.
 void expect_error(const std::string& text, ErrorCode code) {
   const ParsedNumber parsed = parse_number(text);

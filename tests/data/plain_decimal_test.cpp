@@ -117,6 +117,7 @@ TEST(ShortDecimal, Edges) {
     const char* text;
     bool taken;
   };
+  // clang-format off
   const Row rows[] = {
       {"25.5", true}, {"-.5", true}, {"+12", true}, {"7.", true}, {"1.234568E+07", true},
       {"1.234568e-02", true}, {"5.D2", true}, {"-0", true}, {"-0.000", true},
@@ -128,6 +129,7 @@ TEST(ShortDecimal, Edges) {
       {"1E+1000", false}, {"", false}, {"-", false}, {".", false}, {"&H10", false},
       {"00000000000000000000001", false},  // more digits than are counted safely
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     if (row.taken) {

@@ -118,6 +118,7 @@ TEST_P(ReadRecordTest, ReadsTheRecords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReadRecordTest,
+    // clang-format off
     ::testing::Values(
         ReadCase{"BlanksAfterCommas", "\"d\", 1 , 2,  3,4,5 ,  \"c\"  \r\n", {kDC}},
         ReadCase{"UnquotedTexts", "d,1,2,3,4,5,c\r\n", {kDC}},
@@ -156,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"" + std::string(70000, 'x') + "\",1,2,3,4,5," + std::string(300, 'y') + "\r\n",
                  {ride(std::string(70000, 'x'), 1, 2, 3, 4, 5, std::string(300, 'y'))}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+    // clang-format on
 
 // read_record into the caller's record gives the records read_record()
 // returns, nothing left over from the record's earlier strings, and quoted
@@ -216,8 +218,10 @@ TEST_F(ReadRecordInto, TextsCutByTheBufferEnd) {
   const std::string second = "\"6-12-91\",1,2,3,4,5,\"Sunny, warm\"\r\n\"x\",0,0,0,0,0,\"\"\r\n";
   const std::string first_fixed = "\"a\",1,2,3,4,5,\"\"\r\n";
   const std::size_t buffer = std::size_t{64} << 10;
+  // clang-format off
   const std::vector<RideRecord> expected = {
       {"6-12-91", 1, 2, 3, 4, 5, "Sunny, warm"}, {"x", 0, 0, 0, 0, 0, ""}};
+  // clang-format on
   for (std::size_t cut = 0; cut <= second.size(); ++cut) {
     const std::size_t padding = buffer - cut - first_fixed.size();
     const std::string bytes =
@@ -260,6 +264,7 @@ TEST_P(ReadLineTest, ReadsTheLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadLineTest,
+    // clang-format off
     ::testing::Values(
         LineCase{"Empty", "", {}},
         LineCase{"CrLfLines", "a,\"b\"\r\n c \r\n", {"a,\"b\"", " c "}},
@@ -279,6 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(65535, 'x') + "\0\r\0\n"s + std::string(70000, 'y') + "\0\x1az\r\n"s,
                  {std::string(65535, 'x'), std::string(70000, 'y')}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+    // clang-format on
 
 TEST_F(RideFileTest, FileOfZeroBytesIsAtItsEnd) {
   put("r.dat", "\0\0"s);
@@ -336,6 +342,7 @@ TEST_P(AppendTest, WritesAtTheEndOfTheData) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, AppendTest,
+    // clang-format off
     ::testing::Values(
         AppendCase{"Empty", "", kSunnyRide},
         AppendCase{"AfterLastLine", "a\r\n", "a\r\n" + kSunnyRide},
@@ -351,6 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
         AppendCase{"AfterZeroBytesOnly", "\0\0"s, "\0\0"s + kSunnyRide},
         AppendCase{"AfterALineAndZeroBytes", "a\r\n\0"s, "a\r\n\0"s + kSunnyRide}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+    // clang-format on
 
 // Two old logs joined with cat, each ending in its end mark: an append at
 // the first mark would write over the second log. It is refused before

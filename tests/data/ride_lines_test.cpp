@@ -35,6 +35,7 @@ struct LineCase {
 
 // Each line through both readings: the same answer, and the one expected.
 TEST(ParseRideLine, Lines) {
+  // clang-format off
   const LineCase cases[] = {
       {"usual", kSunnyRideFields, "", kSunny},
       {"empty texts and numbers", "\"\",,,,,,\"\"", "", {"", 0, 0, 0, 0, 0, ""}},
@@ -74,6 +75,7 @@ TEST(ParseRideLine, Lines) {
       {"number too large", "\"d\",1,2,1E+39,4,5,\"c\"", "Overflow", {}},
       {"suffix that does not fit", "\"d\",1,2,3,1.5%,5,\"c\"", "Type mismatch", {}},
   };
+  // clang-format on
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
     RideRecord quick{"stale", 9, 9, 9, 9, 9, "stale"};
@@ -165,6 +167,7 @@ struct SplitCase {
 };
 
 TEST(RideLines, LineEnds) {
+  // clang-format off
   const SplitCase cases[] = {
       {"empty file", "", {}},
       {"CR LF, LF, CR and none",
@@ -187,6 +190,7 @@ TEST(RideLines, LineEnds) {
       {"a long 0x00 run inside a line", "a"s + std::string(200000, '\0') + "b\r\n",
        {{0, "a"s + std::string(200000, '\0') + "b", LineEnd::cr_lf}}},
   };
+  // clang-format on
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(plain_lines(c.bytes), c.lines);

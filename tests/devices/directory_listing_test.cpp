@@ -65,6 +65,7 @@ TEST(NameMatches, Patterns) {
     const char* name;
     bool matches;
   };
+  // clang-format off
   const std::vector<Row> rows = {
       {"*.*", "RideInfo.dat", true},
       {"*.*", "README", true},
@@ -89,6 +90,7 @@ TEST(NameMatches, Patterns) {
       {"READ", "README", false},
       {"*.*", "", true},
   };
+  // clang-format on
   for (const Row& r : rows) EXPECT_EQ(name_matches(r.pattern, r.name), r.matches) << r.pattern << " " << r.name;
 }
 
@@ -98,10 +100,12 @@ TEST(ListingPattern, DirectoryAndLastPart) {
     const char* directory;
     const char* name;
   };
+  // clang-format off
   const std::vector<Row> rows = {
       {"*.*", ".", "*.*"},   {"", ".", "*.*"},         {"rides/*.dat", "rides", "*.dat"},
       {"rides\\", "rides", "*.*"}, {"\\*.*", "/", "*.*"}, {"/tmp/x/BIKE.9?", "/tmp/x", "BIKE.9?"},
   };
+  // clang-format on
   for (const Row& r : rows) {
     const ListingPattern parsed = parse_listing_pattern(r.pattern);
     EXPECT_EQ(parsed.directory, r.directory) << r.pattern;
@@ -114,6 +118,7 @@ TEST(ListingPattern, Failures) {
     std::string pattern;
     ErrorCode code;
   };
+  // clang-format off
   const std::vector<Row> rows = {
       {"a+b", ErrorCode::BadFileName},   {"a,b", ErrorCode::BadFileName},  {"a;b", ErrorCode::BadFileName},
       {"a<b", ErrorCode::BadFileName},   {"a=b", ErrorCode::BadFileName},  {"a]b", ErrorCode::BadFileName},
@@ -121,6 +126,7 @@ TEST(ListingPattern, Failures) {
       {"ab:c", ErrorCode::BadFileName},  {"a.b.c", ErrorCode::BadFileName}, {"x/..", ErrorCode::BadFileName},
       {"C:*.*", ErrorCode::DeviceUnavailable},
   };
+  // clang-format on
   for (const Row& r : rows) {
     EXPECT_EQ(failure_of([&] { parse_listing_pattern(r.pattern); }), r.code) << r.pattern;
   }

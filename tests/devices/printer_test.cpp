@@ -76,6 +76,7 @@ const std::string k62(62, 'c');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrinterStatements,
+    // clang-format off
     ::testing::Values(
         StatementCase{"plain_line", {text("Ride Log")}, "Ride Log\r\n"},
         StatementCase{"empty_line", {text("")}, "\r\n"},
@@ -114,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "x\r\n" + std::string(80, 'z') + crlf() + std::string(80, 'z') + crlf() + std::string(80, 'z') + crlf() +
                           std::string(16, 'z') + crlf()}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+    // clang-format on
 
 TEST(Printer, OpensAtFirstByteAndStaysOpenAcrossPrintouts) {
   Sink sink;

@@ -229,6 +229,7 @@ TEST_P(ChangeFile, ReachesOrCreatesTheNamedFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ChangeFile,
+    // clang-format off
     ::testing::Values(
         ChangeCase{"EnterAloneCreatesRideinfo", {}, true, "", "Rideinfo.dat", {{"Rideinfo.dat", ""}}},
         ChangeCase{"EnterAloneReachesRideInfo",
@@ -244,15 +245,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"old/y.dat", kRide}}, false, "OLD\\Y.DAT", "OLD\\Y.DAT",
                    {{"RideInfo.dat", ""}, {"old", "<dir>"}, {"old/y.dat", kRide}}}),
     [](const ::testing::TestParamInfo<ChangeCase>& case_info) { return std::string(case_info.param.name); });
+    // clang-format on
 
 TEST_F(ChangeCountTest, RidesAddedAfterChangeGoToTheNewFile) {
   start_at_menu();
   change_to("bike.91");
   s.send("A");
+  // clang-format off
   const std::pair<const char*, const char*> entries[] = {
       {"Date of Ride:? ", "6-12-91"}, {"Maximum Speed:? ", "25.5"}, {"Odometer Reading:? ", "1234.5"},
       {"Trip Distance:? ", "20.25"},  {"Average Speed:? ", "12.5"}, {"Time:? ", "1.5"},
       {"Comments:? ", "Sunny"}};
+  // clang-format on
   for (const auto& entry : entries) {
     // Not a structured binding: clang 14 cannot capture one in a lambda.
     const char* prompt = entry.first;
@@ -321,6 +325,7 @@ TEST_P(CountRides, ReportsTheCountAndMakesTheFileCurrent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CountRides,
+    // clang-format off
     ::testing::Values(
         CountCase{"ThreeRides", "three.dat",
                   std::string(kRide) + kRide + "\"x\",1,2,3,4,5,\"y\"\r\n", "three.dat", "THREE.DAT",
@@ -332,6 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"EndMarkAndLastLineWithoutEnd", "MARK.DAT",
                   std::string(kRide) + "last line\x1a" + kRide, "mark.dat", "MARK.DAT", 2}),
     [](const ::testing::TestParamInfo<CountCase>& case_info) { return std::string(case_info.param.name); });
+    // clang-format on
 
 TEST_F(ChangeCountTest, CountedFileIsUsedByTheNextOption) {
   s.dir().write_file("other.dat", kRide);

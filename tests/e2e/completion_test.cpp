@@ -67,6 +67,7 @@ TEST(BashCompletion, CommandsOptionsValuesAndFiles) {
   const struct {
     Words typed;
     Words offered;
+  // clang-format off
   } cases[] = {
       {{"velotrak", ""}, {"--help", "--version", "-V", "-h", "calendar", "check", "config", "edit",
                           "export", "help", "import", "parts", "progress", "records", "report",
@@ -91,6 +92,7 @@ TEST(BashCompletion, CommandsOptionsValuesAndFiles) {
       {{"velotrak", "help", "ch"}, {"check"}},
       {{"velotrak", "--help", ""}, {}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::string typed;
     for (const std::string& word : c.typed) typed += "[" + word + "]";

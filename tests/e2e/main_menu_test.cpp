@@ -63,6 +63,7 @@ TEST_F(VelotrakTest, HeaderBandAndMenuAsDrawn) {
   struct Colour {
     int row, col, fg;
   };
+  // clang-format off
   const Colour colours[] = {
       {8, 15, 7},   {8, 31, 7},                        // SELECT an option:
       {10, 20, 14}, {10, 21, 7},                       // A
@@ -76,6 +77,7 @@ TEST_F(VelotrakTest, HeaderBandAndMenuAsDrawn) {
       {19, 20, 4},  {19, 21, 7},                       // Q
       {22, 1, 7},   {25, 1, 7},  {25, 31, 7},
   };
+  // clang-format on
   for (const Colour& c : colours) {
     Cell cell = s.cell(c.row, c.col);
     EXPECT_EQ(cell.fg, c.fg) << "cell " << c.row << "," << c.col << " \"" << cell.glyph << "\"";
@@ -120,11 +122,13 @@ TEST_F(VelotrakTest, WithoutColoursTheHighlightedCellsAreBold) {
     int row, col;
     bool bold;
   };
+  // clang-format off
   const Expect cells[] = {
       {1, 37, true},  {3, 1, true},   {3, 16, true},  {4, 1, true},   // header: 2 and 15
       {10, 20, true}, {10, 21, false}, {15, 20, false}, {15, 24, true}, {15, 26, false},
       {19, 20, true}, {19, 21, false}, {22, 1, false}, {25, 1, false},
   };
+  // clang-format on
   for (const Expect& e : cells) {
     const Cell cell = s.cell(e.row, e.col);
     EXPECT_EQ(cell.bold, e.bold) << "cell " << e.row << "," << e.col << " \"" << cell.glyph << "\"";

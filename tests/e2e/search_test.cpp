@@ -122,6 +122,7 @@ TEST_P(NumberMatches, OneScreenPerMatchWithAPause) {
   s.send(std::string("2\r") + GetParam() + "\r");
   ASSERT_TRUE(wait_for_pause());
   // The first match follows the entries and scrolls the work area.
+  // clang-format off
   EXPECT_TRUE(rows_are(s, {
       {5, "      3) Odometer Reading"},
       {10, std::string("Category (1-6):? 2")},
@@ -139,6 +140,7 @@ TEST_P(NumberMatches, OneScreenPerMatchWithAPause) {
       {24, kPause},
       {25, ""},
   }));
+  // clang-format on
   for (int row = 16; row <= 24; ++row) {
     EXPECT_TRUE(row_colour(s, row, row == 17 ? 2 : 7)) << "row " << row;
   }
@@ -192,6 +194,7 @@ TEST_P(SearchedField, ItsLineStandsInColourTwo) {
   back_to_menu();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Fields, SearchedField,
     ::testing::Values(FieldCase{"Odometer", "3\r1234.567\r", 18},
@@ -201,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FieldCase>& case_info) { return std::string(case_info.param.name); });
 
 // No ride matches: the value (a number in its display form) in colour 2,
+// clang-format on
 // then the rest of the line in colour 7, two rows above the hint.
 struct NotFound {
   const char* name;
@@ -252,6 +256,7 @@ TEST_F(SearchTest, CategoryOutsideTheRangeIsAskedAgain) {
   s.send("0\r7\r-1\r99\r6.6\r2.5\r");
   ASSERT_TRUE(s.wait_for_text(23, "Enter the number to search for:? ", 1));
   ASSERT_TRUE(s.wait_for_cursor(23, 34));
+  // clang-format off
   EXPECT_TRUE(rows_are(s, {
       {15, ""},
       {16, "Category (1-6):? 0"},
@@ -263,6 +268,7 @@ TEST_F(SearchTest, CategoryOutsideTheRangeIsAskedAgain) {
       {22, ""},
       {23, "Enter the number to search for:?"},
   }));
+  // clang-format on
   // Category 2: the maximum speed is searched.
   s.send("31\r");
   ASSERT_TRUE(wait_for_pause());

@@ -232,11 +232,13 @@ TEST(Subcommands, AFullOrClosedStandardOutputIsAFailure) {
       {"> /dev/full", "No space left on device"},
       {">&-", "Bad file descriptor"},
   };
+  // clang-format off
   const std::vector<std::vector<std::string>> commands = {
       {"stats"}, {"stats", "--format", "json"}, {"export"}, {"export", "--format", "json"},
       {"check"}, {"import", "--dry-run", "ride.gpx"}, {"import", "ride.gpx"}, {"edit"},
       {"help"}, {"help", "edit"}, {"--help"}, {"--version"}, {"stats", "--help"},
   };
+  // clang-format on
   for (const auto& output : outputs) {
     for (const std::vector<std::string>& command : commands) {
       ScratchDir dir;

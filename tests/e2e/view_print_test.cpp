@@ -34,6 +34,7 @@ const std::string kLongComment =
     "Headwind all the way out, tailwind back; stopped twice for water.";
 
 const std::vector<Ride>& three_rides() {
+  // clang-format off
   static const std::vector<Ride> rides = {
       {"06-12-91", {" 25.5 ", " 1234.5 ", " 20.25 ", " 12.5 ", " 1.5 "}, "Sunny",
        "\"06-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n"},
@@ -42,6 +43,7 @@ const std::vector<Ride>& three_rides() {
       {"", {" 1.234568E+07 ", "-.5 ", " 0 ", " 0 ", " 0 "}, "last",
        "\"\",12345678,-.5,0,0,0,\"last\"\r\n"},
   };
+  // clang-format on
   return rides;
 }
 

@@ -46,6 +46,7 @@ TEST_P(ParseCommandLine, TakesWhatItShouldAndRefusesTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ParseCommandLine,
+    // clang-format off
     ::testing::Values(
         ParseCase{"Nothing", {}, "", "", "", ""},
         ParseCase{"Help", {"--help"}, "", "--help=;", "", ""},
@@ -78,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"OperandAfterDoubleDash", {"import", "--", "--odd.gpx"}, "import", "",
                   "--odd.gpx;", ""}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+    // clang-format on
 
 // An option given again: its last value stands, every value is kept in
 // order for the options that are repeatable.

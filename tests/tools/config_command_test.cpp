@@ -64,6 +64,7 @@ TEST(Config, AnUnknownNameOrValueIsRefusedWithTheAllowedOnes) {
   const struct {
     std::vector<std::string_view> args;
     const char* message;
+  // clang-format off
   } cases[] = {
       {{"colour", "red"},
        "velotrak: unknown setting 'colour' (units, week-start, date-order, goal, garage)"},
@@ -72,6 +73,7 @@ TEST(Config, AnUnknownNameOrValueIsRefusedWithTheAllowedOnes) {
       {{"week-start", "friday"}, "velotrak: invalid value 'friday' for week-start (monday or sunday)"},
       {{"goal", "0"}, "velotrak: invalid value '0' for goal (a distance per year, as 8000 or 5000 mi)"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const auto options = options_of(c.args);
     ASSERT_TRUE(std::holds_alternative<UsageError>(options)) << c.message;

@@ -52,6 +52,7 @@ TEST(ReadRides, EveryDamagedLineIsNamedAndTheOtherRidesStillRead) {
     std::string bytes;
     std::vector<std::string> comments;
     std::string damaged;
+  // clang-format off
   } cases[] = {
       {"a line cut in the middle",
        "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n"
@@ -73,6 +74,7 @@ TEST(ReadRides, EveryDamagedLineIsNamedAndTheOtherRidesStillRead) {
       {"a line of eight fields", "\"a\",1,2,3,4,5,\"b\",\"c\"\r\n" + std::string(kTwoRides),
        {"Sunny", "Windy"}, "velotrak: R.DAT: line 1: text after the seventh field\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const Read result = read(c.bytes);
     EXPECT_FALSE(result.reading.failure) << c.name;

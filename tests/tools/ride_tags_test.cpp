@@ -22,6 +22,7 @@ TEST(RideTags, TheTagsOfAComment) {
   const struct {
     const char* comment;
     const char* tags;
+  // clang-format off
   } cases[] = {
       {"Sunny", ""},
       {"to work #commute", "#commute"},
@@ -46,6 +47,7 @@ TEST(RideTags, TheTagsOfAComment) {
       {"Long ride along the lake and back, into wind #commute climb:650m bike:road",
        "#commute climb=650m bike=road"},                  // 69 bytes
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(shown(read_tags(c.comment)), c.tags) << c.comment;
   }
@@ -65,12 +67,14 @@ TEST(RideTags, ClimbingInMetresOrFeet) {
   const struct {
     const char* value;
     std::optional<double> metres;
+  // clang-format off
   } cases[] = {
       {"650m", 650.0},  {"0m", 0.0},        {"2133ft", 2133 * 0.3048}, {"12.5m", 12.5},
       {"650M", 650.0},  {"2133FT", 2133 * 0.3048}, {"2133Ft", 2133 * 0.3048},
       {"650", {}},      {"abc", {}},        {"m", {}},                 {"-5m", {}},
       {"650km", {}},    {"1e3m", {}},       {"6 50m", {}},             {"650mft", {}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const auto metres = climb_metres(c.value);
     ASSERT_EQ(metres.has_value(), c.metres.has_value()) << c.value;

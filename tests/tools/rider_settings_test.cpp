@@ -70,6 +70,7 @@ TEST(RiderSettings, ADamagedFileIsRefusedNamingTheLine) {
   const struct {
     const char* text;
     const char* error;
+  // clang-format off
   } cases[] = {
       {"units = km\ncolour = red\n",
        "line 2: unknown setting 'colour' (units, week-start, date-order, goal, garage)"},
@@ -79,6 +80,7 @@ TEST(RiderSettings, ADamagedFileIsRefusedNamingTheLine) {
       {"goal = lots", "line 1: invalid value 'lots' for goal (a distance per year, as 8000 or 5000 mi)"},
       {"units km", "line 1: not a setting: 'name = value'"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     MemoryCommandHost host;
     host.settings["HOME"] = "/home/r";

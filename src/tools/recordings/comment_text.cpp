@@ -20,10 +20,12 @@ bool is_white_space(char32_t c) {
 // The letters of U+00C0 to U+017F without their marks ('x' for the sign
 // of multiplication, '/' for that of division), for those that code page
 // 437 lacks.
+// clang-format off
 constexpr std::string_view latin_letters =
       "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty"
       "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"
       "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+// clang-format on
 
 // The nearest text that code page 437 has for a character it lacks (dashes
 // as '-', curly quotes straight, an ellipsis as "..."); empty for none.

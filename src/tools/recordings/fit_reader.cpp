@@ -243,6 +243,7 @@ std::string fit_file_type_name(FitFileType type) {
 
 std::string fit_sport_name(FitSport sport) {
   // The protocol's names of sports 0 to 48, in words.
+  // clang-format off
   static constexpr const char* names[] = {
     "generic", "running", "cycling", "transition", "fitness equipment", "swimming", "basketball",
     "soccer", "tennis", "american football", "training", "walking", "cross country skiing",
@@ -253,6 +254,7 @@ std::string fit_sport_name(FitSport sport) {
     "stand up paddleboarding", "surfing", "wakeboarding", "water skiing", "kayaking", "rafting",
     "windsurfing", "kitesurfing", "tactical", "jumpmaster", "boxing", "floor climbing",
   };
+  // clang-format on
   const auto value = static_cast<std::size_t>(sport);
   if (value < std::size(names)) return names[value];
   return "sport " + std::to_string(value);

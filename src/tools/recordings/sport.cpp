@@ -51,12 +51,14 @@ struct StravaType {
   std::string_view name;
 };
 constexpr std::string_view strava_virtual_ride = "17", strava_ebike_ride = "18";
+// clang-format off
 constexpr StravaType strava_types[] = {
     {"1", true, "ride"},        {"17", true, "virtual ride"},   {"18", true, "e-bike ride"},
     {"2", false, "alpine ski"}, {"4", false, "hike"},           {"7", false, "nordic ski"},
     {"9", false, "run"},        {"10", false, "walk"},          {"16", false, "swim"},
     {"23", false, "rowing"},    {"53", false, "virtual run"},
 };
+// clang-format on
 
 // A type of digits only: Strava's number of an activity type.
 std::optional<Sport> strava_sport(const std::string& type) {

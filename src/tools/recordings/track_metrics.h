@@ -47,9 +47,6 @@ inline constexpr double fastest_ride_speed = 150000.0 / 3600.0;
 // Longer than this no one ride lasts: a device's time or distance beyond it
 // (at the fastest speed) is no figure of a ride.
 inline constexpr double longest_ride_time = 48.0 * 3600.0;
-// How much a device's timer may exceed the span of its own timestamps (the
-// last second of a ride, kept before the last point).
-inline constexpr double timer_span_slack = 60.0;
 
 // The figures of a ride's points, taken point by point in constant memory.
 //

@@ -427,9 +427,6 @@ void TrackReader::start_activity(const char** attributes) {
   laps_ = laps_with_time_ = laps_with_distance_ = 0;
   lap_time_sum_ = lap_distance_sum_ = 0.0;
   lap_max_speed_.reset();
-  longest_lap_time_ = 0.0;
-  longest_lap_time_text_.clear();
-  activity_last_time_.reset();
 }
 
 void TrackReader::start_lap(const char** attributes) {
@@ -495,10 +492,6 @@ void TrackReader::end_lap_figure(Role role) {
   if (role == Role::lap_time && !lap_has_time_) {
     lap_has_time_ = true;
     lap_time_sum_ += value;
-    if (value >= longest_lap_time_) {
-      longest_lap_time_ = value;
-      longest_lap_time_text_ = std::string(value_).substr(0, 20);
-    }
   } else if (role == Role::lap_distance && !lap_has_distance_) {
     lap_has_distance_ = true;
     lap_distance_sum_ += value;
@@ -584,7 +577,6 @@ void TrackReader::end_role(Role role) {
       ++activity_timed_;
       if (point_.has_position) ++activity_positioned_;
       if (!activity_first_time_) activity_first_time_ = point_.time;
-      activity_last_time_ = std::max(activity_last_time_.value_or(point_.time), point_.time);
       // A point of neither position nor distance would break the stretch
       // between its neighbours; only its time counts.
       if (point_.has_position || point_.has_distance) ride_.metrics.add_point(point_);
@@ -631,7 +623,7 @@ void TrackReader::end_lap() {
 // points hold a ride, none whose average no bicycle reaches.
 DeviceFigures TrackReader::lap_figures(const TrackSummary& points) const {
   DeviceFigures device;
-  if (laps_ > 0 && laps_with_time_ == laps_ && !lap_times_unused_) device.time_s = lap_time_sum_;
+  if (laps_ > 0 && laps_with_time_ == laps_) device.time_s = lap_time_sum_;
   if (laps_ > 0 && laps_with_distance_ == laps_) device.distance_m = lap_distance_sum_;
   if (device.time_s == 0.0 && points.moving_s > 0.0) device.time_s.reset();
   if (device.distance_m == 0.0 && points.distance_m > 0.0) device.distance_m.reset();
@@ -645,18 +637,6 @@ DeviceFigures TrackReader::lap_figures(const TrackSummary& points) const {
   return device;
 }
 
-// Lap times that add up to more than the span of the activity's own
-// timestamps (the first lap's start or point to the last point) are no
-// timer's: the points' time serves instead.
-void TrackReader::check_lap_times() {
-  lap_times_unused_ = false;
-  if (laps_ == 0 || laps_with_time_ != laps_ || activity_timed_ < 2) return;
-  const double first = std::min(*activity_first_time_, first_lap_start_.value_or(HUGE_VAL));
-  if (lap_time_sum_ <= *activity_last_time_ - first + timer_span_slack) return;
-  lap_times_unused_ = true;
-  if (!bad_lap_figure_) bad_lap_figure_ = "TotalTimeSeconds " + longest_lap_time_text_;
-}
-
 // The ride of the activity just ended, when it has a start and its figures
 // can be read. When they cannot, a ride `taken` fails; one left out is
 // only no ride.
@@ -664,7 +644,6 @@ std::optional<RecordedRide> TrackReader::activity_ride(bool taken) {
   const std::optional<double> start =
       activity_first_time_ ? activity_first_time_ : first_lap_start_;
   if (!start) return std::nullopt;
-  check_lap_times();
   TrackSummary points = ride_.metrics.summary();
   points.start_time = *start;
   const DeviceFigures device = lap_figures(points);

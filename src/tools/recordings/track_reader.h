@@ -44,9 +44,8 @@ enum class TrackFileFormat { unknown, gpx, tcx };
 // its laps are one sequence, so only the moving-time rule decides what is a
 // pause. Distance and time are the sums of the laps' DistanceMeters and
 // TotalTimeSeconds when every lap has them, else the points'; the laps'
-// MaximumSpeed serves when the points give no fastest stretch. Lap times
-// longer than the span of the activity's timestamps, and figures beyond
-// longest_ride_time, are not taken; where the points then give no ride,
+// MaximumSpeed serves when the points give no fastest stretch. Lap figures
+// beyond longest_ride_time are not taken; where the points then give no ride,
 // the recording is refused with the lap's figure. The comment is Notes,
 // else Id. An activity of another Sport than Biking is left out, unless
 // every sport is asked for. A multisport session is one ride, which also
@@ -109,7 +108,6 @@ class TrackReader {
   void end_lap();
   void end_activity();
   DeviceFigures lap_figures(const TrackSummary& points) const;
-  void check_lap_times();
   std::optional<RecordedRide> activity_ride(bool taken);
   void set_other_choice(RecordedRide& ride) const;
   void end_multisport();
@@ -170,10 +168,6 @@ class TrackReader {
   std::optional<double> lap_max_speed_;
   bool lap_has_time_ = false, lap_has_distance_ = false;
   std::optional<std::string> bad_lap_figure_;  // "DistanceMeters -20000"
-  double longest_lap_time_ = 0.0;
-  std::string longest_lap_time_text_;
-  bool lap_times_unused_ = false;  // longer than the activity's timestamps span
-  std::optional<double> activity_last_time_;
   // A multisport session: the legs' figures, for the ride the same
   // recording gives with the other choice of sports.
   struct Leg {

@@ -55,12 +55,14 @@ int code_points(const std::string& text) {
 }
 
 // The VGA text palette, for terminals driven in 24-bit colour.
+// clang-format off
 constexpr std::array<std::array<int, 3>, 16> kVgaPalette = {{
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
     {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
+// clang-format on
 
 int nearest_vga(int r, int g, int b) {
   int best = 0;
@@ -186,6 +188,7 @@ std::vector<std::string> Environment::entries(const std::filesystem::path& home)
 // ----------------------------------------------------------------------- Keys
 
 std::string key_bytes(Key key) {
+  // clang-format off
   switch (key) {
     case Key::Enter: return "\r";
     case Key::Esc: return "\x1b";
@@ -215,6 +218,7 @@ std::string key_bytes(Key key) {
     case Key::F11: return "\x1b[23~";
     case Key::F12: return "\x1b[24~";
   }
+  // clang-format on
   return "";
 }
 
@@ -229,12 +233,14 @@ struct VTermHooks {
     return 1;
   }
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
+    // clang-format off
     switch (prop) {
       case VTERM_PROP_CURSORVISIBLE: self(user)->cursor_visible_ = value->boolean; break;
       case VTERM_PROP_ALTSCREEN: self(user)->alt_screen_ = value->boolean; break;
       case VTERM_PROP_CURSORSHAPE: self(user)->cursor_shape_ = value->number; break;
       default: break;
     }
+    // clang-format on
     return 1;
   }
   static int bell(void* user) {

@@ -112,11 +112,13 @@ struct Environment {
   std::vector<std::string> entries(const std::filesystem::path& home) const;
 };
 
+// clang-format off
 enum class Key {
   Enter, Esc, Tab, ShiftTab, Backspace,
   Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
 };
+// clang-format on
 // The xterm byte sequence of a key.
 std::string key_bytes(Key key);
 

@@ -21,6 +21,7 @@ int check(MemoryCommandHost& host, const std::string& file = "R.DAT") {
 
 TEST(RunCheck, ATableOfDamagedAndDoubtfulLines) {
   MemoryCommandHost host;
+  // clang-format off
   host.memory.files["R.DAT"] =
       "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n"       // 1 good
       "\"6-13-91\",30,1254.5,20,15,1.3\r\n"                         // 2 cut: six fields
@@ -34,6 +35,7 @@ TEST(RunCheck, ATableOfDamagedAndDoubtfulLines) {
       "\"6-17-91\",28,1290,15.5,14,1.1,\"\"\x1a"                    // 10 no line end, then the end
       "\"6-18-91\",28,1300,15.5,14,1.1,\"hidden\"\r\n"s;
   EXPECT_EQ(check(host), 1);
+  // clang-format on
   EXPECT_EQ(host.output,
             "R.DAT:1: warning: the average speed 12.5 is not distance / time (20.25 / 1.5 = 13.5) "
             "[average]\n"

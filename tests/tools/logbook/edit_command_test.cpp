@@ -317,6 +317,7 @@ TEST(EditorCommand, VisualElseEditorElseEditorElseVi) {
     std::optional<std::string> visual, editor;
     bool editor_program;
     std::string command;
+  // clang-format off
   } cases[] = {
       {"emacs -nw", "nano", true, "emacs -nw"},
       {"", "nano", true, "nano"},
@@ -325,6 +326,7 @@ TEST(EditorCommand, VisualElseEditorElseEditorElseVi) {
       {std::nullopt, std::nullopt, true, "editor"},
       {std::nullopt, std::nullopt, false, "vi"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     MemoryCommandHost host;
     MemoryEditHost edit;

@@ -31,6 +31,7 @@ TEST(EditCopy, LinesEndInLfAndTheBytesAbove127AreTheirCharacters) {
   const struct {
     std::string file;
     std::string copy;
+  // clang-format off
   } cases[] = {
       {"\"6-12-91\",25.5,1,2,3,4,\"Caf\x82\"\r\n", "\"6-12-91\",25.5,1,2,3,4,\"Caf\u00e9\"\n"},
       {"a\r\nb\nc\rd\r\n", "a\nb\nc\nd\n"},
@@ -49,6 +50,7 @@ TEST(EditCopy, LinesEndInLfAndTheBytesAbove127AreTheirCharacters) {
       // Control bytes and DEL as they are; box drawing and the rest as glyphs.
       {"\x01\t\x7f\xb2\xdb\xe1\xff\r\n", "\x01\t\x7f\u2593\u2588\u00df\u00a0\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(copy_of(c.file), c.copy) << c.file;
     EXPECT_EQ(copy_byte_by_byte(c.file), c.copy) << c.file;
@@ -112,6 +114,7 @@ TEST(EditCopy, WhatNoDataLineCanHoldIsAnError) {
   const struct {
     std::string copy_line;
     std::string error;
+  // clang-format off
   } cases[] = {
       {"\"6-12-91\",1,2,3,4,5,\"\u20ac 5\"",
        "'\u20ac' (U+20AC) is a character that code page 437 lacks"},
@@ -124,6 +127,7 @@ TEST(EditCopy, WhatNoDataLineCanHoldIsAnError) {
       {"a\u2192b", "'\u2192' stands for the byte 0x1A, which ends the data of the file"},
       {"a\x00" "b"s, "a NUL byte (0x00), which the reader passes over"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::string bytes, error;
     EXPECT_FALSE(data_line_of_copy(c.copy_line, bytes, error)) << c.copy_line;

@@ -55,6 +55,7 @@ TEST(LogCheck, EachDamagedAndDoubtfulLineInTheFormEditorsJumpTo) {
       {ride("6-18-91", 1059.5f), "", LineEnd::none},                           // 10
   };
   LogCheck checker("RideInfo.dat", true);
+  // clang-format off
   EXPECT_EQ(check(lines, checker),
             "RideInfo.dat:2: error: 6 fields, a ride has 7\n"
             "RideInfo.dat:4: warning: the same ride as line 3 [same-ride]\n"
@@ -68,6 +69,7 @@ TEST(LogCheck, EachDamagedAndDoubtfulLineInTheFormEditorsJumpTo) {
             "RideInfo.dat:10: warning: the odometer 1059.5 is below 1060 of the ride before "
             "(line 8) [odometer]\n");
   EXPECT_EQ(checker.rides(), 8u);
+  // clang-format on
   EXPECT_EQ(checker.errors(), 2u);
   EXPECT_EQ(checker.warnings(), 8u);
   EXPECT_EQ(checker.summary(), "8 rides, 2 errors, 8 warnings");
@@ -167,6 +169,7 @@ TEST(LogCheck, NumbersThatATakesOtherwise) {
     std::string numbers;
     std::string warning;
     std::string error;
+  // clang-format off
   } cases[] = {
       {"25.5,1234.5,20.25,13.5,1:30", "the time '1:30' reads as 1",
        "the time '1:30' is not a number"},
@@ -182,6 +185,7 @@ TEST(LogCheck, NumbersThatATakesOtherwise) {
       {"25.5,12345678901,20.25,13.5,1.5", "the odometer '12345678901' is stored as 1.234568E+10",
        "the odometer '12345678901' has more digits than a ride keeps (7)"},
   };
+  // clang-format on
   LogCheck::Settings edit;
   edit.shown = LogCheck::Shown::errors_only;
   edit.numbers_are_errors = true;
@@ -203,6 +207,7 @@ TEST(LogCheck, FiguresThatContradictEachOther) {
   const struct {
     std::string numbers;
     std::string warning;
+  // clang-format off
   } cases[] = {
       {"25.5,1234.5,20.25,12.5,1.5",
        "the average speed 12.5 is not distance / time (20.25 / 1.5 = 13.5) [average]"},
@@ -210,6 +215,7 @@ TEST(LogCheck, FiguresThatContradictEachOther) {
       {"25.5,1234.5,20.25,0,0", "a time of 0 with a distance of 20.25 [zero-time]"},
       {"180,1234.5,20.25,13.5,1.5", "a speed of 180, more than a bicycle rides (150 km/h) [speed]"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(check_bytes(line_with(c.numbers)), "R.DAT:1: warning: " + c.warning + "\n") << c.numbers;
   }

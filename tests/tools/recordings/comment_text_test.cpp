@@ -14,6 +14,7 @@ struct Row {
 };
 
 const std::vector<Row>& rows() {
+  // clang-format off
   static const std::vector<Row> table = {
       {"Morning ride", "Morning ride"},
       {"  \t Lake\n\n  loop \r\n", "Lake loop"},
@@ -38,6 +39,7 @@ const std::vector<Row>& rows() {
       {"\xc3\xa9" + std::string(70, 'y'), "\x82" + std::string(68, 'y')},
       {" \n ", ""},
   };
+  // clang-format on
   return table;
 }
 

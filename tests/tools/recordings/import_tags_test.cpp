@@ -27,6 +27,7 @@ TEST(ImportTagsTest, WhatTheRideSays) {
     r.ebike = ebike;
     return r;
   };
+  // clang-format off
   const Row rows[] = {
       {"nothing to say", ride({}, false, false, false), DistanceUnit::kilometres, {}, ""},
       {"a climb in metres", ride(649.6, false, false, false), DistanceUnit::kilometres, {},
@@ -41,6 +42,7 @@ TEST(ImportTagsTest, WhatTheRideSays) {
       {"an e-bike, and the import's own", ride({}, false, false, true), DistanceUnit::kilometres,
        {"bike:gravel", "#commute"}, "#ebike bike:gravel #commute"},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const std::string tags = import_tags(row.ride, row.unit, row.extra);

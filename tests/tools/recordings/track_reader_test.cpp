@@ -353,9 +353,10 @@ TEST(TrackReaderTest, TcxLapFiguresThatCannotBeTheDevicesAreNotUsed) {
       {"a time of 0 over 5 minutes of points", "0", "1500", 300, 1500},
       {"a distance of 0 over 1.5 km of points", "300", "0", 300, 1500},
       {"a distance no bicycle rides in the time", "300", "1e30", 300, 1500},
-      {"a time far beyond the points' span", "36000000", "1500", 300, 1500},
-      {"a time beyond the points' span", "1000", "1500", 300, 1500},
-      {"a time within a minute of the span", "350", "1500", 350, 1500},
+      {"a time longer than any ride", "36000000", "1500", 300, 1500},
+      // A timer that ran on past the points (a recording that lost its
+      // points, laps written twice) is still the device's own figure.
+      {"a time longer than the points' span", "1000", "1500", 1000, 1500},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -14,6 +14,7 @@ TEST(OutputText, NamesKeepWellFormedUtf8AndReadOtherBytesAsCodePage437) {
   const struct {
     std::string name;
     std::string utf8;
+  // clang-format off
   } cases[] = {
       {"RideInfo.dat", "RideInfo.dat"},
       {"\xc3\xbc\xe2\x82\xac\xf0\x9f\x9a\xb2", "\u00fc\u20ac\U0001F6B2"},  // kept
@@ -24,6 +25,7 @@ TEST(OutputText, NamesKeepWellFormedUtf8AndReadOtherBytesAsCodePage437) {
       {"a\xe2\x82", "a\u0393\u00e9"},                 // a cut sequence
       {"\xe2\x82" "a", "\u0393\u00e9" "a"},           // a broken one
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::string out;
     append_name_utf8(out, c.name);

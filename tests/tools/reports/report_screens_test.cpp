@@ -68,6 +68,7 @@ struct Screen {
 };
 
 TEST(ReportScreens, Progress) {
+  // clang-format off
   const Screen screens[] = {
       {"progress_80x24_utf8_colour.txt", {80, 24, true, {}}, {"--goal", "8000"}},
       {"progress_80x24_utf8_no_colour.txt", {80, 24, true, {{"NO_COLOR", "1"}}}, {"--goal", "8000"}},
@@ -80,6 +81,7 @@ TEST(ReportScreens, Progress) {
       // Not a terminal: the size from COLUMNS and LINES, no colour.
       {"progress_pipe_100x30.txt", {0, 0, true, {{"COLUMNS", "100"}, {"LINES", "30"}}}, {}},
   };
+  // clang-format on
   for (const Screen& screen : screens) {
     MemoryCommandHost host = on(screen.terminal);
     std::vector<std::string_view> args{"progress"};
@@ -98,6 +100,7 @@ TEST(ReportScreens, Progress) {
 }
 
 TEST(ReportScreens, Calendar) {
+  // clang-format off
   const Screen screens[] = {
       {"calendar_utf8_colour.txt", {80, 24, true, {}}, {}},
       {"calendar_utf8_no_colour.txt", {80, 24, true, {{"NO_COLOR", "1"}}}, {"--year", "2025"}},
@@ -106,6 +109,7 @@ TEST(ReportScreens, Calendar) {
       // December is the Monday of a 54th column. Two files; not a terminal.
       {"calendar_2012_two_files.txt", {0, 0, true, {}}, {"--year", "2012", "RideInfo.dat", "OLD.DAT"}},
   };
+  // clang-format on
   for (const Screen& screen : screens) {
     MemoryCommandHost host = on(screen.terminal);
     std::vector<std::string_view> args{"calendar"};

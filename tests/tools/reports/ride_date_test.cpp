@@ -46,6 +46,7 @@ TEST(RideDate, ReadsTheFormsRidersType) {
 }
 
 TEST(RideDate, LeavesEverythingElseUnread) {
+  // clang-format off
   const std::string cases[] = {
       "",
       "   ",
@@ -82,6 +83,7 @@ TEST(RideDate, LeavesEverythingElseUnread) {
       "6-12-9\xb2",        // a code page 437 superscript 2 is no digit
       "6-12-91\0"s,
   };
+  // clang-format on
   for (const auto& text : cases) {
     EXPECT_EQ(read_ride_date(text), std::nullopt) << text;
   }
@@ -91,6 +93,7 @@ TEST(RideDate, IsoWeekAtTheEdgesOfTheYear) {
   const struct {
     CalendarDate date;
     IsoWeek week;
+  // clang-format off
   } cases[] = {
       {{2026, 12, 14}, {2026, 51}},
       {{2026, 1, 1}, {2026, 1}},    // a Thursday: week 1 of its own year
@@ -103,6 +106,7 @@ TEST(RideDate, IsoWeekAtTheEdgesOfTheYear) {
       {{1991, 6, 12}, {1991, 24}},
       {{2027, 1, 1}, {2026, 53}},   // a Friday after a year that began on a Thursday
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(iso_week(c.date), c.week) << date_text(c.date);
   }

@@ -54,6 +54,7 @@ std::string hashes(int count) { return std::string(static_cast<std::size_t>(coun
 TEST(StatsReport, TextHasTheHeadTheTotalsTheTableAndTheChartWithUnits) {
   std::string out = "kept ";
   append_stats_text(out, fixture_totals(), kHead, TextForm{40, true, Units::km});
+  // clang-format off
   EXPECT_EQ(out,
             "kept 5 rides of RideInfo.dat, 1991-06-12 to 1992-01-03\n"
             "\n"
@@ -87,6 +88,7 @@ TEST(StatsReport, TextHasTheHeadTheTotalsTheTableAndTheChartWithUnits) {
             "1991-12  0.00 km\n"
             "1992-01  0.00 km\n");
 }
+  // clang-format on
 
 // A log kept in miles: the same numbers, with the units of miles and the
 // climbing in feet; CSV and JSON keep plain numbers, JSON names the units.
