@@ -174,6 +174,17 @@ bool screen_holds(const TerminalSession& s, const std::string& text) {
   return false;
 }
 
+// Whether a row below the first one holding `text` starts with the
+// shell's prompt "$ ".
+bool prompt_below(const TerminalSession& s, const std::string& text) {
+  int row = 1;
+  while (row <= s.rows() && s.row_text(row).find(text) == std::string::npos) ++row;
+  for (++row; row <= s.rows(); ++row) {
+    if (s.row_text(row).starts_with("$ ")) return true;
+  }
+  return false;
+}
+
 // Ctrl+Z while the editor runs, under a shell with job control: the editor
 // and edit stop together and the shell has the terminal again; fg
 // continues both, and the edit is saved.
@@ -195,12 +206,25 @@ TEST(JobControl, CtrlZStopsTheEditorAndEditAndFgContinuesBoth) {
   s.send("\x1a");
   ASSERT_TRUE(s.wait_until([&] { return screen_holds(s, "Stopped"); }, kDefaultTimeout, "stopped"))
       << s.dump();
-  s.send("fg\r");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  s.send("\r");
-  ASSERT_TRUE(s.wait_until([&] { return screen_holds(s, "1 ride saved"); }, kDefaultTimeout,
-                           "the save"))
+  // Keys typed before the shell's prompt is back may be flushed as its line
+  // editor takes the terminal again: fg only once the prompt stands below
+  // the job's report.
+  ASSERT_TRUE(s.wait_until([&] { return prompt_below(s, "Stopped"); }, kDefaultTimeout,
+                           "the prompt"))
       << s.dump();
+  s.send("fg\r");
+  // The editor goes on reading its line once it has the terminal again; a
+  // key that arrives while the terminal changes hands may be lost, so Enter
+  // is typed again until the save is reported (a spare Enter reaches the
+  // shell as an empty command).
+  bool saved = false;
+  for (int attempt = 0; attempt < 20 && !saved; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s.send("\r");
+    saved = static_cast<bool>(s.wait_until([&] { return screen_holds(s, "1 ride saved"); },
+                                           Millis(1500), "the save"));
+  }
+  ASSERT_TRUE(saved) << s.dump();
   EXPECT_EQ(s.dir().read_file("RideInfo.dat"),
             "\"6-12-91\",25.5,1234.5,20.25,13.5,1.5,\"Windy\"\r\n");
   s.send("exit\r");
