@@ -117,8 +117,9 @@ int folder(const std::string& dir, long count, long points) {
   for (long i = 0; i < count; ++i) {
     const double start = first + 10800.0 * static_cast<double>(i);
     const testing::Route route = testing::Route(start).ride(static_cast<double>(points - 1), 6.5);
-    const std::string where = i % 3 == 0 ? rides : i % 3 == 1 ? rides + "/Activity"
-                                                              : rides + "/Activity/2026";
+    const std::string where = i % 3 == 0   ? rides
+                              : i % 3 == 1 ? rides + "/Activity"
+                                           : rides + "/Activity/2026";
     const std::string name = where + "/ride-" + std::to_string(i);
     std::string bytes, suffix;
     switch (i % 3) {
@@ -179,9 +180,9 @@ int ride_file(const char* path, long count) {
   for (long i = 0; i < count; ++i) {
     const double trip = 10.0 + static_cast<double>(i % 50);
     odometer += trip;
-    std::fprintf(out, "\"%02ld-%02ld-%04ld\",%.1f,%.2f,%.2f,%.1f,%.2f,\"Ride %ld\"\r\n",
-                 1 + i % 12, 1 + i % 28, 1700 + i / 336, 30.0 + static_cast<double>(i % 20),
-                 odometer, trip, 20.0 + static_cast<double>(i % 7), trip / 20.0, i);
+    std::fprintf(out, "\"%02ld-%02ld-%04ld\",%.1f,%.2f,%.2f,%.1f,%.2f,\"Ride %ld\"\r\n", 1 + i % 12,
+                 1 + i % 28, 1700 + i / 336, 30.0 + static_cast<double>(i % 20), odometer, trip,
+                 20.0 + static_cast<double>(i % 7), trip / 20.0, i);
   }
   return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -38,9 +38,9 @@ const std::string& rides() {
       t += i % 10 == 0 ? "6-12-91"
                        : std::to_string(i % 12 + 1) + "-" + std::to_string(i % 28 + 1) + "-9" +
                              std::to_string(i % 9);
-      t += "\"," + std::to_string(12 + i % 300 / 10) + ".5," + std::to_string(1000 + i / 10) +
-           "," + std::to_string(5 + i % 400 / 8) + ".25,12.5," +
-           (i % 97 == 0 ? "1.234568E+07" : "1.5") + ",\"ride " + std::to_string(i) + " " +
+      t += "\"," + std::to_string(12 + i % 300 / 10) + ".5," + std::to_string(1000 + i / 10) + "," +
+           std::to_string(5 + i % 400 / 8) + ".25,12.5," + (i % 97 == 0 ? "1.234568E+07" : "1.5") +
+           ",\"ride " + std::to_string(i) + " " +
            std::string("sunny windy wet hills").substr(0, i % 22) + "\"\r\n";
     }
     return t;

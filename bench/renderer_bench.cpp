@@ -9,8 +9,8 @@
 
 #include "console/key_decoder.h"
 #include "console/renderer.h"
-#include "host/terminal_display.h"
 #include "console/text_screen.h"
+#include "host/terminal_display.h"
 
 namespace velotrak {
 namespace {
@@ -29,9 +29,9 @@ void draw_typical_screen(TextScreen& screen) {
   screen.print_text(std::string(80, '-'), false);
   screen.set_text_window(5, 23);
   screen.set_color(15);
-  const char* items[] = {"A - Add rides", "V - View rides", "P - Print rides", "S - Search rides",
-                         "C - Change file", "T - Count rides", "E - Exit to system", "H - Help",
-                         "Q - Quit"};
+  const char* items[] = {"A - Add rides",      "V - View rides",  "P - Print rides",
+                         "S - Search rides",   "C - Change file", "T - Count rides",
+                         "E - Exit to system", "H - Help",        "Q - Quit"};
   int row = 7;
   for (const char* item : items) {
     screen.locate(row++, 25);
@@ -69,7 +69,10 @@ void BM_OneCellChange(benchmark::State& state) {
   unsigned n = 0;
   for (auto _ : state) {
     std::uint8_t byte = (n & 2) ? 'a' : 'b';
-    if (n % 2 == 0) screen.write_cell(15, 40, byte); else screen.write_cell(6, 70, byte);
+    if (n % 2 == 0)
+      screen.write_cell(15, 40, byte);
+    else
+      screen.write_cell(6, 70, byte);
     ++n;
     std::string out = renderer.frame(screen);
     bytes = out.size();

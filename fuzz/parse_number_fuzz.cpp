@@ -24,8 +24,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/number_text.h"
 #include "base/error_code.h"
+#include "data/number_text.h"
 
 namespace {
 

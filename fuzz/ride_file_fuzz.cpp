@@ -18,20 +18,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
-#include "data/number_text.h"
+#include "base/fatal_error.h"
 #include "data/memory_file_host.h"
+#include "data/number_text.h"
 #include "data/plain_lines.h"
 #include "data/plain_ride_reader.h"
 #include "data/ride_file.h"
 #include "data/ride_lines.h"
 #include "data/ride_query.h"
-#include "base/fatal_error.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/text_screen.h"
 #include "base/fatal_error.h"
+#include "console/text_screen.h"
 
 namespace {
 
@@ -58,8 +58,7 @@ struct State {
       if (!same_row(other, r)) return false;
     }
     return row == other.row && column == other.column && top == other.top &&
-           bottom == other.bottom && foreground == other.foreground &&
-           attribute == other.attribute;
+           bottom == other.bottom && foreground == other.foreground && attribute == other.attribute;
   }
 };
 
@@ -84,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (i < size) {
     const int op = next() % 10;
     const State before(screen);
-    bool valid = true;            // the arguments lie inside their ranges
+    bool valid = true;  // the arguments lie inside their ranges
     bool cells_may_change = true;
     try {
       switch (op) {

@@ -4,12 +4,11 @@
 // whether every sport is taken); the rest is the document. The reading
 // never crashes, hangs or takes more than its bounded memory, and gives
 // the same outcome however the document is split (read in one chunk, in
-// the two chunks, and byte by byte): the same rides, or a refusal. An outcome is a refusal, or rides and
-// reasons for what was left out (never neither); every ride's figures are
-// numbers and not negative (a sum may overflow to infinity), its comment at
-// most a comment's length and free of control bytes, and ride_record_of
-// either makes a ride of finite numbers of them or says which number the
-// data file cannot hold.
+// the two chunks, and byte by byte): the same rides, or a refusal. An outcome is a refusal, or
+// rides and reasons for what was left out (never neither); every ride's figures are numbers and not
+// negative (a sum may overflow to infinity), its comment at most a comment's length and free of
+// control bytes, and ride_record_of either makes a ride of finite numbers of them or says which
+// number the data file cannot hold.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -102,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto record = ride_record_of(ride, DistanceUnit::kilometres, zone, ride.comment, why);
     check(record.has_value() != !why.empty());
     if (record) {
-      for (const Single value : {record->trip_distance, record->total_time,
-                                 record->average_speed, record->max_speed}) {
+      for (const Single value :
+           {record->trip_distance, record->total_time, record->average_speed, record->max_speed}) {
         check(std::isfinite(value) && value >= 0.0f);
       }
     }

@@ -65,8 +65,9 @@ int run_subcommand(const CommandLine& line) {
     return 1;
   } catch (const FatalError& error) {
     if (!host.output_broken()) {
-      const std::string reason =
-          error.host_reason().empty() ? std::string(error_message(error.code())) : error.host_reason();
+      const std::string reason = error.host_reason().empty()
+                                     ? std::string(error_message(error.code()))
+                                     : error.host_reason();
       write_standard_error("velotrak: " + reason + "\n");
     }
     return 1;

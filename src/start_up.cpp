@@ -57,8 +57,10 @@ struct Program {
         interpreter(display, shell, command_interpreter_program()),
         ride_file(files),
         printer(printer_device_from_environment()),
-        session{screen,      keyboard,  line_input, clock,
-                interpreter, ride_file, printer,    directories,
+        session{screen,           keyboard,
+                line_input,       clock,
+                interpreter,      ride_file,
+                printer,          directories,
                 VELOTRAK_VERSION, std::string(kDefaultFileName)} {}
 
   TerminalMode terminal_mode;
@@ -114,7 +116,8 @@ void run(Program& program, Outcome& outcome, bool stdin_is_terminal) {
       outcome.closing_prompt = true;
     }
   } catch (const std::bad_alloc&) {
-    outcome.report(FatalError(ErrorCode::OutOfMemory, ErrorLocation::from(SourceLocation::current())));
+    outcome.report(
+        FatalError(ErrorCode::OutOfMemory, ErrorLocation::from(SourceLocation::current())));
   }
 }
 

@@ -6,16 +6,16 @@
 #include "host/posix_recording_host.h"
 #include "host/signals.h"
 #include "host/standard_streams.h"
-#include "tools/garage/parts_command.h"
 #include "tools/config_command.h"
+#include "tools/garage/parts_command.h"
 #include "tools/logbook/check_command.h"
 #include "tools/logbook/edit_command.h"
 #include "tools/recordings/import_command.h"
 #include "tools/reports/calendar_command.h"
 #include "tools/reports/export_command.h"
+#include "tools/reports/html/report_command.h"
 #include "tools/reports/progress_command.h"
 #include "tools/reports/records_command.h"
-#include "tools/reports/html/report_command.h"
 #include "tools/reports/stats_command.h"
 #include "tools/rider_settings.h"
 
@@ -33,7 +33,8 @@ int run_with(const std::variant<Options, UsageError>& options, Run run) {
 // A subcommand that needs nothing of the host but the CommandHost.
 template <auto options_of, auto run_command>
 int plain(const CommandLine& line, PosixCommandHost& host) {
-  return run_with(options_of(line), [&](const auto& options) { return run_command(options, host); });
+  return run_with(options_of(line),
+                  [&](const auto& options) { return run_command(options, host); });
 }
 
 // A subcommand whose options take the rider's settings: a config file

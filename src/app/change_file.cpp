@@ -1,7 +1,7 @@
 #include "app/ride_options.h"
+#include "app/screen_listing_window.h"
 #include "app/screens.h"
 #include "console/text_ops.h"
-#include "app/screen_listing_window.h"
 #include "devices/directory_listing.h"
 
 namespace velotrak {

@@ -22,8 +22,7 @@ std::uint16_t module_number(std::string_view path) {
 }  // namespace
 
 ErrorLocation ErrorLocation::from(const SourceLocation& where) {
-  return ErrorLocation{module_number(where.file),
-                       static_cast<std::uint16_t>(where.line & 0xFFFFu)};
+  return ErrorLocation{module_number(where.file), static_cast<std::uint16_t>(where.line & 0xFFFFu)};
 }
 
 const char* FatalError::what() const noexcept { return error_message(code_).data(); }

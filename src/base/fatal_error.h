@@ -65,8 +65,7 @@ class ProgramEnd : public std::exception {
 };
 
 // Ends the run with the fatal error report for `code`. Does not return.
-[[noreturn]] void fatal_error(ErrorCode code,
-                              SourceLocation where = SourceLocation::current());
+[[noreturn]] void fatal_error(ErrorCode code, SourceLocation where = SourceLocation::current());
 // The same for a failure the host reported, with its words ("what: why").
 [[noreturn]] void fatal_error(ErrorCode code, std::string host_reason,
                               SourceLocation where = SourceLocation::current());

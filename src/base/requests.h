@@ -46,7 +46,8 @@ inline bool no_break_or_terminate_request() { return !break_or_terminate_request
 // Ends the program on a pending request: "*Break*" for a break request (it
 // is taken), the normal end for an end request. Does nothing otherwise.
 inline void end_if_requested() {
-  if (break_or_terminate_requested()) [[unlikely]] requests_detail::end_on_request();
+  if (break_or_terminate_requested()) [[unlikely]]
+    requests_detail::end_on_request();
 }
 
 }  // namespace velotrak

@@ -19,5 +19,4 @@ class Clock {
   virtual LocalDate today() const = 0;
 };
 
-
 }  // namespace velotrak

@@ -25,5 +25,4 @@ class CommandShell {
   virtual ShellRun run(const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
 
-
 }  // namespace velotrak

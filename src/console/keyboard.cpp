@@ -148,12 +148,16 @@ std::string Keyboard::poll_key() {
   // A look without waiting: take in what the terminal has sent.
   std::string bytes;
   switch (input_.wait_read(bytes, 0)) {
-    case InputSource::Status::Data: take_in(bytes); break;
+    case InputSource::Status::Data:
+      take_in(bytes);
+      break;
     case InputSource::Status::Woken:
       if (terminate_requested()) end_program();
       break;
-    case InputSource::Status::End: end_program();
-    case InputSource::Status::Timeout: break;
+    case InputSource::Status::End:
+      end_program();
+    case InputSource::Status::Timeout:
+      break;
   }
   resolve_escape();
   if (!key_waiting()) return {};

@@ -96,7 +96,7 @@ class Keyboard {
   Display& display_;
   KeyDecoder decoder_;
   std::deque<Key> buffer_;
-  bool last_was_cr_ = false;  // redirected input: LF right after CR is not a second Enter
+  bool last_was_cr_ = false;   // redirected input: LF right after CR is not a second Enter
   TimePoint pending_since_{};  // when the decoder last got bytes it still holds
 };
 

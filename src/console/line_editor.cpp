@@ -231,8 +231,7 @@ void LineEditor::follow_scrolls() {
   const int bottom = screen_.window_bottom();
   for (int& row : rows_) {
     if (row < top || row > bottom) continue;  // gone, or row 25 below the window
-    row = delta > static_cast<std::uint64_t>(row - top) ? kGone
-                                                        : row - static_cast<int>(delta);
+    row = delta > static_cast<std::uint64_t>(row - top) ? kGone : row - static_cast<int>(delta);
   }
 }
 

@@ -1,7 +1,7 @@
 #include "console/line_input.h"
 
-#include "console/line_editor.h"
 #include "base/fatal_error.h"
+#include "console/line_editor.h"
 
 namespace velotrak {
 

@@ -13,8 +13,8 @@ bool read_number(std::string_view line, ParsedNumber& parsed, Item& item) {
   const TypedNumber typed = read_typed_number(line);
   parsed = typed.parsed;
   if (parsed.refusal) {
-    item.refusal = *parsed.refusal == ErrorCode::Overflow ? Refusal::Overflow
-                                                          : Refusal::TypeMismatch;
+    item.refusal =
+        *parsed.refusal == ErrorCode::Overflow ? Refusal::Overflow : Refusal::TypeMismatch;
     return false;
   }
   if (typed.leftover) {

@@ -76,8 +76,8 @@ RendererOptions RendererOptions::from_settings(const char* no_color, const char*
   RendererOptions options;
   if (no_color != nullptr && no_color[0] != '\0') {
     options.color_mode = ColorMode::None;
-  } else if (colorterm != nullptr &&
-             (std::string_view(colorterm) == "truecolor" || std::string_view(colorterm) == "24bit")) {
+  } else if (colorterm != nullptr && (std::string_view(colorterm) == "truecolor" ||
+                                      std::string_view(colorterm) == "24bit")) {
     options.color_mode = ColorMode::TrueColor;
   }
   return options;
@@ -189,7 +189,8 @@ std::string Renderer::forward_move(const ScreenImage& image, int row, int from, 
   const int rewrite = rewrite_cost(image, row, from, column);
   if (rewrite >= 0 && static_cast<std::size_t>(rewrite) <= s.size()) {
     s.clear();
-    for (int c = from; c < column; ++c) append_glyph_utf8(s, image.cells[place_of(row)][place_of(c)].byte);
+    for (int c = from; c < column; ++c)
+      append_glyph_utf8(s, image.cells[place_of(row)][place_of(c)].byte);
   }
   return s;
 }

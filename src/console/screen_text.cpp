@@ -7,7 +7,9 @@
 namespace velotrak {
 
 std::string screen_text(const ScreenImage& image) {
-  auto byte_at = [&image](int row, int column) { return image.cells[place_of(row)][place_of(column)].byte; };
+  auto byte_at = [&image](int row, int column) {
+    return image.cells[place_of(row)][place_of(column)].byte;
+  };
   std::string out;
   int cursor_row = std::clamp(image.cursor_row, 1, TextScreen::kRows);
   for (int row = 1; row < cursor_row; ++row) {
@@ -27,7 +29,8 @@ std::string too_small_notice(int columns, int rows) {
   text += 'x';
   text += std::to_string(rows);
   text += ").";
-  if (text.size() > static_cast<std::size_t>(columns)) text.resize(static_cast<std::size_t>(columns));
+  if (text.size() > static_cast<std::size_t>(columns))
+    text.resize(static_cast<std::size_t>(columns));
   return text;
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "data/number_text.h"
 #include "base/fatal_error.h"
+#include "data/number_text.h"
 
 namespace velotrak {
 
@@ -24,10 +24,9 @@ constexpr std::uint8_t kUp = 30;
 constexpr std::uint8_t kDown = 31;
 
 // The bytes that the output step acts on instead of writing them.
-constexpr std::uint32_t kControlBytes = (1u << kBell) | (1u << kTab) | (1u << kLineFeed) |
-                                        (1u << kHome) | (1u << kFormFeed) |
-                                        (1u << kCarriageReturn) | (1u << kRight) |
-                                        (1u << kLeft) | (1u << kUp) | (1u << kDown);
+constexpr std::uint32_t kControlBytes =
+    (1u << kBell) | (1u << kTab) | (1u << kLineFeed) | (1u << kHome) | (1u << kFormFeed) |
+    (1u << kCarriageReturn) | (1u << kRight) | (1u << kLeft) | (1u << kUp) | (1u << kDown);
 constexpr bool acts_as_control(std::uint8_t byte) {
   return byte < 32 && ((kControlBytes >> byte) & 1u) != 0;
 }
@@ -35,7 +34,8 @@ constexpr bool acts_as_control(std::uint8_t byte) {
 }  // namespace
 
 TextScreen::TextScreen() {
-  for (int row = 0; row < kRows; ++row) place_[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(row);
+  for (int row = 0; row < kRows; ++row)
+    place_[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(row);
 }
 
 void TextScreen::locate(int row, int column) {
@@ -206,7 +206,9 @@ void TextScreen::write_cell(int row, int column, std::uint8_t byte) {
   row_cells(row)[place_of(column)] = Cell{byte, attribute_};
 }
 
-void TextScreen::put_cell(int row, int column, Cell cell) { row_cells(row)[place_of(column)] = cell; }
+void TextScreen::put_cell(int row, int column, Cell cell) {
+  row_cells(row)[place_of(column)] = cell;
+}
 
 const Cell& TextScreen::cell(int row, int column) const { return row_cells(row)[place_of(column)]; }
 

@@ -78,7 +78,9 @@ class TextScreen {
   // --- state ---
   const Cell& cell(int row, int column) const;
   // The 80 cells of one row.
-  const std::array<Cell, kColumns>& row_cells(int row) const { return cells_[place_[place_of(row)]]; }
+  const std::array<Cell, kColumns>& row_cells(int row) const {
+    return cells_[place_[place_of(row)]];
+  }
   // The bytes of one row, 80 of them.
   std::string row_text(int row) const;
   int cursor_row() const { return cursor_row_; }

@@ -96,8 +96,8 @@ bool take_if_nearest(Digits& d, int count, int exponent, double spacing) {
 bool shortest_digits(float magnitude, Digits& d) {
   // "d.ddde+XX" with as few digits as read back as the Single.
   std::array<char, 32> buf{};
-  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,
-                                 std::chars_format::scientific);
+  const auto res =
+      std::to_chars(buf.data(), buf.data() + buf.size(), magnitude, std::chars_format::scientific);
   const char* const end = res.ptr;
   const char* e = std::find(static_cast<const char*>(buf.data()), end, 'e');
   int count = 0;
@@ -213,7 +213,7 @@ std::size_t format_number_into(Single value, char* out) {
   // Between 1e-6 and 1e7 the scaled value finds, quicker, what the shortest
   // digits would; outside, they are the quick route.
   const bool quick = magnitude >= 1e-6f && magnitude < 1e7f ? scaled_digits(magnitude, d)
-                                                             : shortest_digits(magnitude, d);
+                                                            : shortest_digits(magnitude, d);
   if (!quick) d = significant_digits(static_cast<double>(magnitude));
   return lay_out(std::signbit(value), d, out);
 }
@@ -244,8 +244,8 @@ std::string file_form(Single value) {
 
 std::string format_integer(std::int64_t value) {
   // Works on the unsigned magnitude so that the most negative value has one.
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                      : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   std::array<char, 24> buf{};
   const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude);
   std::string out(1, value < 0 ? '-' : ' ');
@@ -363,8 +363,7 @@ struct DecimalDigits {
 
 // The sign, digits and point of a decimal number, blanks inside ignored.
 // True when a second point ended the number (no exponent follows it then).
-bool scan_mantissa(std::string_view text, std::size_t& pos, std::size_t limit,
-                   DecimalDigits& d) {
+bool scan_mantissa(std::string_view text, std::size_t& pos, std::size_t limit, DecimalDigits& d) {
   bool seen_sign = false;
   bool seen_mantissa = false;  // a sign, digit or point was read
   bool digit_after_point = false;
@@ -411,8 +410,8 @@ bool scan_mantissa(std::string_view text, std::size_t& pos, std::size_t limit,
 // stands at `pos`: its value, held at kMaxExponent; `letter` tells whether
 // there was one.
 int scan_exponent(std::string_view text, std::size_t& pos, std::size_t limit, bool& letter) {
-  letter = pos < limit && (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' ||
-                           text[pos] == 'd');
+  letter =
+      pos < limit && (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd');
   if (!letter) return 0;
   ++pos;
   int exponent = 0;
@@ -544,8 +543,8 @@ bool scan_plain_decimal(std::string_view text, std::size_t& stop, std::size_t li
     return pos - from;
   };
   while (pos < limit && data[pos] == '0') ++pos;  // leading zeros
-  std::size_t count = take_digits();  // significant digits
-  int power = 0;                      // the power of ten of the last digit
+  std::size_t count = take_digits();              // significant digits
+  int power = 0;                                  // the power of ten of the last digit
   bool point = false;
   if (pos < limit && data[pos] == '.') {
     point = true;
@@ -705,7 +704,8 @@ std::size_t skip_typed_blanks(std::string_view line, std::size_t pos) {
 TypedNumber read_typed_number(std::string_view line) {
   TypedNumber typed;
   typed.parsed = parse_number(line, skip_typed_blanks(line, 0));
-  typed.leftover = !typed.parsed.refusal && skip_typed_blanks(line, typed.parsed.next) < line.size();
+  typed.leftover =
+      !typed.parsed.refusal && skip_typed_blanks(line, typed.parsed.next) < line.size();
   return typed;
 }
 

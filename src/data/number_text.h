@@ -44,9 +44,9 @@ std::string file_form(Single value);
 std::string format_integer(std::int64_t value);
 
 struct ParsedNumber {
-  Single value = 0.0f;      // the value rounded to a Single
-  double exact = 0.0;       // the value before its rounding to a Single
-  std::size_t next = 0;     // first byte after the number, suffix and blanks
+  Single value = 0.0f;   // the value rounded to a Single
+  double exact = 0.0;    // the value before its rounding to a Single
+  std::size_t next = 0;  // first byte after the number, suffix and blanks
   // Why the text is no number: ErrorCode::Overflow (beyond the range) or
   // ErrorCode::TypeMismatch (a type suffix that does not fit); the value is
   // then 0. Empty when the number was read.

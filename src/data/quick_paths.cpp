@@ -370,8 +370,8 @@ QuickNumber quick_number_field(const char* first, const char* last) {
   return number;
 }
 
-bool read_usual_line(std::string_view line, bool zero_free, RideRecord& ride,
-                     bool* whole_decimals, std::string_view* number_texts) {
+bool read_usual_line(std::string_view line, bool zero_free, RideRecord& ride, bool* whole_decimals,
+                     std::string_view* number_texts) {
   UsualFields fields(line, zero_free, number_texts);
   read_fields(fields, ride);
   if (whole_decimals != nullptr) *whole_decimals = fields.whole_decimals();
@@ -449,15 +449,14 @@ RideScanner::RideScanner(const RideQuery& query)
   // value lies within one unit in the last place of it; twice that, and one
   // whole number more on each side, leaves room for any doubt.
   const double magnitude = std::fabs(static_cast<double>(query.value));
-  const double unit =
-      static_cast<double>(std::nextafter(std::fabs(query.value),
-                                         std::numeric_limits<Single>::infinity())) -
-      magnitude;
+  const double unit = static_cast<double>(std::nextafter(std::fabs(query.value),
+                                                         std::numeric_limits<Single>::infinity())) -
+                      magnitude;
   const double low = std::floor(magnitude - 2 * unit) - 1;
   const double high = std::floor(magnitude + 2 * unit) + 1;
   lowest_whole_ = low > 0 ? static_cast<std::uint64_t>(low) : 0;
-  highest_whole_ = high < 1e15 ? static_cast<std::uint64_t>(high)
-                               : std::numeric_limits<std::uint64_t>::max();
+  highest_whole_ =
+      high < 1e15 ? static_cast<std::uint64_t>(high) : std::numeric_limits<std::uint64_t>::max();
 }
 
 // The compared number field, [first, last) its text up to the comma. A

@@ -127,8 +127,8 @@ int RideFile::BufferBytes::peek() {
 std::size_t RideFile::fast_limit() {
   if (nul_pos_ < buffer_pos_) {
     const char* first = buffer_.get();
-    nul_pos_ = static_cast<std::size_t>(
-        find_byte(first + buffer_pos_, first + buffer_len_, '\0') - first);
+    nul_pos_ =
+        static_cast<std::size_t>(find_byte(first + buffer_pos_, first + buffer_len_, '\0') - first);
   }
   return nul_pos_;
 }
@@ -206,8 +206,8 @@ std::uint64_t RideFile::count_lines() {
   LineCount count;
   // What is left in the buffer, then block after block straight from the
   // file: the bytes are looked at once, where they were read.
-  BlockEnd end = count_block(count, buffer_.get() + buffer_pos_, buffer_len_ - buffer_pos_,
-                             kMaxTextSize);
+  BlockEnd end =
+      count_block(count, buffer_.get() + buffer_pos_, buffer_len_ - buffer_pos_, kMaxTextSize);
   bool more = !end_byte_ && !end_seen_;
   buffer_pos_ = buffer_len_ = nul_pos_ = 0;
   while (end == BlockEnd::more && more) {

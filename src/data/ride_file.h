@@ -110,7 +110,6 @@ class RideFile {
   void read_text_field(std::string& text);
   Single read_number_field();
 
-
   FileHost& host_;
   std::unique_ptr<OpenFile> file_;  // null while no file is open
   std::string name_;                // as it was opened, to open it again
@@ -128,7 +127,7 @@ class RideFile {
   // The first 0x00 at or after the position where it was last looked for,
   // or buffer_len_: no 0x00 lies in [buffer_pos_, nul_pos_).
   std::size_t nul_pos_ = 0;
-  bool end_byte_ = false;       // the buffer's data ends at a 0x1A
+  bool end_byte_ = false;  // the buffer's data ends at a 0x1A
   BufferBytes bytes_{*this};
   PlainRideReader plain_{bytes_};
   // The append: its lock, the end of the data, the file that took the name.

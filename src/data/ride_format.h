@@ -57,7 +57,8 @@ void read_fields(Reader& reader, RideRecord& record) {
       }
     };
     (read_one(std::integral_constant<std::size_t, I>{}), ...);
-  }(std::make_index_sequence<kRideFields.size()>{});
+  }
+  (std::make_index_sequence<kRideFields.size()>{});
 }
 
 // Appends the line of one record, as write_record stores it, to `line`:

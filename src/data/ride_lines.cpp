@@ -206,7 +206,8 @@ std::string_view parse_ride_line_plain(std::string_view line, RideRecord& ride) 
 namespace {
 
 std::string_view parse_line(std::string_view line, bool zero_free, RideRecord& ride,
-                            bool* whole_decimals = nullptr, std::string_view* number_texts = nullptr) {
+                            bool* whole_decimals = nullptr,
+                            std::string_view* number_texts = nullptr) {
   if (read_usual_line(line, zero_free, ride, whole_decimals, number_texts)) return {};
   if (whole_decimals != nullptr) *whole_decimals = false;
   return parse_ride_line_plain(line, ride);
@@ -238,12 +239,12 @@ struct RideLines::Reader {
   // A line begun in an earlier block (or running to the end of the data).
   bool begun = false;
   std::uint64_t begun_at = 0;
-  std::string kept;        // its bytes, less the 0x00 bytes at its end
+  std::string kept;         // its bytes, less the 0x00 bytes at its end
   std::uint64_t zeros = 0;  // those 0x00 bytes: the line's if more follows
-  bool too_long = false;   // longer than kMaxTextSize: no longer kept
+  bool too_long = false;    // longer than kMaxTextSize: no longer kept
 
   std::uint64_t number = 0;
-  bool last_unended = false;  // the last line handed out ended at the end of the data
+  bool last_unended = false;             // the last line handed out ended at the end of the data
   std::optional<std::uint64_t> mark_at;  // the 0x1A that ended the data
 
   bool refill();
@@ -267,9 +268,8 @@ bool RideLines::Reader::refill() {
   next_read += n;
   pos = 0;
   const void* end_byte = n > 0 ? std::memchr(data, kEndOfData, n) : nullptr;
-  size = end_byte != nullptr
-             ? static_cast<std::size_t>(static_cast<const char*>(end_byte) - data)
-             : n;
+  size =
+      end_byte != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end_byte) - data) : n;
   last = end_byte != nullptr || n == 0;
   if (end_byte != nullptr) mark_at = data_offset + size;
   line_ends.restart(data, size);

@@ -51,7 +51,8 @@ bool hidden(std::string_view name) {
 ListingPattern parse_listing_pattern(std::string_view pattern) {
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const auto byte = static_cast<unsigned char>(pattern[i]);
-    if (is_forbidden_name_byte(byte) || (byte == ':' && i != 1)) fatal_error(ErrorCode::BadFileName);
+    if (is_forbidden_name_byte(byte) || (byte == ':' && i != 1))
+      fatal_error(ErrorCode::BadFileName);
   }
   // The host has no drive letters: a named drive does not exist.
   if (pattern.size() >= 2 && pattern[1] == ':') fatal_error(ErrorCode::DeviceUnavailable);
@@ -115,8 +116,8 @@ void list_files(ListingWindow& window, std::string_view pattern, DirectoryHost& 
   window.end_line();
 
   const std::uint64_t free = host.free_bytes(search.directory);
-  const auto shown = static_cast<std::int64_t>(
-      std::min<std::uint64_t>(free, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
+  const auto shown = static_cast<std::int64_t>(std::min<std::uint64_t>(
+      free, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
   // The figure and one blank, as one item.
   std::string figure = format_integer(shown);
   figure.push_back(' ');

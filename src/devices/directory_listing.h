@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace velotrak {
 
 // One entry of a directory as the host reports it.

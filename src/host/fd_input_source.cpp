@@ -1,8 +1,8 @@
 #include "host/fd_input_source.h"
 
-#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "base/fatal_error.h"
 #include "host/host_reason.h"

@@ -27,8 +27,7 @@ struct DirCloser {
 
 // The first entry of `directory` (in byte order) that equals `part` ignoring
 // ASCII case, if any.
-std::optional<std::string> find_ignoring_case(const std::string& directory,
-                                              std::string_view part) {
+std::optional<std::string> find_ignoring_case(const std::string& directory, std::string_view part) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.empty() ? "." : directory.c_str()));
   if (!dir) return std::nullopt;
   std::optional<std::string> best;

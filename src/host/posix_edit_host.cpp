@@ -64,8 +64,8 @@ std::string followed_path(std::string path) {
     const std::string link(target, static_cast<std::size_t>(n));
     const std::string folder = directory_of(path);
     path = link.front() == '/' || folder.empty() ? link
-           : folder == "/"                      ? "/" + link
-                                                : folder + "/" + link;
+           : folder == "/"                       ? "/" + link
+                                                 : folder + "/" + link;
   }
   return path;
 }
@@ -235,9 +235,9 @@ class NewContent final : public Replacement {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) fail_io(errno, name_);
       if (n == 0) break;
-      const WriteResult result = write_fully(
-          out.get(), std::string_view(block.data(), static_cast<std::size_t>(n)),
-          static_cast<std::uint64_t>(at));
+      const WriteResult result =
+          write_fully(out.get(), std::string_view(block.data(), static_cast<std::size_t>(n)),
+                      static_cast<std::uint64_t>(at));
       if (result.error != 0) fail_io(result.error, name_);
       at += n;
     }
@@ -330,8 +330,8 @@ class PosixEditedFile final : public EditedFile {
     const bool same_file_by_rename = st.st_nlink == 1 && st.st_uid == ::geteuid();
     UniqueFd fd(same_file_by_rename ? ::mkostemp(temporary.data(), O_CLOEXEC) : -1);
     if (!fd && same_file_by_rename && errno != EACCES && errno != EPERM) fail_io(errno, name_);
-    auto content = std::make_unique<NewContent>(UniqueFd(), fd ? temporary : "", target,
-                                                fd_.get(), name_);
+    auto content =
+        std::make_unique<NewContent>(UniqueFd(), fd ? temporary : "", target, fd_.get(), name_);
     content->set_shown_backup(followed_path(path_) + "~");
     if (fd) {
       // The group where the rider may give it, and the same mode: mkostemp

@@ -91,7 +91,7 @@ bool wait_for_room(int fd, std::chrono::steady_clock::time_point deadline) {
 
 // How a write to a printer ended when it did not take everything.
 struct DeviceFailure {
-  int error = 0;         // errno of the write
+  int error = 0;           // errno of the write
   bool timed_out = false;  // no progress within the time limit
 };
 
@@ -107,8 +107,8 @@ std::optional<DeviceFailure> write_to_device(int fd, std::string_view bytes, boo
   while (!bytes.empty()) {
     if (wait && !wait_for_room(fd, deadline)) return DeviceFailure{0, true};
     // Tried again after EINTR only while neither request is pending.
-    const WriteResult result = write_fully(fd, bytes.substr(0, kWritePiece), std::nullopt,
-                                           no_break_or_terminate_request);
+    const WriteResult result =
+        write_fully(fd, bytes.substr(0, kWritePiece), std::nullopt, no_break_or_terminate_request);
     if (result.written > 0) {
       bytes.remove_prefix(result.written);
       deadline = std::chrono::steady_clock::now() + time_limit;
@@ -178,8 +178,9 @@ void FilePrinterDevice::open() {
   // printer, fails at once instead of holding the program. The flag is
   // cleared again afterwards, so the device is written as usual.
   int raw;
-  while ((raw = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | create | O_CLOEXEC | O_NOCTTY,
-                       0666)) < 0 &&
+  while ((raw = ::open(path_.c_str(),
+                       O_WRONLY | O_APPEND | O_NONBLOCK | create | O_CLOEXEC | O_NOCTTY, 0666)) <
+             0 &&
          errno == EINTR) {
   }
   // Whatever keeps the path from being opened for writing means there is no
@@ -214,7 +215,8 @@ void FilePrinterDevice::write(std::string_view bytes) {
       write_to_device(fd_.get(), bytes, wait_first_, time_limit_);
   if (!failure) return;
   if (failure->timed_out) {
-    fatal_error(ErrorCode::DeviceTimeout, host_reason(printer_name(path_), took_nothing(time_limit_)));
+    fatal_error(ErrorCode::DeviceTimeout,
+                host_reason(printer_name(path_), took_nothing(time_limit_)));
   }
   fatal_error(printer_error_code(failure->error), host_reason(printer_name(path_), failure->error));
 }
@@ -235,7 +237,8 @@ void PipePrinterDevice::open() { start_job(); }
 
 void PipePrinterDevice::start_job() {
   const std::string name = printer_name("|" + command_);
-  if (only_blanks(command_)) fatal_error(ErrorCode::DeviceUnavailable, host_reason(name, "no command"));
+  if (only_blanks(command_))
+    fatal_error(ErrorCode::DeviceUnavailable, host_reason(name, "no command"));
   // The command line is the user's own configured spooler; nothing else is
   // ever put into it. Its standard output is discarded, so that it cannot
   // write over the screen; its standard error is kept for a report.
@@ -307,7 +310,8 @@ std::unique_ptr<PrinterDevice> printer_device_from_environment() {
   const char* setting = std::getenv("VELOTRAK_PRINTER");
   std::string_view value = setting ? setting : "";
   if (value.empty()) return std::make_unique<FilePrinterDevice>("/dev/lp0", true);
-  if (value.front() == '|') return std::make_unique<PipePrinterDevice>(std::string(value.substr(1)));
+  if (value.front() == '|')
+    return std::make_unique<PipePrinterDevice>(std::string(value.substr(1)));
   return std::make_unique<FilePrinterDevice>(std::string(value));
 }
 

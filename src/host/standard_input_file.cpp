@@ -30,10 +30,12 @@ class StandardInputFile final : public OpenFile {
       std::memcpy(into, last_.data() + from, n);
       return n;
     }
-    if (offset < last_offset_) fatal_error(ErrorCode::PathFileAccessError, "standard input: cannot go back");
+    if (offset < last_offset_)
+      fatal_error(ErrorCode::PathFileAccessError, "standard input: cannot go back");
     while (position_ < offset) {
       char skip[4096];
-      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof skip, offset - position_));
+      const auto want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(sizeof skip, offset - position_));
       if (read_next(skip, want) == 0) return 0;
     }
     return read_next(into, size);
@@ -41,7 +43,9 @@ class StandardInputFile final : public OpenFile {
 
   std::uint64_t size() override { fatal_error(ErrorCode::BadFileMode); }
   void cut(std::uint64_t) override { fatal_error(ErrorCode::BadFileMode); }
-  void write_whole(std::uint64_t, std::string_view) override { fatal_error(ErrorCode::BadFileMode); }
+  void write_whole(std::uint64_t, std::string_view) override {
+    fatal_error(ErrorCode::BadFileMode);
+  }
   void lock() override {}
   void unlock() override {}
   bool still_named() override { return true; }

@@ -1,8 +1,8 @@
 #include "host/standard_streams.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>

@@ -65,17 +65,15 @@ void TerminalOutput::close() {
   fd = -1;
 }
 
-TerminalDisplay::TerminalDisplay(const TextScreen& screen, TerminalOutput output, TerminalMode* mode,
-                                 RendererOptions options)
+TerminalDisplay::TerminalDisplay(const TextScreen& screen, TerminalOutput output,
+                                 TerminalMode* mode, RendererOptions options)
     : screen_(screen),
       fd_(output.fd),
       owned_(std::move(output.owned)),
       mode_(mode),
       renderer_(options) {}
 
-TerminalDisplay::~TerminalDisplay() {
-  finish(false);
-}
+TerminalDisplay::~TerminalDisplay() { finish(false); }
 
 void TerminalDisplay::write_all(std::string_view bytes) {
   while (!bytes.empty() && !gone_) {
@@ -115,7 +113,8 @@ void TerminalDisplay::read_size() {
 
 bool TerminalDisplay::too_small() const {
   // A size of 0 is unknown (a terminal that does not tell): draw the grid.
-  return rows_ > 0 && columns_ > 0 && (rows_ < TextScreen::kRows || columns_ < TextScreen::kColumns);
+  return rows_ > 0 && columns_ > 0 &&
+         (rows_ < TextScreen::kRows || columns_ < TextScreen::kColumns);
 }
 
 void TerminalDisplay::start() {

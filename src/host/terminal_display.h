@@ -67,10 +67,10 @@ class TerminalDisplay : public Display {
   bool started_ = false;
   bool suspended_ = false;
   bool finished_ = false;
-  bool gone_ = false;          // the terminal went away: write nothing more
+  bool gone_ = false;           // the terminal went away: write nothing more
   bool clear_pending_ = false;  // clear before the next full repaint
   bool notice_shown_ = false;
-  int rows_ = 0;     // terminal size; 0 when unknown
+  int rows_ = 0;  // terminal size; 0 when unknown
   int columns_ = 0;
   std::size_t total_bytes_ = 0;
 };

@@ -13,9 +13,9 @@ WriteResult write_fully(int fd, std::string_view bytes, std::optional<std::uint6
   while (result.written < bytes.size()) {
     const char* data = bytes.data() + result.written;
     const std::size_t left = bytes.size() - result.written;
-    const ssize_t n =
-        offset ? ::pwrite(fd, data, left, static_cast<off_t>(*offset + result.written))
-               : ::write(fd, data, left);
+    const ssize_t n = offset
+                          ? ::pwrite(fd, data, left, static_cast<off_t>(*offset + result.written))
+                          : ::write(fd, data, left);
     if (n > 0) {
       result.written += static_cast<std::size_t>(n);
       // A write cut short by a signal: the caller may want to stop here.

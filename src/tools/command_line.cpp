@@ -46,7 +46,8 @@ std::optional<UsageError> take_option(std::span<const std::string_view> args, st
   if (option == nullptr) return UsageError{"velotrak: unrecognized option " + quoted(args[i])};
   std::string value;
   if (option->value.empty()) {
-    if (has_inline) return UsageError{"velotrak: option " + quoted(option->name) + " takes no value"};
+    if (has_inline)
+      return UsageError{"velotrak: option " + quoted(option->name) + " takes no value"};
   } else if (has_inline) {
     value = std::string(inline_value);
   } else if (i + 1 < args.size()) {
@@ -116,8 +117,8 @@ void append_synopsis(std::string& text, std::string_view lead, const CommandEntr
     if (option.name != kHelpOption.name) words.push_back(synopsis_item(option));
   }
   if (!command.operands.empty()) words.emplace_back(command.operands);
-  append_wrapped(text, lead, words, lead.size() + std::string_view("velotrak ").size() +
-                                        command.name.size() + 1);
+  append_wrapped(text, lead, words,
+                 lead.size() + std::string_view("velotrak ").size() + command.name.size() + 1);
 }
 
 // "NAME: what it does", continued under its first word.
@@ -205,7 +206,8 @@ std::variant<CommandLine, UsageError> parse_command_line(CommandTable commands,
 
 std::string usage_text(CommandTable commands) {
   std::string text = "Usage: velotrak [--help | --version]\n";
-  for (const CommandEntry* command : commands.subspan(1)) append_synopsis(text, "       ", *command);
+  for (const CommandEntry* command : commands.subspan(1))
+    append_synopsis(text, "       ", *command);
   text += '\n';
   for (const CommandEntry* command : commands) {
     append_command_help(text, *command);

@@ -13,9 +13,9 @@ namespace velotrak {
 // One option of a command: --name (and -x), a flag or one with a value,
 // the values it allows (any when none are listed).
 struct OptionEntry {
-  std::string_view name;       // "--by"
-  char short_name = 0;         // 'h' for -h; 0 when there is none
-  std::string_view value;      // the value's name in the usage ("FILE"); empty for a flag
+  std::string_view name;   // "--by"
+  char short_name = 0;     // 'h' for -h; 0 when there is none
+  std::string_view value;  // the value's name in the usage ("FILE"); empty for a flag
   std::span<const std::string_view> choices;
   std::string_view help;
 };

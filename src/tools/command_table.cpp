@@ -7,9 +7,9 @@
 #include "tools/recordings/import_command.h"
 #include "tools/reports/calendar_command.h"
 #include "tools/reports/export_command.h"
+#include "tools/reports/html/report_command.h"
 #include "tools/reports/progress_command.h"
 #include "tools/reports/records_command.h"
-#include "tools/reports/html/report_command.h"
 #include "tools/reports/stats_command.h"
 
 namespace velotrak {

@@ -214,7 +214,8 @@ std::string zsh_script(CommandTable commands) {
   s += "    command)\n";
   s += "      local -a commands=(\n";
   for (const CommandEntry* command : commands.subspan(1)) {
-    s += "        " + sh_quoted(std::string(command->name) + ":" + std::string(command->help)) + "\n";
+    s += "        " + sh_quoted(std::string(command->name) + ":" + std::string(command->help)) +
+         "\n";
   }
   s += "      )\n";
   s += "      _describe command commands ;;\n";
@@ -276,8 +277,8 @@ std::string fish_script(CommandTable commands) {
       "# fish completion for velotrak, made from its command table\n"
       "complete -c velotrak -f\n";
   for (const CommandEntry* command : commands.subspan(1)) {
-    s += "complete -c velotrak -n __fish_use_subcommand -a " + std::string(command->name) +
-         " -d " + fish_quoted(command->help) + "\n";
+    s += "complete -c velotrak -n __fish_use_subcommand -a " + std::string(command->name) + " -d " +
+         fish_quoted(command->help) + "\n";
   }
   for (const OptionEntry& option : commands.front()->options) {
     s += "complete -c velotrak -n __fish_use_subcommand" + fish_option(option) + "\n";
@@ -293,7 +294,8 @@ std::string fish_script(CommandTable commands) {
         s += "complete -c velotrak" + when + " -F\n";
         break;
       case Completes::commands:
-        s += "complete -c velotrak" + when + " -x -a " + fish_quoted(command_names(commands)) + "\n";
+        s +=
+            "complete -c velotrak" + when + " -x -a " + fish_quoted(command_names(commands)) + "\n";
         break;
       case Completes::words:
       case Completes::nothing:

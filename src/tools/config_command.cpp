@@ -63,7 +63,11 @@ int set_setting(const ConfigOptions& options, CommandHost& host) {
 }  // namespace
 
 const CommandEntry kConfigCommand{
-    "config", "[NAME [VALUE]]", 0, 2, kOptions,
+    "config",
+    "[NAME [VALUE]]",
+    0,
+    2,
+    kOptions,
     "list the settings (units, week-start, date-order, goal, garage) and where each comes from, "
     "show one, or set NAME to VALUE in the config file"};
 

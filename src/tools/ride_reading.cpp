@@ -41,21 +41,24 @@ RideReading read_ride_lines(FileHost& files, const std::string& name,
                             const std::function<void(std::string_view line)>& damaged) {
   RideReading reading;
   std::string message;
-  reading.failure = read_data_lines(files, name, [&](const FileLine& line) {
-    if (line.is_ride()) {
-      each(line);
-      return;
-    }
-    ++reading.damaged;
-    message = "velotrak: " + name + ": line " + std::to_string(line.number) + ": ";
-    message += damage_text(line);
-    message += '\n';
-    damaged(message);
-  }, [&](const EndMark& mark) {
-    reading.end_mark = true;
-    damaged("velotrak: " + name + ": line " + std::to_string(mark.line) + ": " +
-            end_mark_finding(mark) + '\n');
-  });
+  reading.failure = read_data_lines(
+      files, name,
+      [&](const FileLine& line) {
+        if (line.is_ride()) {
+          each(line);
+          return;
+        }
+        ++reading.damaged;
+        message = "velotrak: " + name + ": line " + std::to_string(line.number) + ": ";
+        message += damage_text(line);
+        message += '\n';
+        damaged(message);
+      },
+      [&](const EndMark& mark) {
+        reading.end_mark = true;
+        damaged("velotrak: " + name + ": line " + std::to_string(mark.line) + ": " +
+                end_mark_finding(mark) + '\n');
+      });
   return reading;
 }
 

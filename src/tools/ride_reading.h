@@ -66,5 +66,4 @@ RideReading read_rides(FileHost& files, const std::string& name,
 std::string failure_line(const std::string& name, const FatalError& error,
                          std::optional<std::uint64_t> line);
 
-
 }  // namespace velotrak

@@ -10,9 +10,7 @@ namespace {
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_name_char(char c) { return is_letter(c) || is_digit(c) || c == '-' || c == '_'; }
-bool ends_sentence(char c) {
-  return c == '.' || c == ',' || c == ';' || c == '!' || c == '?';
-}
+bool ends_sentence(char c) { return c == '.' || c == ',' || c == ';' || c == '!' || c == '?'; }
 
 std::string lower(std::string_view text) {
   std::string out(text);

@@ -45,8 +45,7 @@ template <typename Each>
 void for_each_tag(std::string_view comment, Each each) {
   // Every tag holds '#' or ':'; most comments hold neither. (Two searches
   // for one byte each: find_first_of would look up every byte in a set.)
-  if (comment.find('#') == std::string_view::npos &&
-      comment.find(':') == std::string_view::npos) {
+  if (comment.find('#') == std::string_view::npos && comment.find(':') == std::string_view::npos) {
     return;
   }
   std::size_t at = 0;

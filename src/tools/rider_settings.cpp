@@ -147,7 +147,7 @@ std::string setting_text(const RiderSettings& settings, std::string_view name) {
   }
   if (name == "goal") {
     if (!settings.goal) return "";
-    const std::string unit = !settings.goal_unit ? ""
+    const std::string unit = !settings.goal_unit                ? ""
                              : *settings.goal_unit == Units::km ? " km"
                                                                 : " mi";
     return number_text(*settings.goal) + unit;

@@ -45,7 +45,7 @@ enum class SettingSource { built_in, config_file, environment };
 
 // The settings by name, in the order `velotrak config` lists them.
 inline constexpr std::array<std::string_view, 5> kSettingNames = {"units", "week-start",
-                                                                 "date-order", "goal", "garage"};
+                                                                  "date-order", "goal", "garage"};
 
 // The settings as read, with the source of each (in kSettingNames' order)
 // and the config file's path (empty when there is no home to find it in).

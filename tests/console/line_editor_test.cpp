@@ -270,9 +270,9 @@ TEST(LineEditor, RandomKeysKeepLineBoundedInATinyWindow) {
   screen.locate(4, 40);
   LineEditor editor(screen);
   std::uint32_t state = 12345;
-  const std::uint8_t scans[] = {scan::kHome, scan::kEnd,      scan::kLeft,      scan::kRight,
-                                scan::kIns,  scan::kDel,      scan::kCtrlLeft,  scan::kCtrlRight,
-                                scan::kCtrlEnd, scan::kUp,    scan::kF1};
+  const std::uint8_t scans[] = {scan::kHome,    scan::kEnd, scan::kLeft,     scan::kRight,
+                                scan::kIns,     scan::kDel, scan::kCtrlLeft, scan::kCtrlRight,
+                                scan::kCtrlEnd, scan::kUp,  scan::kF1};
   for (int i = 0; i < 20000; ++i) {
     state = state * 1664525u + 1013904223u;
     const std::uint32_t r = state >> 8;

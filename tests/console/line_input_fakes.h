@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/requests.h"
 #include "console/clock.h"
 #include "console/display.h"
-#include "console/keyboard_fakes.h"
 #include "console/input_source.h"
-#include "base/requests.h"
+#include "console/keyboard_fakes.h"
 #include "console/text_screen.h"
 
 namespace velotrak::testing {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/line_input_fakes.h"
-#include "base/requests.h"
 #include "base/fatal_error.h"
+#include "base/requests.h"
+#include "console/line_input_fakes.h"
 
 namespace velotrak {
 namespace {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-
 namespace velotrak {
 namespace {
 
@@ -71,9 +70,8 @@ TEST_P(NumberItems, Convert) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NumberItems,
-    // clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, NumberItems,
+                         // clang-format off
     ::testing::ValuesIn(std::vector<NumberCase>{
         {"decimal", "12.5", 12.5f, Refusal::None},
         {"blanks_around", "  -3  ", -3.0f, Refusal::None},
@@ -87,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"too_large", "1E39", 0.0f, Refusal::Overflow},
         {"bad_suffix", "1.5%", 0.0f, Refusal::TypeMismatch},
     }),
-    // clang-format on
-    [](const auto& case_info) { return std::string(case_info.param.name); });
+                         // clang-format on
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 struct IntegerCase {
   const char* name;
@@ -110,9 +108,8 @@ TEST_P(IntegerItems, Convert) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, IntegerItems,
-    // clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, IntegerItems,
+                         // clang-format off
     ::testing::ValuesIn(std::vector<IntegerCase>{
         {"half_to_even_down", "2.5", 2, Refusal::None},
         {"half_to_even_up", "3.5", 4, Refusal::None},
@@ -136,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"letters", "seven", 0, Refusal::Leftover},
         {"far_too_large", "1E39", 0, Refusal::Overflow},
     }),
-    // clang-format on
-    [](const auto& case_info) { return std::string(case_info.param.name); });
+                         // clang-format on
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Ties go to the even neighbour whatever the rounding mode, and whole
 // values beyond the fraction bits stay as they are.

@@ -141,7 +141,8 @@ void expect_shows(const Vt& vt, const ScreenImage& image, ColorMode mode) {
     if (b == 0x7F) return ::testing::AssertionFailure() << "DEL at " << i;
     if (b >= 0x20) continue;
     if (b == '\r' || b == '\n' || b == '\b' || b == '\a') continue;
-    if (b != 0x1B) return ::testing::AssertionFailure() << "raw control byte " << int(b) << " at " << i;
+    if (b != 0x1B)
+      return ::testing::AssertionFailure() << "raw control byte " << int(b) << " at " << i;
     std::string rest = bytes.substr(i, 8);
     if (rest.rfind("\x1b[?25l", 0) == 0 || rest.rfind("\x1b[?25h", 0) == 0) {
       i += 5;
@@ -155,7 +156,9 @@ void expect_shows(const Vt& vt, const ScreenImage& image, ColorMode mode) {
       return ::testing::AssertionFailure() << "ESC without [ at " << i;
     }
     std::size_t j = i + 2;
-    while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';')) ++j;
+    while (j < bytes.size() &&
+           (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';'))
+      ++j;
     if (j >= bytes.size() || std::string_view("mHABCD").find(bytes[j]) == std::string_view::npos) {
       return ::testing::AssertionFailure() << "unexpected sequence at " << i;
     }
@@ -165,7 +168,8 @@ void expect_shows(const Vt& vt, const ScreenImage& image, ColorMode mode) {
   for (std::size_t i = 0; i < bytes.size();) {
     auto b = static_cast<unsigned char>(bytes[i]);
     std::size_t n = b < 0x80 ? 1 : (b >= 0xC2 && b < 0xE0) ? 2 : (b >= 0xE0 && b < 0xF0) ? 3 : 0;
-    if (n == 0 || i + n > bytes.size()) return ::testing::AssertionFailure() << "bad UTF-8 at " << i;
+    if (n == 0 || i + n > bytes.size())
+      return ::testing::AssertionFailure() << "bad UTF-8 at " << i;
     for (std::size_t k = 1; k < n; ++k) {
       if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) {
         return ::testing::AssertionFailure() << "bad UTF-8 at " << i;
@@ -205,18 +209,22 @@ class RandomScreens {
         Cell style = random_cell();
         int row = pick(0, kRows - 1), start = pick(0, kColumns - 1), length = pick(1, 100);
         for (int c = start; c < std::min(kColumns, start + length); ++c) {
-          image.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] = Cell{static_cast<std::uint8_t>(pick(32, 126)), style.attribute};
+          image.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] =
+              Cell{static_cast<std::uint8_t>(pick(32, 126)), style.attribute};
         }
         break;
       }
       case 2: {  // scroll a window up by one row
         int top = pick(0, kRows - 2), bottom = pick(top + 1, kRows - 1);
-        for (int r = top; r < bottom; ++r) image.cells[static_cast<std::size_t>(r)] = image.cells[static_cast<std::size_t>(r + 1)];
-        image.cells[static_cast<std::size_t>(bottom)].fill(Cell{' ', static_cast<std::uint8_t>(pick(0, 15))});
+        for (int r = top; r < bottom; ++r)
+          image.cells[static_cast<std::size_t>(r)] = image.cells[static_cast<std::size_t>(r + 1)];
+        image.cells[static_cast<std::size_t>(bottom)].fill(
+            Cell{' ', static_cast<std::uint8_t>(pick(0, 15))});
         break;
       }
       case 3:  // clear everything
-        for (auto& row : image.cells) row.fill(Cell{' ', static_cast<std::uint8_t>(pick(0, 31) & 0x8F)});
+        for (auto& row : image.cells)
+          row.fill(Cell{' ', static_cast<std::uint8_t>(pick(0, 31) & 0x8F)});
         break;
       case 4:  // cursor mark and position
         image.cursor_mark = static_cast<CursorMark>(pick(0, 2));

@@ -66,13 +66,9 @@ TEST(TextOps, CharOfEveryCode) {
 
 TEST(TextOps, OutOfRangeArgumentsAreIllegalFunctionCalls) {
   const std::function<void()> calls[] = {
-      [] { repeat_char(5, ""); },
-      [] { repeat_char(0, ""); },   // the empty text is refused whatever the count
-      [] { repeat_char(-1, ""); },
-      [] { repeat_char(-1, "x"); },
-      [] { char_of(-1); },
-      [] { char_of(256); },
-      [] { left_part("abc", -1); },
+      [] { repeat_char(5, ""); },  [] { repeat_char(0, ""); },  // the empty text is refused whatever the count
+      [] { repeat_char(-1, ""); }, [] { repeat_char(-1, "x"); }, [] { char_of(-1); },
+      [] { char_of(256); },        [] { left_part("abc", -1); },
   };
   for (std::size_t i = 0; i < std::size(calls); ++i) {
     EXPECT_EQ(failure_of(calls[i]), ErrorCode::IllegalFunctionCall) << "call " << i;

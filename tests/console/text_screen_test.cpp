@@ -88,7 +88,8 @@ TEST_P(FitRuleTest, ItemLandsWhereTheRuleSays) {
   EXPECT_EQ(screen.cursor_row(), c.cursor_row);
   EXPECT_EQ(screen.cursor_column(), c.cursor_column);
   // The prefix itself is never moved.
-  EXPECT_EQ(screen.row_text(1).substr(0, static_cast<std::size_t>(c.prefix)), std::string(static_cast<std::size_t>(c.prefix), 'x'));
+  EXPECT_EQ(screen.row_text(1).substr(0, static_cast<std::size_t>(c.prefix)),
+            std::string(static_cast<std::size_t>(c.prefix), 'x'));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"EmptyItemNeverStartsNewRow", 40, 0, false, 0, 0, 1, 41},
         FitCase{"LongItemAfterTextStartsNextRowAndSplits", 10, 90, false, 2, 1, 3, 11}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
-    // clang-format on
+// clang-format on
 
 TEST(TextScreen, EightyBytesWithEndLineLeaveNoEmptyRow) {
   TextScreen screen;
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndLineCase{"Row25BelowSingleRowWindow", 10, 10, 25,
                     letters(1, 9) + " " + letters(11, 25), 10, 1}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
-    // clang-format on
+// clang-format on
 
 TEST(TextScreen, TextPrintedOnRow25MovesUpWithTheWindow) {
   TextScreen screen;
@@ -404,19 +405,27 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"CarriageReturnEndsLine", 5, 23, 10, 7, 13, 11, 1},
         ControlCase{"BellDoesNotMove", 5, 23, 10, 7, 7, 10, 7}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
-    // clang-format on
+// clang-format on
 
 TEST(TextScreen, BellIsCounted) {
   TextScreen screen;
-  screen.print_text("a\x07" "b\x07", false);
+  screen.print_text(
+      "a\x07"
+      "b\x07",
+      false);
   EXPECT_EQ(screen.bell_count(), 2u);
   EXPECT_EQ(screen.row_text(1).substr(0, 3), "ab ");
 }
 
 TEST(TextScreen, UnlistedControlBytesShowTheirGlyphs) {
   TextScreen screen;
-  screen.print_text(std::string("a\x08" "b\x00\x1b\x0e", 6), false);
-  EXPECT_EQ(screen.row_text(1).substr(0, 7), std::string("a\x08" "b\x00\x1b\x0e ", 7));
+  screen.print_text(std::string("a\x08"
+                                "b\x00\x1b\x0e",
+                                6),
+                    false);
+  EXPECT_EQ(screen.row_text(1).substr(0, 7), std::string("a\x08"
+                                                         "b\x00\x1b\x0e ",
+                                                         7));
   EXPECT_EQ(screen.cursor_column(), 7);
 }
 
@@ -426,8 +435,7 @@ struct TabCase {
 };
 
 TEST(TextScreen, TabWritesBlanksToTheNextStop) {
-  const TabCase cases[] = {{1, 1, 9},  {2, 1, 9},   {8, 1, 9},
-                           {9, 1, 17}, {73, 1, 81}, {80, 1, 81}};
+  const TabCase cases[] = {{1, 1, 9}, {2, 1, 9}, {8, 1, 9}, {9, 1, 17}, {73, 1, 81}, {80, 1, 81}};
   for (const TabCase& c : cases) {
     TextScreen screen;
     mark_rows(screen);

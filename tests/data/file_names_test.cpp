@@ -38,13 +38,13 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"a\tb", false}, NameCase{"a\x1f", false}, NameCase{":ab", false},
         NameCase{"ab:", false}, NameCase{"C:a:b", false}));
 
-    // clang-format on
+// clang-format on
 TEST(SameFileName, NamesOfOneFile) {
   const struct {
     const char* a;
     const char* b;
     bool same;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"RideInfo.dat", "RideInfo.dat", true},  {"RideInfo.dat", "rideinfo.DAT", true},
       {"RideInfo.dat", "./RideInfo.dat", true}, {"bikes/BIKE.91", "bikes\\\\bike.91", true},

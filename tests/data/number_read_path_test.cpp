@@ -107,9 +107,7 @@ TEST(NumberReadPath, DoubleHalfwayBetweenSinglesRoundsFromTheDecimal) {
 
 class NumberFieldsInBuffer : public ::testing::Test {
  protected:
-  void TearDown() override {
-    file_.close_file();
-  }
+  void TearDown() override { file_.close_file(); }
   static void put(const std::string& bytes) {
     std::ofstream out("RideInfo.dat", std::ios::binary);
     out << bytes;

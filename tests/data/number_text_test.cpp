@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{0.0012345f, ".0012345"}));
 
 struct IntegerCase {
-    // clang-format on
+  // clang-format on
   std::int64_t value;
   const char* text;
 };
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{INT64_MIN, "-9223372036854775808"}));
 
 struct ParseCase {
-// clang-format on
+  // clang-format on
   const char* text;
   Single value;
   std::size_t next;
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"-.. !", 0.0f, 5}, ParseCase{"1.. #", 1.0f, 5}, ParseCase{"1..  !", 1.0f, 6}));
 
 // Expects parse_number(text) to refuse the text with `code`, and a value
-    // clang-format on
+// clang-format on
 // of 0.
 void expect_error(const std::string& text, ErrorCode code) {
   const ParsedNumber parsed = parse_number(text);
@@ -190,9 +190,9 @@ TEST(ParseNumberErrors, Overflow) {
 }
 
 TEST(ParseNumberErrors, TypeMismatchComesBeforeTheRange) {
-  for (const char* text : {"1.5%", "32768%", "-32769%", "1E2%", "5.%", "2147483648&",
-                           "-2147483649&", "1.5&", "1E0&", "&H10000%", "&H-8001%",
-                           "1E99999%", "1E40&", "99999999999999999999%"}) {
+  for (const char* text :
+       {"1.5%", "32768%", "-32769%", "1E2%", "5.%", "2147483648&", "-2147483649&", "1.5&", "1E0&",
+        "&H10000%", "&H-8001%", "1E99999%", "1E40&", "99999999999999999999%"}) {
     expect_error(text, ErrorCode::TypeMismatch);
   }
 }
@@ -275,7 +275,6 @@ TEST(NumberTextRoundTrip, RandomSingles) {
     ASSERT_EQ(format_number(back.value), text);
   }
 }
-
 
 }  // namespace
 }  // namespace velotrak

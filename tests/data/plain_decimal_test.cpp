@@ -8,8 +8,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "data/number_text.h"
@@ -55,8 +55,8 @@ TEST(PlainDecimal, QuickRouteAgreesWithTheGeneralOne) {
 TEST(PlainDecimal, Edges) {
   for (const char* text :
        {"12.5", "-.9943222", "7.", "-0", "00000000012.5", "1234567.1234567", "123456789012345",
-        "1234567890123456", ".00000000000000000000001", "8388608.5", "8388609.5", "8388608.25",
-        "-", ".", "", "99999999999999999999999999999999999999"}) {
+        "1234567890123456", ".00000000000000000000001", "8388608.5", "8388609.5", "8388608.25", "-",
+        ".", "", "99999999999999999999999999999999999999"}) {
     expect_same_routes(text);
   }
   // A halfway value reads as the Single nearest its digits, the even one.

@@ -12,7 +12,8 @@ namespace velotrak {
 // The reference for RideLines' splitting, as plain as it can be written: a
 // line as the line rules find it byte by byte. The data ends at the first
 // 0x1A; a line ends at CR LF, LF or CR; a rest of the data of 0x00 bytes
-// only is the end, and the 0x00 bytes that begin a line are not part of it. The tests and the reader's fuzz target compare with it.
+// only is the end, and the 0x00 bytes that begin a line are not part of it. The tests and the
+// reader's fuzz target compare with it.
 struct PlainLine {
   std::uint64_t offset = 0;
   std::string bytes;

@@ -68,8 +68,8 @@ TEST(LineCount, SpecialBytesAtEveryOffset) {
   const std::string lines = "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n"s;
   std::string base;
   while (base.size() < 260) base += lines;
-  for (const std::string& special : {"\r"s, "\n"s, "\r\n"s, "\n\r"s, "\0"s, "\x1a"s, "\r\r"s,
-                                    "\n\n\r"s, "\r\n\r\n"s}) {
+  for (const std::string& special :
+       {"\r"s, "\n"s, "\r\n"s, "\n\r"s, "\0"s, "\x1a"s, "\r\r"s, "\n\n\r"s, "\r\n\r\n"s}) {
     for (std::size_t at = 0; at <= 200; ++at) {
       std::string bytes = base;
       bytes.replace(at, special.size(), special);

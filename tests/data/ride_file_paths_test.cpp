@@ -95,15 +95,14 @@ Outcome<std::uint64_t> file_line_count(const std::string& bytes, std::size_t chu
   });
 }
 
-
 // Ordinary rides with one special byte (or a few) at every offset of the
 // first 200 bytes, read in blocks of 97 bytes, and at every offset around
 // the end of a block of 1000 bytes.
 TEST(RideFilePaths, SpecialBytesAtEveryOffset) {
   std::string base;
   while (base.size() < 1400) base += kSunnyRide;
-  const std::vector<std::string> specials = {"\r"s, "\n"s, "\n\r"s, "\0"s, "\x1a"s, "\""s,
-                                             ","s, " "s, "\r\n\r\n"s, "E99"s};
+  const std::vector<std::string> specials = {"\r"s, "\n"s, "\n\r"s, "\0"s,       "\x1a"s,
+                                             "\""s, ","s,  " "s,    "\r\n\r\n"s, "E99"s};
   std::vector<std::size_t> offsets;
   for (std::size_t at = 0; at < 200; ++at) offsets.push_back(at);
   for (std::size_t at = 1000 - 70; at < 1000 + 70; ++at) offsets.push_back(at);
@@ -212,7 +211,7 @@ TEST(RideFilePaths, FindRecordFindsWhatThePlainReadingFinds) {
       "\"8-12-91\",25.5,1234.5\n,20.25,12.5,1.5,\"lf\"\r\n",      // an LF in a number
       "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"two\r\nlines\"\r\n",
       "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"no line end\"",
-      "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5\r\n",               // a field short
+      "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5\r\n",  // a field short
       "\"6-12-91\",1E-50,-0,&H10,5%,1.234568E+07,\"forms\"\r\n",
       "\"6-12-91\",9E37,3E38,1.5e-45,2.5D+01,-1.5E+1,\"exponents\"\r\n",
       "\"6-12-91\",25.5,123456789012345678901234567890,20.25,12.5,1.5,\"long\"\r\n",
@@ -230,12 +229,11 @@ TEST(RideFilePaths, FindRecordFindsWhatThePlainReadingFinds) {
   for (const char* date : {"6-12-91", "7-12-91", "", "Sunny"}) {
     queries.push_back(RideQuery{RideField::date, date, 0.0f});
   }
-  const RideField numbers[] = {RideField::max_speed, RideField::odometer,
-                               RideField::trip_distance, RideField::average_speed,
-                               RideField::total_time};
+  const RideField numbers[] = {RideField::max_speed, RideField::odometer, RideField::trip_distance,
+                               RideField::average_speed, RideField::total_time};
   for (const RideField field : numbers) {
-    for (const Single value : {25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, 0.0f, 16.0f, 5.0f, -1.0f,
-                               25.0f, -25.0f, -0.5f, 16777216.0f, 33554436.0f, 1e17f}) {
+    for (const Single value : {25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, 0.0f, 16.0f, 5.0f, -1.0f, 25.0f,
+                               -25.0f, -0.5f, 16777216.0f, 33554436.0f, 1e17f}) {
       queries.push_back(RideQuery{field, "", value});
     }
   }
@@ -263,9 +261,9 @@ TEST(RideFilePaths, FindRecordAcrossBlocks) {
     bytes += "\"" + std::to_string(i % 7) + "-1-91\"," + std::to_string(i % 50) + ".5," +
              std::to_string(i) + ",1,2,3,\"c\"\r\n";
   }
-  for (const RideQuery& query : {RideQuery{RideField::date, "3-1-91", 0.0f},
-                                 RideQuery{RideField::max_speed, "", 7.5f},
-                                 RideQuery{RideField::odometer, "", 4000.0f}}) {
+  for (const RideQuery& query :
+       {RideQuery{RideField::date, "3-1-91", 0.0f}, RideQuery{RideField::max_speed, "", 7.5f},
+        RideQuery{RideField::odometer, "", 4000.0f}}) {
     const auto got = found(bytes, kBlock, query);
     ASSERT_EQ(got, filtered(bytes, query));
     EXPECT_FALSE(got.value.empty());
@@ -282,8 +280,8 @@ TEST(RideFilePaths, IntoTheCallersStringAsTheReturningForm) {
   const std::string long_line(kBlock + 100, 'L');
   const std::string bytes = "\"a\",1,2,3,4,5,\"b\"\r\n"s + "\r\n" + "n\0ul\r\n"s + "lf\n\rcr\r\n" +
                             long_line + "\r\n" + "short\r\n" + "last" + "\x1a" + "hidden\r\n";
-  const std::vector<std::string> expected = {"\"a\",1,2,3,4,5,\"b\"", "", "nul", "lf\n\rcr",
-                                             long_line, "short", "last"};
+  const std::vector<std::string> expected = {
+      "\"a\",1,2,3,4,5,\"b\"", "", "nul", "lf\n\rcr", long_line, "short", "last"};
   for (const bool into : {false, true}) {
     MemoryFileHost host(bytes, kBlock);
     RideFile file(host);

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "failure.h"
-#include "temp_directory.h"
 #include "ride_fixtures.h"
+#include "temp_directory.h"
 
 namespace velotrak {
 namespace {
@@ -37,9 +37,7 @@ using namespace std::string_literals;
 // directory, so that names are given as the program gives them.
 class RideFileTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    file_.close_file();
-  }
+  void TearDown() override { file_.close_file(); }
 
   static void put(const std::string& name, const std::string& bytes) {
     std::ofstream out(name, std::ios::binary);
@@ -60,7 +58,6 @@ RideRecord ride(std::string date, Single a, Single b, Single c, Single d, Single
                 std::string comments) {
   return RideRecord{std::move(date), a, b, c, d, e, std::move(comments)};
 }
-
 
 TEST_F(RideFileTest, ExampleRideIsWrittenAsThe46ByteLineAndReadBack) {
   const RideRecord example = ride("6-12-91", 25.5f, 1234.5f, 20.25f, 12.5f, 1.5f, "Sunny");
@@ -157,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"" + std::string(70000, 'x') + "\",1,2,3,4,5," + std::string(300, 'y') + "\r\n",
                  {ride(std::string(70000, 'x'), 1, 2, 3, 4, 5, std::string(300, 'y'))}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
-    // clang-format on
+// clang-format on
 
 // read_record into the caller's record gives the records read_record()
 // returns, nothing left over from the record's earlier strings, and quoted
@@ -224,8 +221,7 @@ TEST_F(ReadRecordInto, TextsCutByTheBufferEnd) {
   // clang-format on
   for (std::size_t cut = 0; cut <= second.size(); ++cut) {
     const std::size_t padding = buffer - cut - first_fixed.size();
-    const std::string bytes =
-        "\"a\",1,2,3,4,5,\"" + std::string(padding, 'p') + "\"\r\n" + second;
+    const std::string bytes = "\"a\",1,2,3,4,5,\"" + std::string(padding, 'p') + "\"\r\n" + second;
     for (const bool into : {true, false}) {
       const std::vector<RideRecord> read = records(bytes, into);
       ASSERT_EQ(read.size(), 3u) << cut;
@@ -284,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(65535, 'x') + "\0\r\0\n"s + std::string(70000, 'y') + "\0\x1az\r\n"s,
                  {std::string(65535, 'x'), std::string(70000, 'y')}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
-    // clang-format on
+// clang-format on
 
 TEST_F(RideFileTest, FileOfZeroBytesIsAtItsEnd) {
   put("r.dat", "\0\0"s);
@@ -358,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
         AppendCase{"AfterZeroBytesOnly", "\0\0"s, "\0\0"s + kSunnyRide},
         AppendCase{"AfterALineAndZeroBytes", "a\r\n\0"s, "a\r\n\0"s + kSunnyRide}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
-    // clang-format on
+// clang-format on
 
 // Two old logs joined with cat, each ending in its end mark: an append at
 // the first mark would write over the second log. It is refused before
@@ -433,8 +429,7 @@ TEST_F(RideFileTest, SecondOpenIsRefusedAfterTheNameChecks) {
   file_.open_file("r.dat", OpenMode::read);
   EXPECT_EQ(failure_of([&] { file_.open_file("r.dat", OpenMode::read); }),
             ErrorCode::FileAlreadyOpen);
-  EXPECT_EQ(failure_of([&] { file_.open_file("r|.dat", OpenMode::read); }),
-            ErrorCode::BadFileName);
+  EXPECT_EQ(failure_of([&] { file_.open_file("r|.dat", OpenMode::read); }), ErrorCode::BadFileName);
   EXPECT_EQ(failure_of([&] { file_.open_file("", OpenMode::read); }),
             ErrorCode::BadFileNameOrNumber);
   EXPECT_TRUE(file_.is_open());
@@ -568,8 +563,8 @@ TEST_F(RideFileTest, TwoWritersAppendingAtOnceNeverMixTheirLines) {
       RideFile file{file_files};
       for (int i = 0; i < kRides; ++i) {
         file.open_file("r.dat", OpenMode::append);
-        file.write_record(ride(std::string(1, tag), static_cast<Single>(i), 2, 3, 4, 5,
-                               std::string(200, tag)));
+        file.write_record(
+            ride(std::string(1, tag), static_cast<Single>(i), 2, 3, 4, 5, std::string(200, tag)));
         file.close_file();
       }
       return 0;

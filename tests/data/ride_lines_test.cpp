@@ -95,8 +95,8 @@ TEST(ParseRideLine, Lines) {
 // line gives what the plain reading gives, ride and damage.
 TEST(ParseRideLine, QuickReadingAgreesWithThePlainReading) {
   std::vector<std::string> lines;
-  const std::vector<std::string> specials = {"\0"s, "\""s, ","s, " "s, "\t"s, "x"s, "E99"s,
-                                             "%"s, "&"s, ",,"s, "\"\""s, "1E39"s};
+  const std::vector<std::string> specials = {"\0"s,  "\""s, ","s, " "s,  "\t"s,   "x"s,
+                                             "E99"s, "%"s,  "&"s, ",,"s, "\"\""s, "1E39"s};
   for (const std::string& special : specials) {
     for (std::size_t at = 0; at <= kSunnyRideFields.size(); ++at) {
       std::string line = kSunnyRideFields;
@@ -110,7 +110,8 @@ TEST(ParseRideLine, QuickReadingAgreesWithThePlainReading) {
   std::mt19937 random(20261225);
   const std::string rare = "\0\",,, \t.-E9x%&"s;
   for (int round = 0; round < 20000; ++round) {
-    std::string line = round % 2 == 0 ? kSunnyRideFields : "\"" + std::to_string(round) + "\",1,,3,4,5,\"\"";
+    std::string line =
+        round % 2 == 0 ? kSunnyRideFields : "\"" + std::to_string(round) + "\",1,,3,4,5,\"\"";
     const auto rate = static_cast<unsigned>(2 + random() % 30);
     for (char& c : line) {
       if (random() % rate == 0) c = rare[random() % rare.size()];
@@ -278,8 +279,8 @@ TEST(RideLines, RidesAreWhatTheScreensReaderReads) {
 TEST(RideLines, LineOverTheTextLimit) {
   for (const std::size_t extra : {0u, 1u}) {
     SCOPED_TRACE(extra);
-    const std::string bytes =
-        kSunnyRideFields + "\r\n" + std::string(kMaxTextSize + extra, 'x') + "\r\n" + kSunnyRideFields;
+    const std::string bytes = kSunnyRideFields + "\r\n" + std::string(kMaxTextSize + extra, 'x') +
+                              "\r\n" + kSunnyRideFields;
     MemoryFileHost host(bytes, 65536);
     const std::unique_ptr<OpenFile> file = host.open("R.DAT", OpenMode::read);
     RideLines lines(*file);

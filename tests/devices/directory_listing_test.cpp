@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <set>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "devices/listing_test_screen.h"
@@ -36,7 +36,9 @@ class FakeHost : public DirectoryHost {
 };
 
 DirectoryEntry file(std::string name) { return {std::move(name), false, false}; }
-DirectoryEntry dir(std::string name, bool writable = true) { return {std::move(name), true, writable}; }
+DirectoryEntry dir(std::string name, bool writable = true) {
+  return {std::move(name), true, writable};
+}
 
 TEST(EntryField, FieldRule) {
   struct Row {
@@ -91,7 +93,8 @@ TEST(NameMatches, Patterns) {
       {"*.*", "", true},
   };
   // clang-format on
-  for (const Row& r : rows) EXPECT_EQ(name_matches(r.pattern, r.name), r.matches) << r.pattern << " " << r.name;
+  for (const Row& r : rows)
+    EXPECT_EQ(name_matches(r.pattern, r.name), r.matches) << r.pattern << " " << r.name;
 }
 
 TEST(ListingPattern, DirectoryAndLastPart) {
@@ -149,8 +152,10 @@ TEST(ListFiles, FourEntriesLeaveAnEmptyLineBeforeTheFreeSpace) {
 
 TEST(ListFiles, HiddenEntriesAreLeftOutAndLinesBreakAfterFour) {
   FakeHost host;
-  host.entries = {dir("."),          dir(".."),          file(".profile"),  file("RideInfo.dat"), dir(".cache"),
-                  file("long name.backup"), dir("ro", false), file("x.tar.gz")};
+  host.entries = {dir("."),         dir(".."),
+                  file(".profile"), file("RideInfo.dat"),
+                  dir(".cache"),    file("long name.backup"),
+                  dir("ro", false), file("x.tar.gz")};
   TextScreen screen = blank_screen();
   list_files(screen, "*.*", host);
   EXPECT_EQ(screen.row_text(2),
@@ -162,7 +167,8 @@ TEST(ListFiles, HiddenEntriesAreLeftOutAndLinesBreakAfterFour) {
 
 TEST(ListFiles, PatternSelectsEntries) {
   FakeHost host;
-  host.entries = {dir("."), file("RideInfo.dat"), file("BIKE.91"), file("old.dat"), file("notes.txt")};
+  host.entries = {dir("."), file("RideInfo.dat"), file("BIKE.91"), file("old.dat"),
+                  file("notes.txt")};
   TextScreen screen = blank_screen();
   list_files(screen, "*.DAT", host);
   EXPECT_EQ(screen.row_text(2), row("RideInfo.dat      old     .dat      "));
@@ -205,11 +211,14 @@ TEST(ListFiles, FreeSpaceInFull) {
 
 TEST(ListFiles, ControlBytesInNamesShowAsGlyphs) {
   FakeHost host;
-  host.cwd = "/tmp/a\x0c" "b";
+  host.cwd =
+      "/tmp/a\x0c"
+      "b";
   host.entries = {file("x\ny.z\rw"), file("next")};
   TextScreen screen = blank_screen();
   list_files(screen, "*.*", host);
-  EXPECT_EQ(screen.row_text(1), row("/tmp/a\x0c" "b"));
+  EXPECT_EQ(screen.row_text(1), row("/tmp/a\x0c"
+                                    "b"));
   EXPECT_EQ(screen.row_text(2), row("x\ny     .z\rw      next              "));
   EXPECT_EQ(screen.row_text(3), row(" 1456128 Bytes free"));
 }

@@ -35,9 +35,7 @@ class WritesDevice : public PrinterDevice {
  public:
   explicit WritesDevice(std::vector<std::string>& writes) : writes_(writes) {}
   void open() override {}
-  void write(std::string_view bytes) override {
-    writes_[count_++ % writes_.size()].assign(bytes);
-  }
+  void write(std::string_view bytes) override { writes_[count_++ % writes_.size()].assign(bytes); }
   void close() override {}
   std::size_t count() const { return count_; }
 
@@ -73,7 +71,7 @@ TEST(PrinterLines, OneWritePerLineAndNoAllocationPerLine) {
   // The comment does not fit behind its label: it starts a new line and
   // wraps after 80 columns.
   EXPECT_EQ(writes[last % writes.size()], "Comments:          \r\n" + comment.substr(0, 80) +
-                                               "\r\n" + comment.substr(80) + "\r\n");
+                                              "\r\n" + comment.substr(80) + "\r\n");
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "failure.h"
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "x\r\n" + std::string(80, 'z') + crlf() + std::string(80, 'z') + crlf() + std::string(80, 'z') + crlf() +
                           std::string(16, 'z') + crlf()}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
-    // clang-format on
+// clang-format on
 
 TEST(Printer, OpensAtFirstByteAndStaysOpenAcrossPrintouts) {
   Sink sink;

@@ -89,8 +89,8 @@ class AddRides : public VelotrakTest {
   ::testing::AssertionResult wait_for_file(const std::string& bytes) {
     return s.wait_for([&]() -> ::testing::AssertionResult {
       if (file() == bytes) return ::testing::AssertionSuccess();
-      return ::testing::AssertionFailure() << "the data file holds [" << file() << "], expected ["
-                                           << bytes << "]";
+      return ::testing::AssertionFailure()
+             << "the data file holds [" << file() << "], expected [" << bytes << "]";
     });
   }
 
@@ -188,8 +188,9 @@ TEST(AddRidesHeadless, SuffixAfterASecondPointAndBlanksIsAccepted) {
   ScratchDir dir;
   Environment env;
   env.set("TZ", "UTC");
-  const std::string keys = "xa6-12-91\r1.. !\r.. !\r. . !\r-.. !\r1.. #\rone\r"
-                           "7-1-91\r1..  !\r2\r3\r4\r5\rtwo\rEND\rq";
+  const std::string keys =
+      "xa6-12-91\r1.. !\r.. !\r. . !\r-.. !\r1.. #\rone\r"
+      "7-1-91\r1..  !\r2\r3\r4\r5\rtwo\rEND\rq";
   HeadlessResult result = run_headless(dir, keys, env);
   ASSERT_TRUE(result.status) << "timed out";
   EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.out << result.err;
@@ -321,16 +322,16 @@ TEST_P(BreakInACommentTest, WritesBreakAtTheEditPositionAfterTheRidesWritten) {
   EXPECT_EQ(file(), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Breaks, BreakInACommentTest,
-    ::testing::Values(
-        BreakInComment{"CtrlCAfterHome", kExistingRide, true, Key::Home, 12, true,
-                       "Comments:? Half*Break*", std::string(kExistingRide) + kSunnyRide},
-        BreakInComment{"SigintAfterLeft", "", false, Key::Left, 15, false, "Comments:? Hal*Break*",
-                       ""}),
-    [](const ::testing::TestParamInfo<BreakInComment>& case_info) {
-      return std::string(case_info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Breaks, BreakInACommentTest,
+                         ::testing::Values(BreakInComment{"CtrlCAfterHome", kExistingRide, true,
+                                                          Key::Home, 12, true,
+                                                          "Comments:? Half*Break*",
+                                                          std::string(kExistingRide) + kSunnyRide},
+                                           BreakInComment{"SigintAfterLeft", "", false, Key::Left,
+                                                          15, false, "Comments:? Hal*Break*", ""}),
+                         [](const ::testing::TestParamInfo<BreakInComment>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
 
 // Every cell of the screen and the cursor, to compare a screen with one
 // taken before.
@@ -434,9 +435,11 @@ TEST_F(AddRides, PastedUtf8EscapesAndC1BytesInACommentAreStoredAsShown) {
   // apostrophe, and Ctrl+A types its byte.
   s.send(
       "Caf\xC3\xA9 \x1b[31mred\x1b[0m \xE2\x82\xAC\xF0\x9F\x9A\xB2 \x1b]0;title\x07"
-      "\x1b[200~\x9b" "2J\xC2\x9b\xC2\x85\x85 \"\xC3\xBC\" \x01!");
+      "\x1b[200~\x9b"
+      "2J\xC2\x9b\xC2\x85\x85 \"\xC3\xBC\" \x01!");
   const std::string typed = "Caf\x82 red  2J \"\x81\" \x01!";
-  ASSERT_TRUE(wait_row(15, "Comments:? " + glyphs(typed) + bar(68 - static_cast<int>(typed.size()))));
+  ASSERT_TRUE(
+      wait_row(15, "Comments:? " + glyphs(typed) + bar(68 - static_cast<int>(typed.size()))));
   s.send("\r");
   ASSERT_TRUE(wait_for_empty_form());
   EXPECT_EQ(file(), "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Caf\x82 red  2J '\x81' \x01!\"\r\n");
@@ -448,9 +451,28 @@ TEST_F(AddRides, PastedUtf8EscapesAndC1BytesInACommentAreStoredAsShown) {
 // gets one whole line, and the stored date is what the screen showed.
 TEST_F(AddRides, FloodOfHostilePasteStaysOneWholeLine) {
   const std::vector<std::string> pieces = {
-      "ab", "Z9", " ", "\xC3\xA9", "\xE2\x96\x93", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x9b",
-      "\x85", "\xC2\x9b", "\xFF", "\xC3", "\x1b[31m", "\x1b[2J", "\x1b]2;x\x07", "\x1bP1$r\x1b\\",
-      "\"", "\x1a", "\x01", "~", "\x1b[1;5C", "\x1b[D",
+      "ab",
+      "Z9",
+      " ",
+      "\xC3\xA9",
+      "\xE2\x96\x93",
+      "\xE2\x82\xAC",
+      "\xF0\x9F\x98\x80",
+      "\x9b",
+      "\x85",
+      "\xC2\x9b",
+      "\xFF",
+      "\xC3",
+      "\x1b[31m",
+      "\x1b[2J",
+      "\x1b]2;x\x07",
+      "\x1bP1$r\x1b\\",
+      "\"",
+      "\x1a",
+      "\x01",
+      "~",
+      "\x1b[1;5C",
+      "\x1b[D",
   };
   std::string paste;
   unsigned seed = 12345;
@@ -461,16 +483,17 @@ TEST_F(AddRides, FloodOfHostilePasteStaysOneWholeLine) {
   start_form();
   s.send("X" + paste);
   // The date line starts in column 16; 255 bytes end in column 30 of row 11.
-  ASSERT_TRUE(s.wait_until([&] { return s.bells() > 0; }, kDefaultTimeout, "the bell of a full line"));
+  ASSERT_TRUE(
+      s.wait_until([&] { return s.bells() > 0; }, kDefaultTimeout, "the bell of a full line"));
   // Ins after the paste shows the block cursor once all of the paste before
   // it has been taken; a second Ins goes back to replacing.
   s.send(Key::End);
   s.send(Key::Ins);
-  ASSERT_TRUE(s.wait_until([&] { return s.cursor_shape() == 1; }, kDefaultTimeout,
-                           "the paste taken"));
+  ASSERT_TRUE(
+      s.wait_until([&] { return s.cursor_shape() == 1; }, kDefaultTimeout, "the paste taken"));
   s.send(Key::Ins);
-  ASSERT_TRUE(s.wait_until([&] { return s.cursor_shape() == 2; }, kDefaultTimeout,
-                           "replacing again"));
+  ASSERT_TRUE(
+      s.wait_until([&] { return s.cursor_shape() == 2; }, kDefaultTimeout, "replacing again"));
   EXPECT_EQ(s.cursor_row(), 11) << s.dump();
   EXPECT_EQ(s.cursor_col(), 31);
   std::vector<std::string> shown;  // the cells of the date line, in order
@@ -498,8 +521,7 @@ TEST_F(AddRides, FloodOfHostilePasteStaysOneWholeLine) {
   // double quote is stored as an apostrophe and Ctrl+Z as a blank.
   for (size_t i = 0; i < date.size(); ++i) {
     const std::string& cell = shown[i];
-    const bool same = cell == glyphs(date.substr(i, 1)) ||
-                      (date[i] == '\'' && cell == "\"") ||
+    const bool same = cell == glyphs(date.substr(i, 1)) || (date[i] == '\'' && cell == "\"") ||
                       (date[i] == ' ' && cell == glyphs("\x1a"));
     EXPECT_TRUE(same) << "byte " << i << " stored as " << int(static_cast<unsigned char>(date[i]))
                       << ", shown as " << cell;
@@ -550,7 +572,9 @@ TEST_P(AltEscInLine, KeepsTheTypedLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, AltEscInLine, ::testing::Values(false, true),
-                         [](const auto& case_info) { return case_info.param ? "TwoReads" : "OneRead"; });
+                         [](const auto& case_info) {
+                           return case_info.param ? "TwoReads" : "OneRead";
+                         });
 
 TEST_F(AddRides, CursorMarkFollowsTheInsertFlag) {
   start_form();

@@ -136,7 +136,8 @@ TEST_F(ChangeCountTest, ChangeScreenListsTheDirectoryAndAsksForTheName) {
   ASSERT_EQ(wait_for_filename_prompt(), 18);
   EXPECT_TRUE(header_shown(s));
   EXPECT_TRUE(s.row_is(5, ""));
-  EXPECT_TRUE(s.row_is(6, "Use this option to create a new Bike database file or open an existing one."));
+  EXPECT_TRUE(
+      s.row_is(6, "Use this option to create a new Bike database file or open an existing one."));
   EXPECT_TRUE(s.row_is(7, ""));
   EXPECT_TRUE(s.row_is(8, "The current directory contains the following files:"));
   EXPECT_TRUE(s.row_is(9, ""));
@@ -245,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"old/y.dat", kRide}}, false, "OLD\\Y.DAT", "OLD\\Y.DAT",
                    {{"RideInfo.dat", ""}, {"old", "<dir>"}, {"old/y.dat", kRide}}}),
     [](const ::testing::TestParamInfo<ChangeCase>& case_info) { return std::string(case_info.param.name); });
-    // clang-format on
+// clang-format on
 
 TEST_F(ChangeCountTest, RidesAddedAfterChangeGoToTheNewFile) {
   start_at_menu();
@@ -337,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"EndMarkAndLastLineWithoutEnd", "MARK.DAT",
                   std::string(kRide) + "last line\x1a" + kRide, "mark.dat", "MARK.DAT", 2}),
     [](const ::testing::TestParamInfo<CountCase>& case_info) { return std::string(case_info.param.name); });
-    // clang-format on
+// clang-format on
 
 TEST_F(ChangeCountTest, CountedFileIsUsedByTheNextOption) {
   s.dir().write_file("other.dat", kRide);
@@ -397,7 +398,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadName{"ChangeMissingDirectory", 'C', "nodir/x.dat", "Path not found"},
                       BadName{"CountMissingFile", 'T', "nofile.dat", "File not found"},
                       BadName{"CountMissingDirectory", 'T', "nodir/x.dat", "Path not found"}),
-    [](const ::testing::TestParamInfo<BadName>& case_info) { return std::string(case_info.param.name); });
+    [](const ::testing::TestParamInfo<BadName>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 // The line editor keeps 255 bytes of the 300 typed: the name is what the
 // rider sees on the screen, a legal host name, and that file is created.
@@ -410,8 +413,8 @@ TEST_F(ChangeCountTest, VeryLongNameIsCutByTheEditor) {
       << "the bytes past 255 are refused";
   s.send("\r");
   ASSERT_TRUE(wait_for_menu());
-  EXPECT_EQ(directory_contents(s),
-            (std::map<std::string, std::string>{{"RideInfo.dat", ""}, {std::string(255, 'A'), ""}}));
+  EXPECT_EQ(directory_contents(s), (std::map<std::string, std::string>{
+                                       {"RideInfo.dat", ""}, {std::string(255, 'A'), ""}}));
   s.send("q");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
 }

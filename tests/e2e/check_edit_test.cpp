@@ -61,7 +61,8 @@ std::vector<std::string> edit_folders(const ScratchDir& dir) {
 
 TEST(Check, NamesEveryDamagedAndDoubtfulLine) {
   ScratchDir dir;
-  dir.write_file("RideInfo.dat", kSunnyRide + "\"6-13-91\",30,1254.5,20\r\n15,1.333333,\"Caf\x82\"\r\n" +
+  dir.write_file("RideInfo.dat", kSunnyRide +
+                                     "\"6-13-91\",30,1254.5,20\r\n15,1.333333,\"Caf\x82\"\r\n" +
                                      kRide3 + kRide3 + "\"someday\",1,1200,3,4,5,\"x\"\n");
   const HeadlessResult result = velotrak(dir, {"check"});
   ASSERT_TRUE(result.status);
@@ -135,8 +136,8 @@ TEST(Check, AFileNamedDashIsStandardInput) {
 TEST(Edit, AChangedRideIsSavedWithTheModeAndTheOldContentKept) {
   ScratchDir dir;
   dir.write_file("RideInfo.dat", kSunnyRide + kRide2);
-  fs::permissions(dir / "RideInfo.dat", fs::perms::owner_read | fs::perms::owner_write |
-                                            fs::perms::group_read);
+  fs::permissions(dir / "RideInfo.dat",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   // The copy is UTF-8 with LF line ends: é is typed as é, and ü saved as 0x81.
   const Environment env = editor(dir,
                                  "grep -q 'Caf\u00e9\"$' \"$1\" || exit 3\n"
@@ -146,7 +147,9 @@ TEST(Edit, AChangedRideIsSavedWithTheModeAndTheOldContentKept) {
   EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
   EXPECT_EQ(result.out, "RideInfo.dat: 2 rides saved; the old content is in RideInfo.dat~\n");
   EXPECT_EQ(dir.read_file("RideInfo.dat"),
-            "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sonnig \x81" "ber\"\r\n" + kRide2);
+            "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sonnig \x81"
+            "ber\"\r\n" +
+                kRide2);
   EXPECT_EQ(dir.read_file("RideInfo.dat~"), kSunnyRide + kRide2);
   EXPECT_EQ(fs::status(dir / "RideInfo.dat").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -210,8 +213,8 @@ TEST(Edit, DiscardedOrUnansweredChangesWriteNothing) {
   EXPECT_EQ(unanswered.status, ExitStatus::exit_code(1));
   ASSERT_EQ(edit_folders(dir).size(), 1u);
   const std::string copy = (dir / edit_folders(dir)[0] / "RideInfo.dat").string();
-  EXPECT_NE(unanswered.err.find("velotrak: no answer; nothing written; the edited copy is kept as " +
-                                copy + "\n"),
+  EXPECT_NE(unanswered.err.find(
+                "velotrak: no answer; nothing written; the edited copy is kept as " + copy + "\n"),
             std::string::npos)
       << unanswered.err;
   EXPECT_EQ(dir.read_file("RideInfo.dat"), kSunnyRide + kRide2);
@@ -224,7 +227,8 @@ TEST(Edit, AnEditorThatChangesNothingWritesNothing) {
   // rider changed nothing, so nothing is rewritten.
   const std::string file = "\"6-12-91\",1,2,3,4,5,\"a\"\n\"6-13-91\",1,2,3,4,5,\"b\"\x1a";
   dir.write_file("RideInfo.dat", file);
-  for (const std::string& script : {"true\n"s, "cat \"$1\" > \"$1.new\" && mv \"$1.new\" \"$1\"\n"s}) {
+  for (const std::string& script :
+       {"true\n"s, "cat \"$1\" > \"$1.new\" && mv \"$1.new\" \"$1\"\n"s}) {
     const HeadlessResult result = velotrak(dir, {"edit"}, editor(dir, script));
     EXPECT_EQ(result.status, ExitStatus::exit_code(0)) << result.err;
     EXPECT_EQ(result.out, "no changes\n");
@@ -234,7 +238,8 @@ TEST(Edit, AnEditorThatChangesNothingWritesNothing) {
   const HeadlessResult failed = velotrak(dir, {"edit"}, editor(dir, "exit 7\n"));
   EXPECT_EQ(failed.status, ExitStatus::exit_code(1));
   EXPECT_NE(failed.err.find("the editor failed ("), std::string::npos) << failed.err;
-  EXPECT_NE(failed.err.find(": exit status 7); nothing written\n"), std::string::npos) << failed.err;
+  EXPECT_NE(failed.err.find(": exit status 7); nothing written\n"), std::string::npos)
+      << failed.err;
 }
 
 // A ride added through A while the editor is open lands after the edited
@@ -252,9 +257,8 @@ TEST(Edit, ARideAddedMeanwhileIsKeptAfterTheEditedOnes) {
   EXPECT_EQ(result.out,
             "RideInfo.dat: 2 rides saved, and 1 ride added meanwhile kept after them; the old "
             "content is in RideInfo.dat~\n");
-  EXPECT_EQ(dir.read_file("RideInfo.dat"),
-            "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Windy\"\r\n" + kRide2 +
-                "\"6-15-91\",1,2,3,4,5,\"Added\"\r\n");
+  EXPECT_EQ(dir.read_file("RideInfo.dat"), "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Windy\"\r\n" +
+                                               kRide2 + "\"6-15-91\",1,2,3,4,5,\"Added\"\r\n");
 }
 
 TEST(Edit, AFileChangedOtherwiseMeanwhileIsLeftAsItIs) {
@@ -270,7 +274,8 @@ TEST(Edit, AFileChangedOtherwiseMeanwhileIsLeftAsItIs) {
   const std::string copy = (dir / edit_folders(dir)[0] / "RideInfo.dat").string();
   EXPECT_EQ(result.err,
             "velotrak: RideInfo.dat was changed by another program while it was edited; nothing "
-            "written; the edited copy is kept as " + copy + "\n");
+            "written; the edited copy is kept as " +
+                copy + "\n");
   EXPECT_NE(dir.read_file(edit_folders(dir)[0] + "/RideInfo.dat").value_or("").find("Windy"),
             std::string::npos);
 }
@@ -319,7 +324,8 @@ TEST(Edit, AnEndRequestWhileTheEditorRunsKeepsTheEditedCopy) {
   EXPECT_FALSE(left_behind) << "the editor outlived the program";
   std::string err;
   char buffer[512];
-  for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;)
+    err.append(buffer, static_cast<std::size_t>(n));
   close(err_pipe[0]);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 143);  // 128 + SIGTERM
@@ -369,7 +375,8 @@ TEST(Edit, ARideWaitingForTheLockWhileTheEditSavesLandsInTheNewFile) {
     const int held = open((dir / "RideInfo.dat").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
-    const pid_t edit = start_headless(dir, ExecArgs({velotrak_binary(), "edit"}, env.entries(dir.path())), "");
+    const pid_t edit =
+        start_headless(dir, ExecArgs({velotrak_binary(), "edit"}, env.entries(dir.path())), "");
     const pid_t add = start_headless(dir, ExecArgs({velotrak_binary()}, env.entries(dir.path())),
                                      "xa6-20-91\r1\r2\r3\r4\r5\rWaited\rEND\rq");
     ASSERT_GT(edit, 0);
@@ -457,8 +464,8 @@ TEST(Edit, KilledDuringTheSaveTheFileIsOldOrNewWhole) {
   for (int trial = 0; trial < 20; ++trial) {
     const pid_t pid = start();
     ASSERT_GT(pid, 0);
-    const auto delay = std::chrono::microseconds(std::uniform_int_distribution<long long>(
-        0, span.count() * 3 / 2)(random));
+    const auto delay = std::chrono::microseconds(
+        std::uniform_int_distribution<long long>(0, span.count() * 3 / 2)(random));
     std::this_thread::sleep_for(delay);
     kill(pid, SIGKILL);
     int status = 0;

@@ -18,9 +18,7 @@ HeadlessResult run_with(const ScratchDir& dir, std::vector<std::string> args,
   return run_headless(dir, input, Environment(), std::move(args));
 }
 
-bool directory_empty(const ScratchDir& dir) {
-  return std::filesystem::is_empty(dir.path());
-}
+bool directory_empty(const ScratchDir& dir) { return std::filesystem::is_empty(dir.path()); }
 
 class HelpAndVersion : public ::testing::TestWithParam<std::string> {};
 
@@ -97,8 +95,7 @@ TEST(DumbTerminal, IsRefusedBeforeAnythingIsTouched) {
   s.set_env("TERM", "dumb");
   s.start();
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(1));
-  EXPECT_EQ(s.raw_output(),
-            "velotrak: this terminal (TERM=dumb) cannot show the 80x25 screen\r\n");
+  EXPECT_EQ(s.raw_output(), "velotrak: this terminal (TERM=dumb) cannot show the 80x25 screen\r\n");
   EXPECT_FALSE(s.dir().exists("RideInfo.dat"));
   auto settings = s.terminal_settings();
   ASSERT_TRUE(settings);

@@ -19,10 +19,12 @@ class CommandShellChild : public VelotrakTest {
     s.set_env("PS1", "velo-sh$ ");
     start_at_menu();
     s.send("e");
-    if (!s.wait_until([&] {
-          return !s.alt_screen() &&
-                 s.row_text(s.cursor_row()).find("velo-sh$ ") != std::string::npos;
-        }, kDefaultTimeout, "the shell's prompt")) {
+    if (!s.wait_until(
+            [&] {
+              return !s.alt_screen() &&
+                     s.row_text(s.cursor_row()).find("velo-sh$ ") != std::string::npos;
+            },
+            kDefaultTimeout, "the shell's prompt")) {
       ADD_FAILURE() << s.dump();
       return 0;
     }
@@ -62,7 +64,8 @@ TEST_F(CommandShellChild, EndRequestWhileTheShellRunsEndsBoth) {
   s.kill(SIGTERM);
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
   EXPECT_TRUE(terminal_given_back(s)) << s.dump();
-  EXPECT_TRUE(s.wait_until([&] { return !process_running(shell); }, kDefaultTimeout, "the shell ended"));
+  EXPECT_TRUE(
+      s.wait_until([&] { return !process_running(shell); }, kDefaultTimeout, "the shell ended"));
 }
 
 }  // namespace

@@ -45,12 +45,12 @@ std::string quoted(const std::string& text) {
 
 // What bash's completion offers for the words typed so far; the last is the
 // one being completed. As bash splits them, an = is a word of its own.
-std::vector<std::string> bash_completes(const ScratchDir& dir, const std::vector<std::string>& words) {
+std::vector<std::string> bash_completes(const ScratchDir& dir,
+                                        const std::vector<std::string>& words) {
   std::string array;
   for (const std::string& word : words) array += quoted(word) + " ";
-  const std::string script = "source " + quoted(kScripts + "/velotrak.bash") +
-                             "\nCOMP_WORDS=(" + array + ")\nCOMP_CWORD=" +
-                             std::to_string(words.size() - 1) +
+  const std::string script = "source " + quoted(kScripts + "/velotrak.bash") + "\nCOMP_WORDS=(" +
+                             array + ")\nCOMP_CWORD=" + std::to_string(words.size() - 1) +
                              "\n_velotrak\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
   const HeadlessResult result = run_headless(dir, "", Environment(), {"/bin/bash", "-c", script});
   EXPECT_TRUE(result.status && *result.status == ExitStatus::exit_code(0)) << result.err;
@@ -67,7 +67,7 @@ TEST(BashCompletion, CommandsOptionsValuesAndFiles) {
   const struct {
     Words typed;
     Words offered;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {{"velotrak", ""}, {"--help", "--version", "-V", "-h", "calendar", "check", "config", "edit",
                           "export", "help", "import", "parts", "progress", "records", "report",
@@ -123,14 +123,15 @@ TEST(FishCompletion, CommandsWithTheirHelpAndChoices) {
   if (fish.empty()) GTEST_SKIP() << "fish is not installed";
   ScratchDir dir;
   const auto completes = [&](const std::string& line) {
-    const std::string script = "source " + quoted(kScripts + "/velotrak.fish") +
-                               "; complete -C " + quoted(line);
+    const std::string script =
+        "source " + quoted(kScripts + "/velotrak.fish") + "; complete -C " + quoted(line);
     const HeadlessResult result = run_headless(dir, "", Environment(), {fish, "-c", script});
     EXPECT_TRUE(result.status && *result.status == ExitStatus::exit_code(0)) << result.err;
     return lines_of(result.out);
   };
-  EXPECT_EQ(completes("velotrak ch"),
-            Words{"check\tcheck every line of FILE (default RideInfo.dat, - for standard input) and name "
+  EXPECT_EQ(
+      completes("velotrak ch"),
+      Words{"check\tcheck every line of FILE (default RideInfo.dat, - for standard input) and name "
             "what is wrong"});
   EXPECT_EQ(completes("velotrak stats --format "),
             (Words{"csv\ttext (the default), csv or json, with --compare too",
@@ -151,14 +152,20 @@ TEST(ZshCompletion, CompletesOnTheLineBeingTyped) {
     const std::string script =
         "zmodload zsh/zpty\n"
         "zpty z 'PS1=\"> \" zsh -f -i'\n"
-        "zpty -w z " + quoted("fpath=(" + (dir / "functions").string() +
-                              " $fpath); autoload -U compinit; compinit -u -D; velotrak() { :; }") + "\n"
+        "zpty -w z " +
+        quoted("fpath=(" + (dir / "functions").string() +
+               " $fpath); autoload -U compinit; compinit -u -D; velotrak() { :; }") +
+        "\n"
         "zpty -w z 'print READY'\n"
         "out=; for i in {1..200}; do zpty -r -t z chunk && out+=$chunk; "
         "[[ $out == *READY*READY* ]] && break; sleep 0.05; done\n"
-        "zpty -n -w z " + quoted(line) + "$'\\t'\n"
+        "zpty -n -w z " +
+        quoted(line) +
+        "$'\\t'\n"
         "out=; for i in {1..100}; do zpty -r -t z chunk && out+=$chunk; "
-        "[[ $out == *" + quoted(line) + "?* ]] && sleep 0.2 && break; sleep 0.05; done\n"
+        "[[ $out == *" +
+        quoted(line) +
+        "?* ]] && sleep 0.2 && break; sleep 0.05; done\n"
         "while zpty -r -t z chunk; do out+=$chunk; done\n"
         "print -r -- \"$out\"\n"
         "zpty -d z\n";
@@ -205,11 +212,11 @@ TEST(Completion, QuotesBracketsAndColonsInHelpTexts) {
     EXPECT_EQ(result.status, ExitStatus::exit_code(0)) << shell.name << "\n" << result.err;
   }
   // The words and the texts arrive as they are.
-  const HeadlessResult bash = run_headless(
-      dir, "", Environment(),
-      {"/bin/bash", "-c",
-       "source t.bash; COMP_WORDS=(velotrak say --say ''); COMP_CWORD=3; _velotrak; "
-       "printf '%s\\n' \"${COMPREPLY[@]}\""});
+  const HeadlessResult bash =
+      run_headless(dir, "", Environment(),
+                   {"/bin/bash", "-c",
+                    "source t.bash; COMP_WORDS=(velotrak say --say ''); COMP_CWORD=3; _velotrak; "
+                    "printf '%s\\n' \"${COMPREPLY[@]}\""});
   EXPECT_EQ(lines_of(bash.out), (Words{"a'b", "c"})) << bash.err;
   if (const std::string fish = installed("fish"); !fish.empty()) {
     const HeadlessResult listed = run_headless(

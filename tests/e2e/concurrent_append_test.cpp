@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "data/ride_file.h"
-#include "host/posix_file_host.h"
 #include "harness/terminal_session.h"
+#include "host/posix_file_host.h"
 
 namespace velotrak::e2e {
 namespace {
@@ -184,8 +184,8 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
     }
     const int out = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const auto size = static_cast<ssize_t>(bytes.size());
-    if (n < 0 || out < 0 || ::write(out, bytes.data(), bytes.size()) != size ||
-        ::close(out) != 0 || ::rename(fresh.c_str(), name.c_str()) != 0) {
+    if (n < 0 || out < 0 || ::write(out, bytes.data(), bytes.size()) != size || ::close(out) != 0 ||
+        ::rename(fresh.c_str(), name.c_str()) != 0) {
       ::_exit(3);
     }
     ::close(fd);  // the lock goes with it
@@ -275,16 +275,16 @@ TEST_P(ConcurrentAppend, EveryRideOfBothProcessesOnceWholeAndInOrder) {
   std::size_t line_number = 0;
   while (pos < after->size()) {
     const std::size_t end = after->find("\r\n", pos);
-    ASSERT_NE(end, std::string::npos) << "unended line at byte " << pos << ": "
-                                      << after->substr(pos, 120);
+    ASSERT_NE(end, std::string::npos)
+        << "unended line at byte " << pos << ": " << after->substr(pos, 120);
     const std::string line = after->substr(pos, end + 2 - pos);
     int which = -1;
     for (int k = 0; k < 2; ++k) {
       const auto& rides = procs[static_cast<std::size_t>(k)].rides;
       if (next[k] < rides.size() && rides[next[k]].line == line) which = k;
     }
-    ASSERT_NE(which, -1) << "line " << line_number << " is no next ride of either process: "
-                         << line << "(expected next: P1 #" << next[0] << ", P2 #" << next[1] << ")";
+    ASSERT_NE(which, -1) << "line " << line_number << " is no next ride of either process: " << line
+                         << "(expected next: P1 #" << next[0] << ", P2 #" << next[1] << ")";
     ++next[which];
     if (last != -1 && which != last) ++switches;
     last = which;
@@ -309,7 +309,8 @@ TEST_P(ConcurrentAppend, EveryRideOfBothProcessesOnceWholeAndInOrder) {
   EXPECT_EQ(records, 2u * static_cast<std::size_t>(c.rides_each) + kept_lines);
 }
 
-const char kOld[] = "\"1-2-91\",30,1000,10,15,.6666667,\"Old\"\r\n\"1-3-91\",31,1010,10,15,.5,\"Older\"\r\n";
+const char kOld[] =
+    "\"1-2-91\",30,1000,10,15,.6666667,\"Old\"\r\n\"1-3-91\",31,1010,10,15,.5,\"Older\"\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     TwoInstances, ConcurrentAppend,
@@ -323,7 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
         // written, though another replaced the one open when it was begun.
         // (Fewer rides: most of them wait for the lock.)
         AppendCase{"WhileTheFileIsReplacedByRename", std::string(kOld), kOld, true, 500}),
-    [](const ::testing::TestParamInfo<AppendCase>& case_info) { return std::string(case_info.param.name); });
+    [](const ::testing::TestParamInfo<AppendCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 }  // namespace
 }  // namespace velotrak::e2e

@@ -105,7 +105,8 @@ TEST(Config, AFolderThatCannotBeMadeIsNamedAndNothingWritten) {
   const HeadlessResult result = velotrak(dir, config_home(dir), {"units", "mi"});
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
-  EXPECT_EQ(result.err, "velotrak: " + (dir / "cfg").string() + "/velotrak/config: Not a directory\n");
+  EXPECT_EQ(result.err,
+            "velotrak: " + (dir / "cfg").string() + "/velotrak/config: Not a directory\n");
   EXPECT_EQ(dir.read_file("cfg"), "a file where the folder should be");
 }
 

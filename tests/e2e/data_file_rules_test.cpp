@@ -70,15 +70,13 @@ TEST_F(DataFileRules, ZeroFilledTailIsTheEndOfTheData) {
 // start-up for the default name, by T for a name typed.
 struct NotAFile {
   const char* name;
-  std::string keys;              // after the title key
+  std::string keys;  // after the title key
   void (*make)(const ScratchDir& dir);
 };
 
 void PrintTo(const NotAFile& c, std::ostream* os) { *os << c.name; }
 
-void make_fifo(const ScratchDir& dir) {
-  ASSERT_EQ(::mkfifo((dir / kFile).c_str(), 0600), 0);
-}
+void make_fifo(const ScratchDir& dir) { ASSERT_EQ(::mkfifo((dir / kFile).c_str(), 0600), 0); }
 void link_to_zero(const ScratchDir& dir) {
   std::filesystem::create_symlink("/dev/zero", dir / kFile);
 }

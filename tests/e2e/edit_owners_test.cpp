@@ -49,12 +49,12 @@ TEST_P(EditAsRider, KeepsWhatTheFileIs) {
   if (c.second_link) fs::create_hard_link(file, dir / "log/also.dat");
   ASSERT_EQ(::chown((dir / "log").c_str(), kOwner, kOwner), 0);
   fs::permissions(dir / "log", c.folder_locked ? fs::perms::owner_all | fs::perms::group_read |
-                                                     fs::perms::group_exec | fs::perms::others_read |
-                                                     fs::perms::others_exec
+                                                     fs::perms::group_exec |
+                                                     fs::perms::others_read | fs::perms::others_exec
                                                : fs::perms::all);
   dir.write_file("editor.sh", "#!/bin/sh\ntouch \"$TMPDIR/ran\"\nsed -i 's/Sunny/Windy/' \"$1\"\n");
   fs::permissions(dir / "editor.sh", fs::perms::all);
-  struct stat before{};
+  struct stat before {};
   ASSERT_EQ(::stat(file.c_str(), &before), 0);
   Environment env;
   env.set("EDITOR", (dir / "editor.sh").string());
@@ -64,7 +64,7 @@ TEST_P(EditAsRider, KeepsWhatTheFileIs) {
       {"/usr/bin/setpriv", "--reuid=" + std::to_string(kRider), "--regid=" + std::to_string(kRider),
        "--clear-groups", velotrak_binary(), "edit", "log/RideInfo.dat"});
   ASSERT_TRUE(result.status);
-  struct stat after{};
+  struct stat after {};
   ASSERT_EQ(::stat(file.c_str(), &after), 0);
   EXPECT_EQ(after.st_uid, c.uid);
   EXPECT_EQ(after.st_gid, c.gid);
@@ -77,7 +77,8 @@ TEST_P(EditAsRider, KeepsWhatTheFileIs) {
     return;
   }
   EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
-  EXPECT_EQ(result.out, "log/RideInfo.dat: 1 ride saved; the old content is in log/RideInfo.dat~\n");
+  EXPECT_EQ(result.out,
+            "log/RideInfo.dat: 1 ride saved; the old content is in log/RideInfo.dat~\n");
   EXPECT_EQ(dir.read_file("log/RideInfo.dat"), kEdited);
   EXPECT_EQ(dir.read_file("log/RideInfo.dat~"), kRide);
   if (c.second_link) {
@@ -123,7 +124,8 @@ TEST(EditBackup, IsNamedThroughLinksAndInTheCaseOnDisk) {
   EXPECT_TRUE(dir.exists("data/rides.dat~"));
   EXPECT_TRUE(fs::is_symlink(dir / "work/RideInfo.dat"));
   dir.write_file("editor.sh", "#!/bin/sh\nsed -i 's/Windy/Sunny/' \"$1\"\n");
-  const HeadlessResult upper = run_headless(dir, "", env, {velotrak_binary(), "edit", "DATA/RIDES.DAT"});
+  const HeadlessResult upper =
+      run_headless(dir, "", env, {velotrak_binary(), "edit", "DATA/RIDES.DAT"});
   EXPECT_EQ(upper.out, "DATA/RIDES.DAT: 1 ride saved; the old content is in data/rides.dat~\n")
       << upper.err;
 }

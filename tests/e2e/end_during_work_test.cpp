@@ -120,9 +120,9 @@ TEST_P(EndDuringWork, WhileAPrintoutWaitsForAStalledPrinter) {
   ASSERT_TRUE(s.wait_for_text(25, "Enter P to print or R to return to the main menu:? ", 1));
   s.send("p\r");
   int queued = 0;
-  ASSERT_TRUE(s.wait_until(
-      [&] { return ::ioctl(reader, FIONREAD, &queued) == 0 && queued >= 60000; }, kDefaultTimeout,
-      "a full FIFO"));
+  ASSERT_TRUE(
+      s.wait_until([&] { return ::ioctl(reader, FIONREAD, &queued) == 0 && queued >= 60000; },
+                   kDefaultTimeout, "a full FIFO"));
   expect_end_after_signal();
   ::close(reader);
 }

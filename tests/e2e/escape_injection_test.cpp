@@ -25,12 +25,18 @@ const char kFile[] = "RideInfo.dat";
 // What a stored ride may carry: erase, title (OSC with ST and in 8 bits),
 // 8-bit CSI, DCS in both forms, reset, cursor save and every C1 byte.
 std::string hostile_date() {
-  return "\x1b[2J\x1b]0;pwn\x1b\\\x9b" "1;31m\x9d" "0;t\x9c";
+  return "\x1b[2J\x1b]0;pwn\x1b\\\x9b"
+         "1;31m\x9d"
+         "0;t\x9c";
 }
 std::string hostile_comment() {
-  std::string c = "\x90" "1$r\x9c\x1bPq\x1b\\";
+  std::string c =
+      "\x90"
+      "1$r\x9c\x1bPq\x1b\\";
   for (int b = 0x80; b <= 0x9f; ++b) c += static_cast<char>(b);
-  c += "\x1b" "c\x1b" "7";
+  c += "\x1b"
+       "c\x1b"
+       "7";
   return c;
 }
 
@@ -64,10 +70,16 @@ TEST_F(VelotrakTest, StoredSequencesAreShownAsGlyphsAlsoOnTheScreenLeftAtABreak)
 TEST_F(VelotrakTest, TypedSequencesAndC1GlyphsNeverReachTheTerminalRaw) {
   start_at_menu();
   s.send("a");
-  ASSERT_TRUE(s.wait_until([&] { return s.row_is(8, "Date of Ride:? "); }, kDefaultTimeout, "the date"));
+  ASSERT_TRUE(
+      s.wait_until([&] { return s.row_is(8, "Date of Ride:? "); }, kDefaultTimeout, "the date"));
   const int bells_before = s.bells();
-  s.send("A\x1b]0;title\x07" "B\x1b]52;c;aGk=\x1b\\" "C\x1bP+q544e\x1b\\" "D\x9b" "2J\xC2\x9b"
-         "E\xC2\xA2[2J\xC2\xA5]0;x\xC3\x89\xC3\x87");
+  s.send(
+      "A\x1b]0;title\x07"
+      "B\x1b]52;c;aGk=\x1b\\"
+      "C\x1bP+q544e\x1b\\"
+      "D\x9b"
+      "2J\xC2\x9b"
+      "E\xC2\xA2[2J\xC2\xA5]0;x\xC3\x89\xC3\x87");
   const std::string typed = "ABCD2JE\x9b[2J\x9d]0;x\x90\x80";
   // A bell would follow the cells of its key's frame in the same write.
   ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? " + glyphs(typed), 1));

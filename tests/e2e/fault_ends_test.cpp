@@ -26,9 +26,8 @@ class FaultEnd : public VelotrakTest, public ::testing::WithParamInterface<int> 
 
   // The ride form waits for the next date.
   ::testing::AssertionResult wait_for_empty_form() {
-    return s.wait_until(
-        [&] { return s.row_is(8, "Date of Ride:? ") && s.row_is(9, ""); }, kDefaultTimeout,
-        "the empty ride form");
+    return s.wait_until([&] { return s.row_is(8, "Date of Ride:? ") && s.row_is(9, ""); },
+                        kDefaultTimeout, "the empty ride form");
   }
 
   // Signal, then a normal end: status 0, terminal back, the file as expected.
@@ -74,7 +73,10 @@ TEST_P(FaultEnd, WhileTheShellRunsEndsWhenTheShellReturns) {
   start_at_menu();
   s.send("e");
   ASSERT_TRUE(s.wait_until(
-      [&] { return !s.alt_screen() && s.row_text(s.cursor_row()).find(kShellPrompt) != std::string::npos; },
+      [&] {
+        return !s.alt_screen() &&
+               s.row_text(s.cursor_row()).find(kShellPrompt) != std::string::npos;
+      },
       kDefaultTimeout, "the shell's prompt"));
   s.kill(GetParam());
   ASSERT_TRUE(s.settle());  // for what must not happen: the program ending under its shell
@@ -231,7 +233,8 @@ TEST_P(StalledTerminal, EndRequestEndsTheRun) {
   ASSERT_TRUE(blocked) << "the program never waited in its output";
   ::kill(run.pid(), GetParam());
   auto status = run.wait_exit();
-  ASSERT_TRUE(status) << "still running (CPU ticks used: " << run.cpu_ticks() << ", in system call " << run.current_syscall() << ")";
+  ASSERT_TRUE(status) << "still running (CPU ticks used: " << run.cpu_ticks() << ", in system call "
+                      << run.current_syscall() << ")";
   EXPECT_EQ(*status, ExitStatus::exit_code(0));
   EXPECT_EQ(dir.read_file(kFile), kOldRide);
 }

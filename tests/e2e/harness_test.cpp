@@ -88,10 +88,16 @@ TEST(Harness, FindsRawControlBytesInTheOutput) {
 }
 
 TEST(Harness, FindsSequencesTheProgramDoesNotWrite) {
-  EXPECT_TRUE(only_own_sequences("\x1b[?1049h\x1b[?25l\x1b[0m\x1b[5;12H\x1b[4 q\x1b[3Dab\r\n\x07"
-                                 "\xE2\x86\x90\xC3\x87"));
-  for (const char* bad : {"\x1b]0;t\x07", "\x1bP1$r\x1b\\", "\x1b" "c", "\x1b[2K", "\x1b[?2004h",
-                          "\x9b" "2J", "x\x9d", "\x90", "\xC2\x9B", "\x1b[6n", "\x1b[5;5r", "\x0e"}) {
+  EXPECT_TRUE(
+      only_own_sequences("\x1b[?1049h\x1b[?25l\x1b[0m\x1b[5;12H\x1b[4 q\x1b[3Dab\r\n\x07"
+                         "\xE2\x86\x90\xC3\x87"));
+  for (const char* bad : {"\x1b]0;t\x07", "\x1bP1$r\x1b\\",
+                          "\x1b"
+                          "c",
+                          "\x1b[2K", "\x1b[?2004h",
+                          "\x9b"
+                          "2J",
+                          "x\x9d", "\x90", "\xC2\x9B", "\x1b[6n", "\x1b[5;5r", "\x0e"}) {
     EXPECT_FALSE(only_own_sequences(bad)) << ::testing::PrintToString(std::string(bad));
   }
 }
@@ -109,13 +115,14 @@ TEST(Harness, RunsInItsOwnDirectoryWithAControlledEnvironment) {
   TerminalSession s;
   s.set_env("COMSPEC", "/bin/true").set_env("NO_COLOR", "1");
   s.dir().write_file("fixture.txt", "a\x1a\r\n");
-  shell(s, "printf '%s\\n' \"$(pwd -P)\" \"$HOME\" \"$TERM\" \"$LC_ALL\" \"$COMSPEC\" "
-           "\"$NO_COLOR\" \"$(wc -c < fixture.txt)\"; sleep 0.2");
+  shell(s,
+        "printf '%s\\n' \"$(pwd -P)\" \"$HOME\" \"$TERM\" \"$LC_ALL\" \"$COMSPEC\" "
+        "\"$NO_COLOR\" \"$(wc -c < fixture.txt)\"; sleep 0.2");
   ASSERT_TRUE(s.wait_exit());
   std::string dir = std::filesystem::canonical(s.dir().path()).string();
   std::string home = s.dir().path().string();
-  const std::vector<std::string> expected = {dir,       home, "xterm-256color", "C.UTF-8",
-                                             "/bin/true", "1",  "4"};
+  const std::vector<std::string> expected = {dir, home, "xterm-256color", "C.UTF-8", "/bin/true",
+                                             "1", "4"};
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_TRUE(s.row_is(static_cast<int>(i) + 1, expected[i]));
   }
@@ -207,16 +214,17 @@ TEST(Harness, ScratchDirIsRemovedWithItsContents) {
     EXPECT_FALSE(dir.read_file("missing"));
     std::filesystem::create_directory(dir / "locked");
     dir.write_file("locked/f", "f");
-    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read |
-                                                     std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   }
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(Harness, HeadlessRunHasNoTerminalAndCapturesItsOutput) {
   ScratchDir dir;
-  auto result = run_headless(dir, "in\x01put",  Environment(),
-                             {"/bin/sh", "-c", "cat; tty >/dev/null || echo none; echo e >&2; exit 4"});
+  auto result =
+      run_headless(dir, "in\x01put", Environment(),
+                   {"/bin/sh", "-c", "cat; tty >/dev/null || echo none; echo e >&2; exit 4"});
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(4));
   EXPECT_EQ(result.out, "in\x01putnone\n");

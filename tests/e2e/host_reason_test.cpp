@@ -13,10 +13,10 @@ namespace {
 
 struct HostCause {
   const char* name;
-  std::string keys;                 // after the title key
+  std::string keys;  // after the title key
   void (*prepare)(const ScratchDir& dir, Environment& env);
-  std::string report;               // the report's message
-  std::string reason;               // the line on standard error, "" for none
+  std::string report;  // the report's message
+  std::string reason;  // the line on standard error, "" for none
 };
 
 void PrintTo(const HostCause& c, std::ostream* os) { *os << c.name; }

@@ -504,7 +504,8 @@ const Outcome kRecordings[] = {
     {"mk_valid_only_contain_fileid.fit", true, skipped, "skipped (empty)"},
     // The ride of its laps (13.68 km, 1.27 h), the point whose latitude is
     // "no" left out.
-    {"tg_bad.tcx", true, added, "added 12-27-2020  13.68 km  1.27 h  2020-12-27T15:43:49.000+01:00\n"},
+    {"tg_bad.tcx", true, added,
+     "added 12-27-2020  13.68 km  1.27 h  2020-12-27T15:43:49.000+01:00\n"},
     {"gc_2013-04-11-17-32-50.fit", false, added,
      "added 04-11-2013  43.66 km  1.89 h  gc_2013-04-11-17-32-50.fit climb:146m\n"},
     // No positions, but a road ride (sub_sport road): not indoors.

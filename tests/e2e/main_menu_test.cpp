@@ -42,7 +42,8 @@ TEST_F(VelotrakTest, KeyTypedBeforeTheTitleDoesNotEndIt) {
                               << s.dump();
   send_alt_esc(s, false);
   ASSERT_TRUE(s.wait_for([&] { return help_shown(s); }))
-      << "the key typed before the title is the first menu choice\n" << s.dump();
+      << "the key typed before the title is the first menu choice\n"
+      << s.dump();
 }
 
 TEST_F(VelotrakTest, QuitOnTitleScreenEndsTheProgram) {
@@ -154,7 +155,9 @@ TEST_P(AltEscAtPause, LeavesThePauseStanding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, AltEscAtPause, ::testing::Values(false, true),
-                         [](const auto& case_info) { return case_info.param ? "TwoReads" : "OneRead"; });
+                         [](const auto& case_info) {
+                           return case_info.param ? "TwoReads" : "OneRead";
+                         });
 
 // Keys that are no option: the menu stands as before, and nothing of a key
 // sequence leaks out as further choices (ESC O P read as bytes would be P).
@@ -184,10 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NoOption{"Esc", key_bytes(Key::Esc)}, NoOption{"F1", key_bytes(Key::F1)},
                       NoOption{"F5", key_bytes(Key::F5)}, NoOption{"Up", key_bytes(Key::Up)},
                       NoOption{"Delete", key_bytes(Key::Del)},
-                      NoOption{"ShiftTab", key_bytes(Key::ShiftTab)},
-                      NoOption{"CtrlS", "\x13"}, NoOption{"CtrlZ", "\x1a"},
-                      NoOption{"CtrlBackslash", "\x1c"}),
-    [](const ::testing::TestParamInfo<NoOption>& case_info) { return std::string(case_info.param.name); });
+                      NoOption{"ShiftTab", key_bytes(Key::ShiftTab)}, NoOption{"CtrlS", "\x13"},
+                      NoOption{"CtrlZ", "\x1a"}, NoOption{"CtrlBackslash", "\x1c"}),
+    [](const ::testing::TestParamInfo<NoOption>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 // The command shell runs on the normal screen in the terminal's own mode;
 // exit brings the program back with its header and menu.
@@ -215,8 +219,11 @@ TEST_P(CommandShell, RunsOnTheNormalScreenAndExitReturns) {
   s.set_env("PS1", "velo-sh$ ");
   start_at_menu();
   s.send("e");
-  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen() && s.row_text(s.cursor_row()).find("velo-sh$ ") != std::string::npos; },
-                           kDefaultTimeout, "the shell's prompt on the normal screen"));
+  ASSERT_TRUE(s.wait_until(
+      [&] {
+        return !s.alt_screen() && s.row_text(s.cursor_row()).find("velo-sh$ ") != std::string::npos;
+      },
+      kDefaultTimeout, "the shell's prompt on the normal screen"));
   // The program's screen was cleared before the shell started.
   EXPECT_TRUE(left_alternate_screen_blank(s));
   EXPECT_TRUE(s.cursor_visible());
@@ -225,12 +232,14 @@ TEST_P(CommandShell, RunsOnTheNormalScreenAndExitReturns) {
   EXPECT_TRUE(same_terminal_settings(s.initial_settings(), *during));
 
   s.send("echo marker-$((6*7))\r");
-  ASSERT_TRUE(s.wait_until([&] {
-    for (int row = 1; row <= 25; ++row) {
-      if (s.row_text(row).rfind("marker-42", 0) == 0) return true;
-    }
-    return false;
-  }, kDefaultTimeout, "the shell's output"));
+  ASSERT_TRUE(s.wait_until(
+      [&] {
+        for (int row = 1; row <= 25; ++row) {
+          if (s.row_text(row).rfind("marker-42", 0) == 0) return true;
+        }
+        return false;
+      },
+      kDefaultTimeout, "the shell's output"));
 
   s.send("exit\r");
   ASSERT_TRUE(wait_for_menu());
@@ -245,12 +254,13 @@ TEST_P(CommandShell, RunsOnTheNormalScreenAndExitReturns) {
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Interpreter, CommandShell,
-    ::testing::Values(ShellSetup{"Comspec", "/bin/sh", "/bin/false"},
-                      ShellSetup{"ShellWithoutComspec", nullptr, "/bin/sh"},
-                      ShellSetup{"NeitherSet", nullptr, nullptr}),
-    [](const ::testing::TestParamInfo<ShellSetup>& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Interpreter, CommandShell,
+                         ::testing::Values(ShellSetup{"Comspec", "/bin/sh", "/bin/false"},
+                                           ShellSetup{"ShellWithoutComspec", nullptr, "/bin/sh"},
+                                           ShellSetup{"NeitherSet", nullptr, nullptr}),
+                         [](const ::testing::TestParamInfo<ShellSetup>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
 
 }  // namespace
 }  // namespace velotrak::e2e

@@ -90,7 +90,8 @@ TEST_F(VelotrakTest, BreakAtThePressAnyKeyPauseActsAtTheNextKey) {
 }
 
 bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // The last bytes of a break end, exactly: "*Break*" with no line end before
@@ -105,8 +106,8 @@ TEST_F(VelotrakTest, BreakEndWritesThePromptBetweenLineEnds) {
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
   EXPECT_TRUE(ends_with(s.raw_output(), std::string("*Break*\r\n") + kClosingPrompt + "\r\n"))
-      << "raw tail: [" << s.raw_output().substr(s.raw_output().size() > 80 ? s.raw_output().size() - 80 : 0)
-      << "]";
+      << "raw tail: ["
+      << s.raw_output().substr(s.raw_output().size() > 80 ? s.raw_output().size() - 80 : 0) << "]";
 }
 
 TEST_F(VelotrakTest, ShellThatCannotStartEndsWithTheReport) {
@@ -159,14 +160,15 @@ TEST_P(ExistingDataFile, IsLeftAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ExistingDataFile,
-    ::testing::Values(
-        ExistingFile{"Rides", "RideInfo.dat",
-                     "\"03-07-1991\",31.5,1204.7,22.25,14.6,1.5,\"windy\"\r\n"
-                     "\"03-09-1991\",28,1226.9,22.2,15.1,1.47,\"\"\r\n"},
-        ExistingFile{"EndMarkAndNoFinalLineEnd", "RideInfo.dat",
-                     std::string("\"x\",1,2,3,4,5,\"y\"\x1a\"z\",1")},
-        ExistingFile{"OtherCase", "rideinfo.DAT", "\"a\",1,2,3,4,5,\"b\"\r\n"}),
-    [](const ::testing::TestParamInfo<ExistingFile>& case_info) { return std::string(case_info.param.name); });
+    ::testing::Values(ExistingFile{"Rides", "RideInfo.dat",
+                                   "\"03-07-1991\",31.5,1204.7,22.25,14.6,1.5,\"windy\"\r\n"
+                                   "\"03-09-1991\",28,1226.9,22.2,15.1,1.47,\"\"\r\n"},
+                      ExistingFile{"EndMarkAndNoFinalLineEnd", "RideInfo.dat",
+                                   std::string("\"x\",1,2,3,4,5,\"y\"\x1a\"z\",1")},
+                      ExistingFile{"OtherCase", "rideinfo.DAT", "\"a\",1,2,3,4,5,\"b\"\r\n"}),
+    [](const ::testing::TestParamInfo<ExistingFile>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 // A directory where the data file should be: it cannot be opened for
 // appending (also not by root, unlike a write-protected directory).
@@ -221,15 +223,15 @@ TEST_P(Headless, EndsNormallyWithNothingWritten) {
   EXPECT_EQ(dir.read_file("RideInfo.dat"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, Headless,
-    ::testing::Values(HeadlessInput{"Quit", "q"}, HeadlessInput{"NoInputAtAll", ""},
-                      HeadlessInput{"OtherKeysThenQuit", "x1\r\nq"},
-                      HeadlessInput{"HelpThenInputEnds", "h"},
-                      HeadlessInput{"HelpKeyThenQuit", "H q"}),
-    [](const ::testing::TestParamInfo<HeadlessInput>& case_info) {
-      return std::string(case_info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Inputs, Headless,
+                         ::testing::Values(HeadlessInput{"Quit", "q"},
+                                           HeadlessInput{"NoInputAtAll", ""},
+                                           HeadlessInput{"OtherKeysThenQuit", "x1\r\nq"},
+                                           HeadlessInput{"HelpThenInputEnds", "h"},
+                                           HeadlessInput{"HelpKeyThenQuit", "H q"}),
+                         [](const ::testing::TestParamInfo<HeadlessInput>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
 
 TEST(HeadlessReport, GoesToStandardOutputWithoutWaiting) {
   ScratchDir dir;

@@ -89,7 +89,8 @@ TEST_F(VelotrakTest, ReadmeShowsTheMainMenuScreenAsDrawn) {
   ASSERT_TRUE(is_date(live_date_row.substr(kDateColumn - 1, kDateLength))) << live_date_row;
   if (readme_date_row.size() >= kDateColumn - 1 + kDateLength &&
       is_date(readme_date_row.substr(kDateColumn - 1, kDateLength))) {
-    live_date_row.replace(kDateColumn - 1, kDateLength, readme_date_row, kDateColumn - 1, kDateLength);
+    live_date_row.replace(kDateColumn - 1, kDateLength, readme_date_row, kDateColumn - 1,
+                          kDateLength);
   }
 
   for (std::size_t i = 0; i < live.size(); ++i) {

@@ -41,15 +41,15 @@ std::optional<std::string> chromium_path() {
   return std::nullopt;
 }
 
-#define NEED_CHROMIUM()                                                                    \
-  do {                                                                                     \
-    if (!chromium_path()) {                                                                \
-      const char* ci = std::getenv("CI");                                                  \
-      if (ci != nullptr && std::string(ci) == "true") {                                    \
-        FAIL() << "chromium is not installed (scripts/deps --tests installs it)";          \
-      }                                                                                    \
-      GTEST_SKIP() << "chromium is not installed (scripts/deps --tests installs it)";      \
-    }                                                                                      \
+#define NEED_CHROMIUM()                                                               \
+  do {                                                                                \
+    if (!chromium_path()) {                                                           \
+      const char* ci = std::getenv("CI");                                             \
+      if (ci != nullptr && std::string(ci) == "true") {                               \
+        FAIL() << "chromium is not installed (scripts/deps --tests installs it)";     \
+      }                                                                               \
+      GTEST_SKIP() << "chromium is not installed (scripts/deps --tests installs it)"; \
+    }                                                                                 \
   } while (false)
 
 // Six years of rides, one every other day or so, longer in summer, on two
@@ -65,9 +65,9 @@ std::string six_years() {
     odometer += distance;
     const double hours = std::round(distance / 24.5 * 100) / 100;
     char line[200];
-    std::snprintf(line, sizeof line, "\"%d-%d-%d\",%.1f,%.2f,%.2f,%.1f,%.2f,\"%s\"\r\n",
-                  date.month, date.day, date.year, 40 + day % 15 * 1.0, odometer, distance, 24.5,
-                  hours, day % 3 == 0 ? "to work #commute bike:city" : "loop climb:420m");
+    std::snprintf(line, sizeof line, "\"%d-%d-%d\",%.1f,%.2f,%.2f,%.1f,%.2f,\"%s\"\r\n", date.month,
+                  date.day, date.year, 40 + day % 15 * 1.0, odometer, distance, 24.5, hours,
+                  day % 3 == 0 ? "to work #commute bike:city" : "loop climb:420m");
     log += line;
   }
   return log;
@@ -81,8 +81,8 @@ class ReportInBrowser : public ::testing::Test {
     dir_->write_file("Garage.txt", "2026-01-01 RideInfo.dat chain KMC every 2000 km\n");
     env_ = new Environment;
     env_->set("VELOTRAK_GOAL", "6000");
-    const HeadlessResult result =
-        run_headless(*dir_, "", *env_, {velotrak_binary(), "report", "--year", "2026", "-o", "2026.html"});
+    const HeadlessResult result = run_headless(
+        *dir_, "", *env_, {velotrak_binary(), "report", "--year", "2026", "-o", "2026.html"});
     ASSERT_TRUE(result.status && *result.status == ExitStatus::exit_code(0)) << result.err;
   }
   static void TearDownTestSuite() {
@@ -102,11 +102,16 @@ class ReportInBrowser : public ::testing::Test {
   static HeadlessResult browse(std::vector<std::string> args, const char* page = "2026.html") {
     static int runs = 0;
     const std::string profile = (dir_->path() / ("profile" + std::to_string(++runs))).string();
-    std::vector<std::string> argv = {*chromium_path(), "--headless", "--disable-gpu",
-                                     "--disable-quic", "--no-first-run",
+    std::vector<std::string> argv = {*chromium_path(),
+                                     "--headless",
+                                     "--disable-gpu",
+                                     "--disable-quic",
+                                     "--no-first-run",
                                      "--disable-background-networking",
-                                     "--disable-component-update", "--disable-sync",
-                                     "--hide-scrollbars", "--user-data-dir=" + profile};
+                                     "--disable-component-update",
+                                     "--disable-sync",
+                                     "--hide-scrollbars",
+                                     "--user-data-dir=" + profile};
     if (::geteuid() == 0) argv.push_back("--no-sandbox");
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back("file://" + (dir_->path() / page).string());
@@ -155,11 +160,12 @@ TEST_F(ReportInBrowser, ItsTextHoldsTheFiguresOfStatsJson) {
   for (const auto& period : stats["periods"]) {
     // The month's rides and distance in the table beside the chart.
     const std::string distance = two_decimals(period["distance"].get<double>()) + " km";
-    EXPECT_TRUE(holds("<td>" + std::to_string(period["rides"].get<int>()) + "</td><td>" +
-                      distance + "</td>"))
+    EXPECT_TRUE(holds("<td>" + std::to_string(period["rides"].get<int>()) + "</td><td>" + distance +
+                      "</td>"))
         << period.dump();
   }
-  EXPECT_TRUE(holds("<dt>Climbing</dt><dd>" + std::to_string(stats["climb"].get<int>()) + " m</dd>"));
+  EXPECT_TRUE(
+      holds("<dt>Climbing</dt><dd>" + std::to_string(stats["climb"].get<int>()) + " m</dd>"));
 }
 
 TEST_F(ReportInBrowser, ItsTextHoldsTheBikesOfStatsAndThePartsDueOfParts) {
@@ -201,9 +207,9 @@ TEST_F(ReportInBrowser, ItsTextHoldsTheBikesOfStatsAndThePartsDueOfParts) {
 // A record of records --format json as the page writes it: its figure and
 // the ride, week, month or year of it.
 struct RecordOfJson {
-  const char* name;      // in the JSON
-  const char* row;       // on the page
-  const char* kind;      // "km", "time", "km/h" or "m"
+  const char* name;       // in the JSON
+  const char* row;        // on the page
+  const char* kind;       // "km", "time", "km/h" or "m"
   std::size_t date_size;  // the part of the date the page shows (10, 7 or 4)
   const char* date_before;
 };
@@ -244,7 +250,8 @@ TEST_F(ReportInBrowser, ItsTextHoldsTheRecordsOfRecordsJson) {
   const std::string dom = dump_dom();
   const nlohmann::json year = json_of({"records", "--format", "json", "--year", "2026"});
   const nlohmann::json all = json_of({"records", "--format", "json"});
-  const auto row = [](const std::string& name, const std::string& of_year, const std::string& of_all) {
+  const auto row = [](const std::string& name, const std::string& of_year,
+                      const std::string& of_all) {
     return "<tr><th scope=\"row\">" + name + "</th><td class=\"n\" data-label=\"2026\">" + of_year +
            "</td><td class=\"n\" data-label=\"All time\">" + of_all + "</td></tr>";
   };
@@ -258,9 +265,9 @@ TEST_F(ReportInBrowser, ItsTextHoldsTheRecordsOfRecordsJson) {
   }
   const auto streak = [](const nlohmann::json& json, const char* unit, const char* before) {
     const int length = json["length"].get<int>();
-    return std::to_string(length) + " " + unit + (length == 1 ? "" : "s") + "<span class=\"date\">" +
-           before + json["from"].get<std::string>() + " to " + json["to"].get<std::string>() +
-           "</span>";
+    return std::to_string(length) + " " + unit + (length == 1 ? "" : "s") +
+           "<span class=\"date\">" + before + json["from"].get<std::string>() + " to " +
+           json["to"].get<std::string>() + "</span>";
   };
   const auto& days = "longest_days";
   const auto& weeks = "longest_weeks";
@@ -279,8 +286,9 @@ TEST_F(ReportInBrowser, ItsTextHoldsTheRecordsOfRecordsJson) {
            (days_for_next == 1 ? "day" : "days") + " of " + next + "</span>";
   };
   for (const std::string unit : {"km", "mi"}) {
-    EXPECT_NE(dom.find(row("Eddington number in " + unit, eddington(year, unit), eddington(all, unit))),
-              std::string::npos)
+    EXPECT_NE(
+        dom.find(row("Eddington number in " + unit, eddington(year, unit), eddington(all, unit))),
+        std::string::npos)
         << unit;
   }
 }
@@ -333,9 +341,15 @@ struct Scheme {
   const char* name;
   Colour ground, previous_bar, previous_line, calendar;
 };
-constexpr Scheme kLight{"light", {255, 255, 255, 2}, {0xc6, 0xce, 0xd6, 4}, {0xa3, 0x54, 0x00, 40},
+constexpr Scheme kLight{"light",
+                        {255, 255, 255, 2},
+                        {0xc6, 0xce, 0xd6, 4},
+                        {0xa3, 0x54, 0x00, 40},
                         {0xb9, 0xe4, 0xd0, 4}};
-constexpr Scheme kDark{"dark", {0x0f, 0x14, 0x19, 2}, {0x3b, 0x48, 0x55, 4}, {0xf0, 0xa3, 0x5e, 40},
+constexpr Scheme kDark{"dark",
+                       {0x0f, 0x14, 0x19, 2},
+                       {0x3b, 0x48, 0x55, 4},
+                       {0xf0, 0xa3, 0x5e, 40},
                        {0x1f, 0x6b, 0x50, 4}};
 
 PngImage screenshot(const HeadlessResult& result, const fs::path& file) {
@@ -354,13 +368,14 @@ TEST_F(ReportInBrowser, ScreenshotsShowTheChartsWhereTheLayoutPutsThem) {
     const Scheme& scheme = *each;
     for (const int width : {360, 1280}) {
       SCOPED_TRACE(std::string(scheme.name) + " " + std::to_string(width));
-      const fs::path file = dir_->path() / (std::string(scheme.name) + std::to_string(width) + ".png");
-      const PngImage image = screenshot(
-          browse({"--window-size=" + std::to_string(width) + ",3200",
-                  std::string("--blink-settings=preferredColorScheme=") +
-                      (each == &kDark ? "0" : "1"),
-                  "--screenshot=" + file.string()}),
-          file);
+      const fs::path file =
+          dir_->path() / (std::string(scheme.name) + std::to_string(width) + ".png");
+      const PngImage image =
+          screenshot(browse({"--window-size=" + std::to_string(width) + ",3200",
+                             std::string("--blink-settings=preferredColorScheme=") +
+                                 (each == &kDark ? "0" : "1"),
+                             "--screenshot=" + file.string()}),
+                     file);
       ASSERT_EQ(image.width, width);
       EXPECT_TRUE(near(image.at(1, 1), scheme.ground)) << "the ground of the page";
       const Box calendar = box_of(image, scheme.calendar, true);
@@ -403,9 +418,8 @@ TEST_F(ReportInBrowser, NothingWiderThanAPhonesScreen) {
   page.replace(at, scrolling.size(), ".scroll{overflow-x:visible}");
   dir_->write_file("unscrolled.html", page);
   const fs::path file = dir_->path() / "unscrolled.png";
-  const PngImage image =
-      screenshot(browse({"--window-size=360,5000", "--screenshot=" + file.string()}, "unscrolled.html"),
-                 file);
+  const PngImage image = screenshot(
+      browse({"--window-size=360,5000", "--screenshot=" + file.string()}, "unscrolled.html"), file);
   ASSERT_EQ(image.width, 360);
   int outside = 0;
   for (int y = 0; y < image.height; ++y) {
@@ -418,19 +432,21 @@ TEST_F(ReportInBrowser, NothingWiderThanAPhonesScreen) {
 TEST_F(ReportInBrowser, PrintsOnAtMostTwoA4Pages) {
   NEED_CHROMIUM();
   const fs::path pdf = dir_->path() / "2026.pdf";
-  const HeadlessResult result = browse({"--no-pdf-header-footer", "--print-to-pdf=" + pdf.string()});
+  const HeadlessResult result =
+      browse({"--no-pdf-header-footer", "--print-to-pdf=" + pdf.string()});
   ASSERT_TRUE(result.status.has_value()) << "chromium did not end in time";
   const std::string bytes = dir_->read_file("2026.pdf").value_or("");
   ASSERT_TRUE(bytes.starts_with("%PDF-")) << result.err;
   // Each page is an object "/Type /Page" (the tree of them "/Type /Pages").
   const std::regex page("/Type\\s*/Page[^s]");
-  const auto pages = std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page),
-                                   std::sregex_iterator());
+  const auto pages =
+      std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page), std::sregex_iterator());
   EXPECT_GE(pages, 1);
   EXPECT_LE(pages, 2);
   // A4 is 595 x 842 points (Chromium writes 594.96 x 841.92).
   std::smatch box;
-  ASSERT_TRUE(std::regex_search(bytes, box, std::regex("/MediaBox\\s*\\[\\s*0\\s+0\\s+([\\d.]+)\\s+([\\d.]+)")));
+  ASSERT_TRUE(std::regex_search(
+      bytes, box, std::regex("/MediaBox\\s*\\[\\s*0\\s+0\\s+([\\d.]+)\\s+([\\d.]+)")));
   EXPECT_NEAR(std::stod(box[1]), 595, 1);
   EXPECT_NEAR(std::stod(box[2]), 842, 1);
 }

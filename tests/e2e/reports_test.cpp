@@ -42,9 +42,10 @@ TEST(Reports, RecordsNameTheirLines) {
                             "\"file\": \"RideInfo.dat\", \"line\": 2, \"place_of\": \"ride\"}"),
             std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find("\"biggest_day\": {\"value\": 50.50, \"date\": \"1991-06-13\", "
-                            "\"file\": \"RideInfo.dat\", \"line\": 2, \"place_of\": \"longest_ride\"}"),
-            std::string::npos);
+  EXPECT_NE(
+      result.out.find("\"biggest_day\": {\"value\": 50.50, \"date\": \"1991-06-13\", "
+                      "\"file\": \"RideInfo.dat\", \"line\": 2, \"place_of\": \"longest_ride\"}"),
+      std::string::npos);
   EXPECT_NE(result.out.find("\"longest_days\": {\"length\": 2, \"from\": \"1991-06-12\""),
             std::string::npos);
   EXPECT_NE(result.out.find("\"current_days\": {\"length\": 0}"), std::string::npos);

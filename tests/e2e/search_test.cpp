@@ -27,7 +27,6 @@ const char kRides[] =
 const char kFinalHint[] = "Press any key to return to main menu...";
 const char kPause[] = "Press any key to continue...";
 
-
 ::testing::AssertionResult rows_are(const TerminalSession& s, const Rows& rows) {
   for (const auto& [row, text] : rows) {
     if (auto r = s.row_is(row, text); !r) return r;
@@ -42,8 +41,8 @@ const char kPause[] = "Press any key to continue...";
     const Cell cell = s.cell(row, col);
     if (cell.glyph != " " && cell.fg != fg) {
       return ::testing::AssertionFailure() << "cell " << row << "," << col << " \"" << cell.glyph
-                                           << "\" has colour " << cell.fg << ", not " << fg
-                                           << "\n" << s.dump();
+                                           << "\" has colour " << cell.fg << ", not " << fg << "\n"
+                                           << s.dump();
     }
   }
   return ::testing::AssertionSuccess();
@@ -229,15 +228,16 @@ TEST_P(NoMatch, GivesTheNotFoundLine) {
   back_to_menu();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, NoMatch,
-    ::testing::Values(
-        NotFound{"DateInOtherCase", "1\r6-JUN-91\r", "6-JUN-91"},
-        NotFound{"NumberNotStoredExactly", "2\r25\r", " 25 "},
-        NotFound{"SeventhDigitDiffers", "3\r1234.568\r", " 1234.568 "},
-        NotFound{"NegativeNumber", "4\r-20.25\r", "-20.25 "},
-        NotFound{"EmptyNumberIsZero", "5\r\r", " 0 "}),
-    [](const ::testing::TestParamInfo<NotFound>& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, NoMatch,
+                         ::testing::Values(NotFound{"DateInOtherCase", "1\r6-JUN-91\r", "6-JUN-91"},
+                                           NotFound{"NumberNotStoredExactly", "2\r25\r", " 25 "},
+                                           NotFound{"SeventhDigitDiffers", "3\r1234.568\r",
+                                                    " 1234.568 "},
+                                           NotFound{"NegativeNumber", "4\r-20.25\r", "-20.25 "},
+                                           NotFound{"EmptyNumberIsZero", "5\r\r", " 0 "}),
+                         [](const ::testing::TestParamInfo<NotFound>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
 
 TEST_F(SearchTest, EmptyFileFindsNothing) {
   s.dir().write_file("RideInfo.dat", "");
@@ -308,7 +308,9 @@ TEST_P(TypedEntry, IsRefusedOrSearched) {
            static_cast<size_t>(s.cursor_col()) == mark + 3;
   };
   ASSERT_TRUE(s.wait_until(
-      [&] { return prompt_again() || (row_starting_with(s, kFinalHint) > 0 && !s.cursor_visible()); },
+      [&] {
+        return prompt_again() || (row_starting_with(s, kFinalHint) > 0 && !s.cursor_visible());
+      },
       kDefaultTimeout, "a refusal or the result"));
   const int redo = row_starting_with(s, "Redo from start");
   if (e.message == nullptr) {
@@ -329,21 +331,22 @@ TEST_P(TypedEntry, IsRefusedOrSearched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, TypedEntry,
-    ::testing::Values(
-        Entry{"LettersAtCategory", "abc\r", "", "2\r99"},
-        Entry{"CommaAtCategory", "1,2\r", "", "3\r99"},
-        Entry{"CategoryTooLarge", "40000\r", "Overflow", "6\r99"},
-        Entry{"LettersAtNumber", "2\rabc\r", "", "99"},
-        Entry{"DigitsThenLetters", "2\r12abc\r", "", "99"},
-        Entry{"TwoNumbers", "2\r12,5\r", "", "99"},
-        Entry{"NumberTooLarge", "2\r1E39\r", "Overflow", "99"},
-        Entry{"WrongSuffix", "2\r1.5%\r", "Type mismatch", "99"},
-        Entry{"CommaInDate", "1\r6,Jun\r", "", "x"},
-        Entry{"QuotedCommaInDate", "1\r\"6,Jun\"\r", nullptr, ""},
-        Entry{"HexNumber", "2\r&HFFFF\r", nullptr, ""},
-        Entry{"BlanksInsideNumber", "2\r- 1 2 . 5\r", nullptr, ""},
-        Entry{"ControlBytes", "1\r\x01\x02\x7f\r", nullptr, ""}),
-    [](const ::testing::TestParamInfo<Entry>& case_info) { return std::string(case_info.param.name); });
+    ::testing::Values(Entry{"LettersAtCategory", "abc\r", "", "2\r99"},
+                      Entry{"CommaAtCategory", "1,2\r", "", "3\r99"},
+                      Entry{"CategoryTooLarge", "40000\r", "Overflow", "6\r99"},
+                      Entry{"LettersAtNumber", "2\rabc\r", "", "99"},
+                      Entry{"DigitsThenLetters", "2\r12abc\r", "", "99"},
+                      Entry{"TwoNumbers", "2\r12,5\r", "", "99"},
+                      Entry{"NumberTooLarge", "2\r1E39\r", "Overflow", "99"},
+                      Entry{"WrongSuffix", "2\r1.5%\r", "Type mismatch", "99"},
+                      Entry{"CommaInDate", "1\r6,Jun\r", "", "x"},
+                      Entry{"QuotedCommaInDate", "1\r\"6,Jun\"\r", nullptr, ""},
+                      Entry{"HexNumber", "2\r&HFFFF\r", nullptr, ""},
+                      Entry{"BlanksInsideNumber", "2\r- 1 2 . 5\r", nullptr, ""},
+                      Entry{"ControlBytes", "1\r\x01\x02\x7f\r", nullptr, ""}),
+    [](const ::testing::TestParamInfo<Entry>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 // The last ride stops after its third field: reading it ends the program
 // with the fatal error report.

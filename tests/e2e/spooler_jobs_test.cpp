@@ -14,7 +14,6 @@
 namespace velotrak::e2e {
 namespace {
 
-
 class SpoolerJobs : public VelotrakTest {
  protected:
   void print() {
@@ -82,7 +81,8 @@ class SpoolerEndsWithTheProgram : public SpoolerJobs, public ::testing::WithPara
 
 TEST_P(SpoolerEndsWithTheProgram, WhileItsJobIsWaitedFor) {
   s.dir().write_file("RideInfo.dat", kSunnyRide);
-  s.set_env("VELOTRAK_PRINTER", "|trap '' HUP; cat > job.prn; sleep 60 & echo $! > sleep.pid; wait");
+  s.set_env("VELOTRAK_PRINTER",
+            "|trap '' HUP; cat > job.prn; sleep 60 & echo $! > sleep.pid; wait");
   start_at_menu();
   print();
   std::optional<std::string> sleep_pid;

@@ -25,8 +25,8 @@ TEST_F(VelotrakTest, StopGivesTheTerminalBackAndContinueRepaints) {
   // The terminal is given back before the process stops itself.
   ASSERT_TRUE(s.wait_until([&] { return process_state(s.pid()) == 'T'; }, kDefaultTimeout,
                            "the process stopped"));
-  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen() && s.cursor_visible(); },
-                           kDefaultTimeout, "the normal screen while stopped"));
+  ASSERT_TRUE(s.wait_until([&] { return !s.alt_screen() && s.cursor_visible(); }, kDefaultTimeout,
+                           "the normal screen while stopped"));
   auto stopped = s.terminal_settings();
   ASSERT_TRUE(stopped);
   EXPECT_TRUE(same_terminal_settings(s.initial_settings(), *stopped));
@@ -36,7 +36,8 @@ TEST_F(VelotrakTest, StopGivesTheTerminalBackAndContinueRepaints) {
                            "the menu again after SIGCONT"));
   // The keys work as before.
   s.send("h");
-  ASSERT_TRUE(s.wait_for_text(6, "All catagory selection are made by pressing the highlighted letter."));
+  ASSERT_TRUE(
+      s.wait_for_text(6, "All catagory selection are made by pressing the highlighted letter."));
   s.send("x");
   ASSERT_TRUE(s.wait_until([&] { return menu_shown(s); }, kDefaultTimeout, "the menu"));
   s.send("q");

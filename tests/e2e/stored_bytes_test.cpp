@@ -10,8 +10,9 @@ namespace {
 TEST_F(VelotrakTest, StoredControlBytesAreShownAsGlyphs) {
   // The date holds an erase-screen sequence; the comment the control bytes
   // that show a glyph, DEL, an 8-bit CSI (0x9B), 0x84 and the shade 0xB2.
-  std::string comment = "\x01\x02\x03\x04\x05\x06\x08\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17"
-                        "\x18\x19\x1b\x1c\x7f\x9b\x84\xb2";
+  std::string comment =
+      "\x01\x02\x03\x04\x05\x06\x08\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17"
+      "\x18\x19\x1b\x1c\x7f\x9b\x84\xb2";
   comment.erase(comment.find('\x1c'), 1);  // 28 moves the cursor: not a glyph
   s.dir().write_file("RideInfo.dat", "\"\x1b[2Jx\",1,2,3,4,5,\"" + comment + "\"\r\n");
   start_at_menu();

@@ -112,7 +112,9 @@ TEST_P(SubcommandSignal, EndsTheReadWithTheShellsStatus) {
 INSTANTIATE_TEST_SUITE_P(Signals, SubcommandSignal,
                          ::testing::Values(SignalCase{SIGINT, 130}, SignalCase{SIGTERM, 143},
                                            SignalCase{SIGHUP, 129}),
-                         [](const auto& case_info) { return std::to_string(case_info.param.status); });
+                         [](const auto& case_info) {
+                           return std::to_string(case_info.param.status);
+                         });
 
 // edit's save waits for the lock another program holds: said after a
 // second; SIGTERM then ends it, nothing written, the edited copy kept.
@@ -125,7 +127,8 @@ TEST(LockWait, IsSaidAndEndsOnASignal) {
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   Running edit(dir, {"edit"},
                {"EDITOR=" + (dir / "editor.sh").string(), "TMPDIR=" + dir.path().string()});
-  EXPECT_TRUE(wait_for_text(dir, "err", "velotrak: waiting for RideInfo.dat: another program holds it\n"))
+  EXPECT_TRUE(
+      wait_for_text(dir, "err", "velotrak: waiting for RideInfo.dat: another program holds it\n"))
       << dir.read_file("err").value_or("");
   ::kill(edit.pid, SIGTERM);
   EXPECT_EQ(edit.wait_status(), 143);
@@ -201,7 +204,8 @@ TEST(JobControl, CtrlZStopsTheEditorAndEditAndFgContinuesBoth) {
   s.set_env("TMPDIR", s.dir().path().string());
   s.start();
   s.send("cd " + s.dir().path().string() + " && " + velotrak_binary() + " edit\r");
-  ASSERT_TRUE(s.wait_until([&] { return screen_holds(s, "editing"); }, kDefaultTimeout, "the editor"))
+  ASSERT_TRUE(
+      s.wait_until([&] { return screen_holds(s, "editing"); }, kDefaultTimeout, "the editor"))
       << s.dump();
   s.send("\x1a");
   ASSERT_TRUE(s.wait_until([&] { return screen_holds(s, "Stopped"); }, kDefaultTimeout, "stopped"))
@@ -209,8 +213,8 @@ TEST(JobControl, CtrlZStopsTheEditorAndEditAndFgContinuesBoth) {
   // Keys typed before the shell's prompt is back may be flushed as its line
   // editor takes the terminal again: fg only once the prompt stands below
   // the job's report.
-  ASSERT_TRUE(s.wait_until([&] { return prompt_below(s, "Stopped"); }, kDefaultTimeout,
-                           "the prompt"))
+  ASSERT_TRUE(
+      s.wait_until([&] { return prompt_below(s, "Stopped"); }, kDefaultTimeout, "the prompt"))
       << s.dump();
   s.send("fg\r");
   // The editor goes on reading its line once it has the terminal again; a
@@ -221,8 +225,8 @@ TEST(JobControl, CtrlZStopsTheEditorAndEditAndFgContinuesBoth) {
   for (int attempt = 0; attempt < 20 && !saved; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     s.send("\r");
-    saved = static_cast<bool>(s.wait_until([&] { return screen_holds(s, "1 ride saved"); },
-                                           Millis(1500), "the save"));
+    saved = static_cast<bool>(
+        s.wait_until([&] { return screen_holds(s, "1 ride saved"); }, Millis(1500), "the save"));
   }
   ASSERT_TRUE(saved) << s.dump();
   EXPECT_EQ(s.dir().read_file("RideInfo.dat"),

@@ -57,7 +57,8 @@ TEST(Stats, JsonByYearNamesTheFileAndTheUndatedRides) {
   ScratchDir dir;
   dir.write_file("RideInfo.dat", kRides);
   // The name is matched without regard to letter case.
-  const HeadlessResult result = velotrak(dir, {"stats", "--by", "year", "--format", "json", "rideinfo.DAT"});
+  const HeadlessResult result =
+      velotrak(dir, {"stats", "--by", "year", "--format", "json", "rideinfo.DAT"});
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(0)) << result.err;
   for (const char* part :
@@ -155,7 +156,8 @@ TEST(Export, JsonOfADamagedFileIsStillADocument) {
             "  {\"date\": \"6-13-91\", \"max_speed\": 20, \"odometer\": 1254.5, "
             "\"trip_distance\": 20, \"average_speed\": 15, \"total_time\": 1.333333, "
             "\"comments\": \"After\", \"iso_date\": \"1991-06-13\"}\n]\n");
-  EXPECT_EQ(result.err, "velotrak: RideInfo.dat: line 2: ends after the maximum speed: 2 of the 7 fields\n");
+  EXPECT_EQ(result.err,
+            "velotrak: RideInfo.dat: line 2: ends after the maximum speed: 2 of the 7 fields\n");
 }
 
 // A recording of ten minutes at 10 m/s, for the subcommands that import.
@@ -249,9 +251,8 @@ TEST(Subcommands, AFullOrClosedStandardOutputIsAFailure) {
       Environment env = utc();
       env.set("EDITOR", (dir / "editor.sh").string());
       env.set("TMPDIR", dir.path().string());
-      std::vector<std::string> args = {"/bin/sh", "-c",
-                                       std::string("exec \"$0\" \"$@\" ") + output.redirect,
-                                       velotrak_binary()};
+      std::vector<std::string> args = {
+          "/bin/sh", "-c", std::string("exec \"$0\" \"$@\" ") + output.redirect, velotrak_binary()};
       args.insert(args.end(), command.begin(), command.end());
       const HeadlessResult result = run_headless(dir, "", env, args);
       ASSERT_TRUE(result.status);
@@ -402,7 +403,8 @@ TEST(SeveralFiles, AFileNamedTwiceIsCountedOnce) {
 // tags: `#name` a flag, `name:value` a value.
 bool has_word(const std::string& comment, const std::string& word) {
   std::string lower;
-  for (const char c : comment) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char c : comment)
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::size_t start = 0;
   while (start <= lower.size()) {
     const std::size_t end = std::min(lower.find(' ', start), lower.size());
@@ -416,8 +418,10 @@ TEST(Export, TagsChooseTheRidesAsAFilterOfTheirWordsDoes) {
   TwoFiles dir;
   // Every ride's comment, with its file, in file order.
   std::vector<std::pair<std::string, std::string>> rides;
-  for (const auto& [file, text] : {std::pair{"RideInfo.dat", kRoad}, std::pair{"BIKE.91", kCommuter}}) {
-    for (std::size_t at = text.find(",\""); at != std::string::npos; at = text.find(",\"", at + 1)) {
+  for (const auto& [file, text] :
+       {std::pair{"RideInfo.dat", kRoad}, std::pair{"BIKE.91", kCommuter}}) {
+    for (std::size_t at = text.find(",\""); at != std::string::npos;
+         at = text.find(",\"", at + 1)) {
       const std::size_t end = text.find('"', at + 2);
       rides.emplace_back(file, text.substr(at + 2, end - at - 2));
     }
@@ -458,7 +462,8 @@ TEST(Export, TagsChooseTheRidesAsAFilterOfTheirWordsDoes) {
       const std::size_t file_at = line.rfind(',');
       const std::size_t date_at = line.rfind(',', file_at - 1);
       const std::size_t comment_at = line.rfind(',', date_at - 1);
-      got += line.substr(comment_at + 1, date_at - comment_at - 1) + "|" + line.substr(file_at + 1) + "\n";
+      got += line.substr(comment_at + 1, date_at - comment_at - 1) + "|" +
+             line.substr(file_at + 1) + "\n";
       at = end + 2;
     }
     EXPECT_EQ(got, expected) << c.args[0] << " " << c.args[1];
@@ -485,8 +490,7 @@ TEST(Stats, TheHeadSaysWhatWasCountedAndTheTagsAreChecked) {
 // counted, and the status is 1.
 TEST(Stats, AMissingFileOfSeveralIsNamedAndTheOthersCounted) {
   TwoFiles dir;
-  const HeadlessResult result =
-      velotrak(dir, {"stats", "--format", "csv", "NONE.DAT", "BIKE.91"});
+  const HeadlessResult result = velotrak(dir, {"stats", "--format", "csv", "NONE.DAT", "BIKE.91"});
   ASSERT_TRUE(result.status);
   EXPECT_EQ(*result.status, ExitStatus::exit_code(1));
   EXPECT_EQ(total_line(result.out), "total,2,20.00,1.00,20.00,31,\r\n");
@@ -519,8 +523,9 @@ TEST(Stats, UnitsFromTheEnvironmentElseTheConfigFile) {
     const HeadlessResult damaged = velotrak(dir, {command, "BIKE.91"}, env);
     EXPECT_EQ(damaged.status, ExitStatus::exit_code(1)) << command;
     EXPECT_EQ(damaged.out, "") << command;
-    EXPECT_EQ(damaged.err, "velotrak: " + (dir / "config").string() +
-                               "/velotrak/config: line 3: invalid value 'miles' for units (km or mi)\n")
+    EXPECT_EQ(damaged.err,
+              "velotrak: " + (dir / "config").string() +
+                  "/velotrak/config: line 3: invalid value 'miles' for units (km or mi)\n")
         << command;
   }
 }

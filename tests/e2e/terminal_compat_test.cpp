@@ -30,12 +30,14 @@ class TmuxRun {
     socket_ = "velotrak-compat-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     env_.set("TZ", "UTC");
     env_.set("TMUX_TMPDIR", dir_.path().string());
-    dir_.write_file("tmux.conf", "set -g default-terminal " + default_terminal + "\n"
-                                 "set -g escape-time 0\n"
-                                 "set -g status off\n");
-    const std::string script = "stty -g > tty.before; '" + velotrak_binary() +
-                               "'; s=$?; stty -g > tty.after; echo $s > status.tmp; mv status.tmp exit.status; "
-                               "exec sleep 120";
+    dir_.write_file("tmux.conf", "set -g default-terminal " + default_terminal +
+                                     "\n"
+                                     "set -g escape-time 0\n"
+                                     "set -g status off\n");
+    const std::string script =
+        "stty -g > tty.before; '" + velotrak_binary() +
+        "'; s=$?; stty -g > tty.after; echo $s > status.tmp; mv status.tmp exit.status; "
+        "exec sleep 120";
     ToolResult r = tmux({"-f", (dir_ / "tmux.conf").string(), "new-session", "-d", "-x", "80", "-y",
                          "25", "-c", dir_.path().string(), script});
     started_ = r.code == 0;
@@ -96,14 +98,16 @@ class TmuxRun {
     if (condition()) return ::testing::AssertionSuccess();
     std::ostringstream screen;
     for (const std::string& r : rows()) screen << "|" << r << "|\n";
-    return ::testing::AssertionFailure() << "timed out waiting for " << what << "\n" << screen.str();
+    return ::testing::AssertionFailure() << "timed out waiting for " << what << "\n"
+                                         << screen.str();
   }
   ::testing::AssertionResult wait_row(int r, const std::string& text) const {
     std::string padded = text;
     int glyphs = 0;
     for (const char c : text) glyphs += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     if (glyphs < 80) padded.append(static_cast<size_t>(80 - glyphs), ' ');
-    return wait_until([&] { return row(r) == padded; }, "row " + std::to_string(r) + " |" + text + "|");
+    return wait_until([&] { return row(r) == padded; },
+                      "row " + std::to_string(r) + " |" + text + "|");
   }
 
  private:
@@ -202,8 +206,8 @@ TEST_P(RawKeySequences, ReachTheEditorAsTheirKeys) {
   }));
   EXPECT_EQ(s.bells() - bells_before, k.bells);
   s.send("\r1\r2\r3\r4\r5\rc\r");
-  ASSERT_TRUE(s.wait_until(
-      [&] { return s.dir().read_file(kFile).value_or("") != ""; }, kDefaultTimeout, "the ride"));
+  ASSERT_TRUE(s.wait_until([&] { return s.dir().read_file(kFile).value_or("") != ""; },
+                           kDefaultTimeout, "the ride"));
   EXPECT_EQ(s.dir().read_file(kFile), "\"" + k.line + "\",1,2,3,4,5,\"c\"\r\n");
 }
 
@@ -228,7 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
         RawKeys{"UpShiftTabPgUpBell", "xterm-256color", "ab\x1b[A\x1b[Z\x1b[5~c", "abc", 3},
         // A sequence no terminal sends for a key goes whole.
         RawKeys{"UnknownSequenceDropped", "xterm-256color", "ab\x1b[99~\x1b[1;5Xc", "abc", 0}),
-    [](const ::testing::TestParamInfo<RawKeys>& case_info) { return std::string(case_info.param.name); });
+    [](const ::testing::TestParamInfo<RawKeys>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 // --------------------------------------------------------------- resizes
 
@@ -288,8 +294,9 @@ class Resize : public VelotrakTest {
 TEST_F(Resize, LargerRepaintsTheSameCells) {
   size_t mark = s.raw_output().size();
   s.resize(30, 100);
-  ASSERT_TRUE(s.wait_until([&] { return s.raw_output().find("\x1b[2J", mark) != std::string::npos; },
-                           kDefaultTimeout, "the repaint"));
+  ASSERT_TRUE(
+      s.wait_until([&] { return s.raw_output().find("\x1b[2J", mark) != std::string::npos; },
+                   kDefaultTimeout, "the repaint"));
   // The cursor comes last in the repaint's frame.
   EXPECT_TRUE(s.wait_for([&] {
     auto same = same_grid(before, s);
@@ -307,9 +314,8 @@ TEST_F(Resize, LargerRepaintsTheSameCells) {
 // full size, the grid with the key's effect.
 TEST_F(Resize, TooSmallThenLargeAgainShowsTheFormWithWhatWasTyped) {
   s.resize(20, 70);
-  ASSERT_TRUE(s.wait_until(
-      [&] { return s.row_text(1).find("80x25") != std::string::npos; }, kDefaultTimeout,
-      "the size notice"));
+  ASSERT_TRUE(s.wait_until([&] { return s.row_text(1).find("80x25") != std::string::npos; },
+                           kDefaultTimeout, "the size notice"));
   s.send("-91");
   ASSERT_TRUE(s.settle());  // for what must not happen: the grid on a small terminal
   for (int r = 2; r <= 20; ++r) EXPECT_TRUE(s.row_is(r, "")) << "only the notice";
@@ -317,7 +323,8 @@ TEST_F(Resize, TooSmallThenLargeAgainShowsTheFormWithWhatWasTyped) {
   s.resize(25, 80);
   ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? 6-12-91", 1));
   auto expected = before;
-  for (std::size_t i = 0; i < 3; ++i) expected[7 * 80 + 19 + i] = {std::string(1, "-91"[i]), 7, false};
+  for (std::size_t i = 0; i < 3; ++i)
+    expected[7 * 80 + 19 + i] = {std::string(1, "-91"[i]), 7, false};
   // The cursor comes last in the repaint's frame.
   EXPECT_TRUE(s.wait_for([&] {
     auto same = same_grid(expected, s);

@@ -25,7 +25,7 @@ struct Ride {
   std::string date;
   std::vector<std::string> shown;  // five display forms
   std::string comments;
-  std::string line;                // the line in the data file
+  std::string line;  // the line in the data file
 };
 
 // 65 bytes: too long for the 60 columns behind the screen's label and the
@@ -55,9 +55,9 @@ std::string file_of(const std::vector<Ride>& rides) {
 
 // Rows 5 to 25 of the screen that shows one ride while the key is awaited.
 std::vector<std::string> ride_screen(int number, const Ride& r) {
-  static const char* const kLabels[] = {"Maximum Speed:     ", "Odometer Reading:  ",
-                                        "Trip Distance:     ", "Average Speed:     ",
-                                        "Total Time:        "};
+  static const char* const kLabels[] = {
+      "Maximum Speed:     ", "Odometer Reading:  ", "Trip Distance:     ", "Average Speed:     ",
+      "Total Time:        "};
   std::vector<std::string> rows = {"", "Record # " + std::to_string(number), ""};
   // A text of more than 60 bytes starts on the row below its label.
   auto text_rows = [&](const std::string& label, const std::string& text) {
@@ -123,9 +123,9 @@ std::vector<std::string> ride_screen(int number, const Ride& r) {
 // The printout for the rides of the file, dated `date`.
 std::string printout(const std::string& date, const std::string& file_name,
                      const std::vector<Ride>& rides) {
-  static const char* const kLabels[] = {"Maximum Speed:    ", "Odometer Reading: ",
-                                        "Trip Distance:    ", "Average Speed:    ",
-                                        "Total Time:       "};
+  static const char* const kLabels[] = {
+      "Maximum Speed:    ", "Odometer Reading: ", "Trip Distance:    ", "Average Speed:    ",
+      "Total Time:       "};
   std::string out;
   out += "---------------------- VELOTRAK ----------------------\r\n";
   out += "\r\n";
@@ -162,8 +162,9 @@ std::string printout(const std::string& date, const std::string& file_name,
       *actual == printout(date_after, file_name, rides)) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "printout\n  expected [" << printout(date_after, file_name, rides)
-                                       << "]\n  actual   [" << *actual << "]";
+  return ::testing::AssertionFailure()
+         << "printout\n  expected [" << printout(date_after, file_name, rides) << "]\n  actual   ["
+         << *actual << "]";
 }
 
 class ViewPrint : public VelotrakTest {
@@ -231,10 +232,11 @@ TEST_F(ViewPrint, ViewRepaintsOnlyTheChangedCellsPerRide) {
     const std::string speed = std::to_string(20 + i) + ".5";
     const std::string odometer = std::to_string(1200 + 17 * i) + ".5";
     const std::string comment = "ride " + std::to_string(i);
-    rides.push_back({date, {" " + speed + " ", " " + odometer + " ", " 20.25 ", " 12.5 ", " 1.5 "},
-                     comment,
-                     "\"" + date + "\"," + speed + "," + odometer + ",20.25,12.5,1.5,\"" + comment +
-                         "\"\r\n"});
+    rides.push_back(
+        {date,
+         {" " + speed + " ", " " + odometer + " ", " 20.25 ", " 12.5 ", " 1.5 "},
+         comment,
+         "\"" + date + "\"," + speed + "," + odometer + ",20.25,12.5,1.5,\"" + comment + "\"\r\n"});
   }
   s.dir().write_file("RideInfo.dat", file_of(rides));
   start_at_menu();
@@ -447,7 +449,9 @@ TEST(PrinterChannel, TwoPrintoutsInOneRunFollowEachOther) {
 // as stored.
 TEST_F(ViewPrint, StoredEscapeSequencesReachTheScreenAsGlyphsAndThePrinterRaw) {
   const std::string date = "\x1b[6n\x1b]0;PWNED\x1b\\";
-  const std::string comment = "\x9b" "2J\x90q\x9c\x85\x1b[31mX";
+  const std::string comment =
+      "\x9b"
+      "2J\x90q\x9c\x85\x1b[31mX";
   const std::string line = "\"" + date + "\",1,2,3,4,5,\"" + comment + "\"\r\n";
   s.dir().write_file("RideInfo.dat", line);
   start_with_printer_file();

@@ -4,8 +4,8 @@
 
 #include "host/child_process.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,7 +213,8 @@ TEST(ChildProcess, ChildGetsOnlyTheStandardStreams) {
   const int leaky = ::open("/dev/null", O_RDONLY);
   ASSERT_GT(leaky, STDERR_FILENO);
   ChildProcess child;
-  ASSERT_EQ(child.start(shell("test -e /dev/fd/" + std::to_string(leaky) + " && exit 1; exit 0")), 0);
+  ASSERT_EQ(child.start(shell("test -e /dev/fd/" + std::to_string(leaky) + " && exit 1; exit 0")),
+            0);
   EXPECT_EQ(child.wait().text(), "exit status 0");
   ::close(leaky);
 }

@@ -56,8 +56,11 @@ TEST_F(RealDirectory, ListsTheEntriesWithTheirMarks) {
 
 TEST_F(RealDirectory, MissingDirectoryIsFileNotFound) {
   TextScreen screen = blank_screen();
-  EXPECT_EQ(failure_of([&] { PosixDirectoryHost host;
-                    list_files(screen, dir_ + "/none/*.*", host); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(failure_of([&] {
+              PosixDirectoryHost host;
+              list_files(screen, dir_ + "/none/*.*", host);
+            }),
+            ErrorCode::FileNotFound);
 }
 
 }  // namespace

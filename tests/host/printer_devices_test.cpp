@@ -4,13 +4,13 @@
 
 #include "host/printer_devices.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,7 +88,8 @@ TEST_F(PortDevice, FifoWhoseReaderStopsIsDeviceTimeout) {
   ASSERT_GE(reader, 0);
   Printer printer(std::make_unique<FilePrinterDevice>(path, false, std::chrono::milliseconds(100)));
   EXPECT_EQ(failure_of([&] {
-              for (int line = 0; line < 10000; ++line) printer.print_text(std::string(70, 'x'), true);
+              for (int line = 0; line < 10000; ++line)
+                printer.print_text(std::string(70, 'x'), true);
             }),
             ErrorCode::DeviceTimeout);
   ::close(reader);
@@ -103,8 +104,8 @@ void print_sample(Printer& printer) {
   printer.print_text("\x0c", true);
 }
 
-const std::string kSampleBytes =
-    "Maximum Speed:     25.5 \r\n" + std::string(80, 'q') + "\r\n" + std::string(20, 'q') + "\r\n\x0c\r\n";
+const std::string kSampleBytes = "Maximum Speed:     25.5 \r\n" + std::string(80, 'q') + "\r\n" +
+                                 std::string(20, 'q') + "\r\n\x0c\r\n";
 
 using RealPrinter = PrinterDevices;
 
@@ -171,11 +172,12 @@ TEST(PrinterErrors, ErrnoTable) {
     int error_number;
     ErrorCode code;
   };
-  for (const Row& row : {Row{ENOENT, ErrorCode::DeviceUnavailable}, Row{ENXIO, ErrorCode::DeviceUnavailable},
-                         Row{ENODEV, ErrorCode::DeviceUnavailable}, Row{EACCES, ErrorCode::DeviceUnavailable},
-                         Row{ENOSPC, ErrorCode::OutOfPaper}, Row{EAGAIN, ErrorCode::DeviceTimeout},
-                         Row{ETIMEDOUT, ErrorCode::DeviceTimeout}, Row{EBUSY, ErrorCode::DeviceTimeout},
-                         Row{EPIPE, ErrorCode::DeviceFault}, Row{EIO, ErrorCode::DeviceIOError}}) {
+  for (const Row& row :
+       {Row{ENOENT, ErrorCode::DeviceUnavailable}, Row{ENXIO, ErrorCode::DeviceUnavailable},
+        Row{ENODEV, ErrorCode::DeviceUnavailable}, Row{EACCES, ErrorCode::DeviceUnavailable},
+        Row{ENOSPC, ErrorCode::OutOfPaper}, Row{EAGAIN, ErrorCode::DeviceTimeout},
+        Row{ETIMEDOUT, ErrorCode::DeviceTimeout}, Row{EBUSY, ErrorCode::DeviceTimeout},
+        Row{EPIPE, ErrorCode::DeviceFault}, Row{EIO, ErrorCode::DeviceIOError}}) {
     EXPECT_EQ(printer_error_code(row.error_number), row.code) << row.error_number;
   }
 }

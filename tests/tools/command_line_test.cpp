@@ -15,10 +15,10 @@ namespace {
 struct ParseCase {
   const char* name;
   std::vector<std::string_view> args;
-  std::string command;     // the subcommand ("" the program itself)
-  std::string options;     // "name=value;" for each option given, in name order
-  std::string operands;    // "a;b;"
-  std::string error;       // the message when the line is refused
+  std::string command;   // the subcommand ("" the program itself)
+  std::string options;   // "name=value;" for each option given, in name order
+  std::string operands;  // "a;b;"
+  std::string error;     // the message when the line is refused
 };
 
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"OperandAfterDoubleDash", {"import", "--", "--odd.gpx"}, "import", "",
                   "--odd.gpx;", ""}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
-    // clang-format on
+// clang-format on
 
 // An option given again: its last value stands, every value is kept in
 // order for the options that are repeatable.

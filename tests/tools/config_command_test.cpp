@@ -64,7 +64,7 @@ TEST(Config, AnUnknownNameOrValueIsRefusedWithTheAllowedOnes) {
   const struct {
     std::vector<std::string_view> args;
     const char* message;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {{"colour", "red"},
        "velotrak: unknown setting 'colour' (units, week-start, date-order, goal, garage)"},

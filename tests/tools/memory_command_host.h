@@ -111,7 +111,8 @@ class MemoryCommandHost final : public CommandHost {
   // cannot be written.
   std::optional<std::string> write_text_file(const std::string& path,
                                              std::string_view bytes) override {
-    if (const auto it = unwritable.find(path); it != unwritable.end()) return path + ": " + it->second;
+    if (const auto it = unwritable.find(path); it != unwritable.end())
+      return path + ": " + it->second;
     const auto it = texts.find(path);
     if (it != texts.end() && it->second.starts_with("!")) return path + ": " + it->second.substr(1);
     texts[path] = std::string(bytes);

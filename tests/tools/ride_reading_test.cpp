@@ -52,7 +52,7 @@ TEST(ReadRides, EveryDamagedLineIsNamedAndTheOtherRidesStillRead) {
     std::string bytes;
     std::vector<std::string> comments;
     std::string damaged;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"a line cut in the middle",
        "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunny\"\r\n"
@@ -78,8 +78,8 @@ TEST(ReadRides, EveryDamagedLineIsNamedAndTheOtherRidesStillRead) {
   for (const auto& c : cases) {
     const Read result = read(c.bytes);
     EXPECT_FALSE(result.reading.failure) << c.name;
-    EXPECT_EQ(result.reading.damaged, static_cast<std::uint64_t>(std::count(
-                                          c.damaged.begin(), c.damaged.end(), '\n')))
+    EXPECT_EQ(result.reading.damaged,
+              static_cast<std::uint64_t>(std::count(c.damaged.begin(), c.damaged.end(), '\n')))
         << c.name;
     EXPECT_EQ(result.comments, c.comments) << c.name;
     EXPECT_EQ(result.damaged, c.damaged) << c.name;
@@ -88,7 +88,9 @@ TEST(ReadRides, EveryDamagedLineIsNamedAndTheOtherRidesStillRead) {
 
 TEST(ReadRides, TheDataEndsAtTheEndByteAndARestOfZeros) {
   using namespace std::string_literals;
-  EXPECT_TRUE(read(kTwoRides + "\x1a" "\r\n \0\x1a\r\n"s).reading.ok());
+  EXPECT_TRUE(read(kTwoRides + "\x1a"
+                               "\r\n \0\x1a\r\n"s)
+                  .reading.ok());
   EXPECT_TRUE(read(kTwoRides + "\0\0\0\0"s).reading.ok());
   // Lines after the mark are data no one reads: named, and the reading
   // fails, though the rides before it are still handed on.
@@ -99,15 +101,17 @@ TEST(ReadRides, TheDataEndsAtTheEndByteAndARestOfZeros) {
             "velotrak: R.DAT: line 3: an end-of-data mark (0x1A): the 3 lines after it are not "
             "read\n");
   // 0x00 bytes inside a line are passed over, as the program's reader does.
-  const Read zeros = read("\"6-1\0" "2-91\",1,2,3,4,5,\"a\0\"\r\n"s);
+  const Read zeros = read(
+      "\"6-1\0"
+      "2-91\",1,2,3,4,5,\"a\0\"\r\n"s);
   EXPECT_TRUE(zeros.reading.ok()) << zeros.damaged;
   EXPECT_EQ(zeros.comments, (std::vector<std::string>{"a"}));
 }
 
 TEST(ReadRides, AMissingFileFailsAtTheOpen) {
   MemoryFiles files;
-  const RideReading reading =
-      read_rides(files, "NONE.DAT", [](const RideRecord&) {}, [](std::string_view) {});
+  const RideReading reading = read_rides(
+      files, "NONE.DAT", [](const RideRecord&) {}, [](std::string_view) {});
   ASSERT_TRUE(reading.failure);
   EXPECT_TRUE(reading.failure->at_open);
   EXPECT_EQ(reading.failure->message, "velotrak: NONE.DAT: No such file\n");
@@ -136,7 +140,8 @@ TEST(RunExport, MissingFileWritesNothingDamagedFileACompleteDocument) {
   EXPECT_EQ(host.errors, "velotrak: NONE.DAT: No such file\n");
 
   MemoryCommandHost damaged;
-  damaged.memory.files["R.DAT"] = "\"6-14-91\",1,2\r\n" + std::string(kTwoRides) + "\"6-14-91\",1,2";
+  damaged.memory.files["R.DAT"] =
+      "\"6-14-91\",1,2\r\n" + std::string(kTwoRides) + "\"6-14-91\",1,2";
   EXPECT_EQ(run_export(export_of("R.DAT", ExportFormat::csv), damaged), 1);
   EXPECT_EQ(damaged.output,
             "date,max_speed,odometer,trip_distance,average_speed,total_time,comments,iso_date\r\n"

@@ -22,7 +22,7 @@ TEST(RideTags, TheTagsOfAComment) {
   const struct {
     const char* comment;
     const char* tags;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"Sunny", ""},
       {"to work #commute", "#commute"},
@@ -67,7 +67,7 @@ TEST(RideTags, ClimbingInMetresOrFeet) {
   const struct {
     const char* value;
     std::optional<double> metres;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"650m", 650.0},  {"0m", 0.0},        {"2133ft", 2133 * 0.3048}, {"12.5m", 12.5},
       {"650M", 650.0},  {"2133FT", 2133 * 0.3048}, {"2133Ft", 2133 * 0.3048},

@@ -46,7 +46,8 @@ TEST(RiderSettings, TheEnvironmentWinsOverTheFileWhichWinsOverTheBuiltIn) {
   EXPECT_EQ(reading.sources[0], SettingSource::built_in);
 
   host.texts[kConfig] =
-      "# my settings\n\nunits = mi\r\n  week-start=sunday  \ndate-order = day-first\ngoal = 8000 km\n";
+      "# my settings\n\nunits = mi\r\n  week-start=sunday  \ndate-order = day-first\ngoal = 8000 "
+      "km\n";
   reading = read_ok(host);
   EXPECT_EQ(reading.settings.units, Units::mi);
   EXPECT_EQ(reading.settings.week_start, WeekStart::sunday);
@@ -70,7 +71,7 @@ TEST(RiderSettings, ADamagedFileIsRefusedNamingTheLine) {
   const struct {
     const char* text;
     const char* error;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"units = km\ncolour = red\n",
        "line 2: unknown setting 'colour' (units, week-start, date-order, goal, garage)"},

@@ -77,7 +77,8 @@ TEST(StatsOptions, ARangeFromTheYearOrTheDatesInTheRidersOrder) {
   const auto year = std::get<StatsOptions>(stats({"stats", "--year", "2026"}));
   EXPECT_EQ(year.selection.range.from, (CalendarDate{2026, 1, 1}));
   EXPECT_EQ(year.selection.range.to, (CalendarDate{2026, 12, 31}));
-  const auto dates = std::get<StatsOptions>(stats({"stats", "--from=6-1-26", "--to", "2026-06-30"}));
+  const auto dates =
+      std::get<StatsOptions>(stats({"stats", "--from=6-1-26", "--to", "2026-06-30"}));
   EXPECT_EQ(dates.selection.range.from, (CalendarDate{2026, 6, 1}));
   EXPECT_EQ(dates.selection.range.to, (CalendarDate{2026, 6, 30}));
   RiderSettings day_first;

@@ -9,14 +9,17 @@ namespace velotrak {
 namespace {
 
 constexpr OptionEntry kOptions[] = {
-    {"--no-warn", 0, "KIND", {},
-     "leave out the warnings [KIND] (several: KIND,KIND)"},
+    {"--no-warn", 0, "KIND", {}, "leave out the warnings [KIND] (several: KIND,KIND)"},
     kHelpOption};
 
 }  // namespace
 
 const CommandEntry kCheckCommand{
-    "check", "[FILE]", 0, 1, kOptions,
+    "check",
+    "[FILE]",
+    0,
+    1,
+    kOptions,
     "check every line of FILE (default RideInfo.dat, - for standard input) and name what is "
     "wrong"};
 

@@ -28,8 +28,8 @@ std::variant<CheckOptions, UsageError> check_options(const CommandLine& line,
 
 // Checks every line of the file (LogCheck): the findings on standard
 // output, then "N rides, E errors, W warnings". Speeds are judged in mph
-// when the rider's units are miles, dates read in the rider's order. Returns the exit status: 0 without errors, 1
-// with errors or when the file cannot be read.
+// when the rider's units are miles, dates read in the rider's order. Returns the exit status: 0
+// without errors, 1 with errors or when the file cannot be read.
 int run_check(const CheckOptions& options, CommandHost& host);
 
 }  // namespace velotrak

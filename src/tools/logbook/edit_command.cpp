@@ -393,8 +393,9 @@ class Edit {
         folder_->keep_all();
         std::string path;
         append_name_utf8(path, folder_->path());
-        std::string text = "ended by a signal; nothing written; the edit's folder, with the "
-                           "editor's files, is kept as ";
+        std::string text =
+            "ended by a signal; nothing written; the edit's folder, with the "
+            "editor's files, is kept as ";
         append_printable(text, path, host_.locale_is_utf8());
         fail(text);
       } else if (folder_) {

@@ -42,7 +42,9 @@ const CopyTable& copy_table() {
 
 // A byte that the encoder passes on as it is, neither a line end, nor 0x00,
 // nor 0x1A, nor a byte of 128 or more.
-bool plain(unsigned char c) { return c < 0x80 && c != '\r' && c != '\n' && c != 0 && c != kEndOfData; }
+bool plain(unsigned char c) {
+  return c < 0x80 && c != '\r' && c != '\n' && c != 0 && c != kEndOfData;
+}
 
 std::string hex_byte(unsigned char byte) {
   static constexpr char kHex[] = "0123456789ABCDEF";

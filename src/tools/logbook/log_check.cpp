@@ -317,7 +317,7 @@ void LogCheck::check_figures(const FileLine& line, std::string& out) {
   const auto half = [&](std::size_t i) {
     if (!known[i]) {
       const std::string_view text = texts_[i];
-      halves[i] = !texts_read_ ? 0.0
+      halves[i] = !texts_read_          ? 0.0
                   : line.whole_decimals ? half_unit(text, decimal_shape(text))
                                         : half_unit(text, point_shape(text));
       known[i] = true;
@@ -335,9 +335,9 @@ void LogCheck::check_figures(const FileLine& line, std::string& out) {
     const double highest = (distance + half(2)) / time_low;
     if (average + half(3) < lowest || average - half(3) > highest) {
       if (std::string* into = warning(out, line.number, Warning::average)) {
-        *into += "the average speed " + file_form(ride.average_speed) + " is not distance / time (" +
-                 file_form(ride.trip_distance) + " / " + file_form(ride.total_time) + " = " +
-                 number_form(distance / time) + ")";
+        *into += "the average speed " + file_form(ride.average_speed) +
+                 " is not distance / time (" + file_form(ride.trip_distance) + " / " +
+                 file_form(ride.total_time) + " = " + number_form(distance / time) + ")";
         end_warning(*into, Warning::average);
       }
     }

@@ -69,15 +69,15 @@ class LogCheck {
   enum class Shown { all, errors_only };
 
   struct Settings {
-    bool utf8 = true;            // texts in UTF-8, else ASCII
-    Shown shown = Shown::all;    // errors_only: warnings neither written nor counted
+    bool utf8 = true;          // texts in UTF-8, else ASCII
+    Shown shown = Shown::all;  // errors_only: warnings neither written nor counted
     // What edit holds a line to: a number A would not take, or a field
     // that reads otherwise than its bytes show (a 0x00 in it), is an error.
     bool numbers_are_errors = false;
-    double speed_limit = 150;    // km/h; 95 for mph
+    double speed_limit = 150;  // km/h; 95 for mph
     std::string_view speed_unit = "km/h";
     std::array<bool, kWarningKinds.size()> left_out{};  // --no-warn
-    DateOrder date_order = DateOrder::month_first;  // how the reports read a date
+    DateOrder date_order = DateOrder::month_first;      // how the reports read a date
   };
 
   // `file` names the file in the findings as given; texts from the file

@@ -25,7 +25,11 @@ constexpr OptionEntry kOptions[] = {
 }  // namespace
 
 const CommandEntry kImportCommand{
-    "import", "RECORDING...", 1, kAnyNumber, kOptions,
+    "import",
+    "RECORDING...",
+    1,
+    kAnyNumber,
+    kOptions,
     "add the rides of GPX, TCX and FIT recordings and folders (gzip too) to the data file"};
 
 std::variant<ImportCommandOptions, UsageError> import_options(const CommandLine& line,

@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "data/file_names.h"
 #include "tools/recordings/chunk_reader.h"
 #include "tools/recordings/import_hosts.h"
 #include "tools/recordings/local_zone.h"
-#include "data/file_names.h"
 #include "tools/recordings/ride_from_track.h"
 
 namespace velotrak {
 
 struct ImportOptions {
   DistanceUnit unit = DistanceUnit::kilometres;
-  bool dry_run = false;                         // report, append nothing
-  bool all_sports = false;                      // take every sport, not only bicycle rides
+  bool dry_run = false;                          // report, append nothing
+  bool all_sports = false;                       // take every sport, not only bicycle rides
   std::string data_file_name{kDefaultFileName};  // as the report shows it
   // The time now (seconds since 1970 UTC): a ride dated after tomorrow is
   // refused. Not given: no such check.

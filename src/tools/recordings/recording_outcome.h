@@ -35,7 +35,7 @@ struct SkipReason {
 enum class RecordingFormat : unsigned char { fit, tcx, gpx };
 
 struct RecordingOutcome {
-  std::deque<RecordedRide> rides;  // grown without copying: a dump of years is many
+  std::deque<RecordedRide> rides;   // grown without copying: a dump of years is many
   std::vector<SkipReason> skipped;  // each reason once, in the order met
   std::optional<ReadError> error;
   // What was read in spite of damage: "cut short at 10:32: the ride up to

@@ -148,8 +148,7 @@ std::string local_clock(const LocalZone& zone, double utc_seconds) {
 // A FIT file that could not be read to its end: what it gives up to there,
 // with a warning, or the refusal. A wrong checksum of a file read whole
 // refuses it, and so does damage before any record.
-RecordingOutcome partly_read(const FitRides& rides, const ReadError& error,
-                             const LocalZone& zone) {
+RecordingOutcome partly_read(const FitRides& rides, const ReadError& error, const LocalZone& zone) {
   const std::string_view damaged_prefix = "damaged FIT file: ";
   const bool cut = error.reason == "FIT file cut short";
   const bool damaged = error.reason.starts_with(damaged_prefix);
@@ -162,10 +161,9 @@ RecordingOutcome partly_read(const FitRides& rides, const ReadError& error,
       cut ? "cut short" : "damaged (" + error.reason.substr(damaged_prefix.size()) + ")";
   RecordingOutcome outcome = rides.outcome();
   if (outcome.error) return outcome;
-  outcome.warnings.push_back(rides.summed_up()
-                                 ? what + " after the ride's summary: the rest left out"
-                                 : what + " at " + local_clock(zone, *last) +
-                                       ": the ride up to there");
+  outcome.warnings.push_back(
+      rides.summed_up() ? what + " after the ride's summary: the rest left out"
+                        : what + " at " + local_clock(zone, *last) + ": the ride up to there");
   return outcome;
 }
 

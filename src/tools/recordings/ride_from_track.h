@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "data/ride_record.h"
-#include "tools/rider_settings.h"
 #include "tools/recordings/local_zone.h"
 #include "tools/recordings/recorded_ride.h"
+#include "tools/rider_settings.h"
 
 namespace velotrak {
 

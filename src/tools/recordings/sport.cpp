@@ -130,8 +130,8 @@ Sport gpx_track_sport(std::string_view type) {
   sport.cycling = is_cycling_type(key);
   sport.name = message_name(type);
   sport.virtual_ride = sport.cycling && key.find("virtual") != std::string::npos;
-  sport.ebike = sport.cycling && (key.find("ebike") != std::string::npos ||
-                                  key.find("e_bik") != std::string::npos);
+  sport.ebike = sport.cycling &&
+                (key.find("ebike") != std::string::npos || key.find("e_bik") != std::string::npos);
   return sport;
 }
 

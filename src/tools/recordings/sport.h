@@ -12,9 +12,9 @@ namespace velotrak {
 // asked for) and named in the message; a recording that names no sport is
 // taken.
 struct Sport {
-  bool named = false;    // the recording names a sport
-  bool cycling = false;  // ... and it is cycling (e-biking included)
-  std::string name;      // what the message calls it, UTF-8: "running"
+  bool named = false;         // the recording names a sport
+  bool cycling = false;       // ... and it is cycling (e-biking included)
+  std::string name;           // what the message calls it, UTF-8: "running"
   bool virtual_ride = false;  // a ride of a game (Zwift and the like)
   bool ebike = false;         // a ride of an e-bike
 };

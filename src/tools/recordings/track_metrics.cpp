@@ -28,7 +28,7 @@ void TrackMetrics::add_point(const TrackPoint& point) {
   }
   if (!held_.empty() && !goes_on_from(point.time, held_.back().time)) {
     if (point.time < held_.back().time) return;  // neither timeline: left out
-    settle_held();  // a second step ahead: the first one was a pause
+    settle_held();                               // a second step ahead: the first one was a pause
     add_point(point);
     return;
   }

@@ -26,7 +26,8 @@ void append_bike_table(std::string& out, const BikeTotals& totals, const TextFor
     row.push_back(odometer_cell(bike, form.units));
   }
   TableRow& total = rows.emplace_back(TableRow{"Total"});
-  for (std::string& cell : figure_cells(totals.totals(), form.units)) total.push_back(std::move(cell));
+  for (std::string& cell : figure_cells(totals.totals(), form.units))
+    total.push_back(std::move(cell));
   total.emplace_back();
   append_table(out, rows);
 }

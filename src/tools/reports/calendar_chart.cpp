@@ -43,7 +43,8 @@ Grid grid_of(const CalendarChart& chart) {
     const auto index = static_cast<std::size_t>(day.day - grid.first_day);
     distance[index] += day.distance;
     ridden[index] = true;
-    grid.month_totals[static_cast<std::size_t>(date_of_day_number(day.day).month - 1)] += day.distance;
+    grid.month_totals[static_cast<std::size_t>(date_of_day_number(day.day).month - 1)] +=
+        day.distance;
     ride_days.push_back(day.distance);
   }
   grid.step = shade_step(std::move(ride_days));
@@ -73,7 +74,8 @@ void append_shade(std::string& out, int shade, const ChartTerminal& terminal,
     return;
   }
   const bool utf8 = terminal.glyphs != ChartGlyphs::ascii;
-  out += utf8 ? kShadesUtf8[static_cast<std::size_t>(shade)] : kShadesAscii[static_cast<std::size_t>(shade)];
+  out += utf8 ? kShadesUtf8[static_cast<std::size_t>(shade)]
+              : kShadesAscii[static_cast<std::size_t>(shade)];
 }
 
 void close_colour(std::string& out, std::string_view& open) {
@@ -135,11 +137,10 @@ std::string step_text(double value) {
 // "· none  ░ under 25  ▒ 25-50  ▓ 50-75  █ 75 km and more"
 void append_legend(std::string& out, const Grid& grid, Units units, const ChartTerminal& terminal) {
   const std::string unit(distance_unit(units));
-  const std::string labels[] = {
-      "none", "under " + step_text(grid.step) + " " + unit,
-      step_text(grid.step) + "-" + step_text(2 * grid.step),
-      step_text(2 * grid.step) + "-" + step_text(3 * grid.step),
-      step_text(3 * grid.step) + " " + unit + " and more"};
+  const std::string labels[] = {"none", "under " + step_text(grid.step) + " " + unit,
+                                step_text(grid.step) + "-" + step_text(2 * grid.step),
+                                step_text(2 * grid.step) + "-" + step_text(3 * grid.step),
+                                step_text(3 * grid.step) + " " + unit + " and more"};
   out.append(kLabelWidth, ' ');
   for (int shade = 0; shade < 5; ++shade) {
     if (shade > 0) out += "  ";

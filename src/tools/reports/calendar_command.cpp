@@ -20,7 +20,11 @@ constexpr OptionEntry kOptions[] = {
 }  // namespace
 
 const CommandEntry kCalendarCommand{
-    "calendar", "[FILE]...", 0, kAnyNumber, kOptions,
+    "calendar",
+    "[FILE]...",
+    0,
+    kAnyNumber,
+    kOptions,
     "a year of the rides of the FILEs as a calendar of weeks, each day shaded by its distance, "
     "with the month totals and the current and longest week streaks of the whole log"};
 
@@ -46,8 +50,8 @@ int run_calendar(const CalendarOptions& options, CommandHost& host) {
   RideSelection shown = options.selection;
   shown.range = DateRange{CalendarDate{year, 1, 1}, CalendarDate{year, 12, 31}};
   std::uint64_t in_year = 0;
-  SelectionReading reading = read_selected_rides(
-      host, options.selection, options.settings, [&](const LoggedRide& ride) {
+  SelectionReading reading =
+      read_selected_rides(host, options.selection, options.settings, [&](const LoggedRide& ride) {
         keeper.add(ride);
         if (ride.date && ride.date->year == year) ++in_year;
       });
@@ -57,7 +61,8 @@ int run_calendar(const CalendarOptions& options, CommandHost& host) {
   SelectionReading year_reading = reading;
   year_reading.rides = in_year;
   CalendarChart chart;
-  chart.head = printable_name(selection_head(shown, year_reading), terminal.glyphs != ChartGlyphs::ascii);
+  chart.head =
+      printable_name(selection_head(shown, year_reading), terminal.glyphs != ChartGlyphs::ascii);
   chart.year = year;
   chart.days = keeper.days().days();
   chart.today = today;

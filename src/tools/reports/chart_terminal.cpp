@@ -27,7 +27,8 @@ ChartTerminal chart_terminal(const CommandHost& host) {
     terminal.glyphs = ChartGlyphs::blocks;
   }
   const auto no_colour = host.environment("NO_COLOR");
-  terminal.colour = host.output_columns() > 0 && term != "dumb" && !(no_colour && !no_colour->empty());
+  terminal.colour =
+      host.output_columns() > 0 && term != "dumb" && !(no_colour && !no_colour->empty());
   return terminal;
 }
 

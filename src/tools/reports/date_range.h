@@ -24,9 +24,9 @@ struct DateRange {
 // The range that `stats --year YYYY`, `--from DATE` and `--to DATE` ask
 // for, from the option values as typed (nothing for an option not given).
 // A year is four digits; a date is YYYY-MM-DD or any form the rides' dates
-// are read in (6-12-91, 6/12/1991), in the rider's date order. A value that is none of these, a year
-// together with --from or --to, or a start after the end: the message of
-// the usage error ("velotrak: invalid value '13-1-91' for '--from'").
+// are read in (6-12-91, 6/12/1991), in the rider's date order. A value that is none of these, a
+// year together with --from or --to, or a start after the end: the message of the usage error
+// ("velotrak: invalid value '13-1-91' for '--from'").
 std::variant<DateRange, std::string> date_range_of(std::optional<std::string_view> year,
                                                    std::optional<std::string_view> from,
                                                    std::optional<std::string_view> to,

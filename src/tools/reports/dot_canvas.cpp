@@ -10,7 +10,8 @@ namespace velotrak {
 namespace {
 
 // The braille bit of the dot at (x, y) of a cell.
-constexpr std::uint8_t kBrailleBits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+constexpr std::uint8_t kBrailleBits[4][2] = {
+    {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
 
 }  // namespace
 
@@ -21,13 +22,16 @@ DotCanvas::DotCanvas(int columns, int rows, ChartGlyphs glyphs, bool colour)
       columns_(std::max(columns, 1)),
       rows_(std::max(rows, 1)),
       dots_across_(!markers_ && glyphs == ChartGlyphs::braille ? 2 : 1),
-      dots_down_(markers_ ? 1 : glyphs == ChartGlyphs::braille ? 4 : 2),
+      dots_down_(markers_                         ? 1
+                 : glyphs == ChartGlyphs::braille ? 4
+                                                  : 2),
       cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)) {}
 
 void DotCanvas::set(int x, int y, int series) {
   if (x < 0 || y < 0 || x >= dot_columns() || y >= dot_rows()) return;
-  Cell& cell = cells_[static_cast<std::size_t>(y / dots_down_) * static_cast<std::size_t>(columns_) +
-                      static_cast<std::size_t>(x / dots_across_)];
+  Cell& cell =
+      cells_[static_cast<std::size_t>(y / dots_down_) * static_cast<std::size_t>(columns_) +
+             static_cast<std::size_t>(x / dots_across_)];
   const int dx = x % dots_across_;
   const int dy = y % dots_down_;
   if (dots_down_ == 4) {
@@ -46,8 +50,10 @@ void DotCanvas::line(int x0, int y0, int x1, int y1, int series) {
   const int span = x1 - x0;
   int previous = y0;
   for (int x = x0; x <= x1; ++x) {
-    const int y = span == 0 ? y1 : y0 + static_cast<int>(std::lround(static_cast<double>(y1 - y0) *
-                                                                      (x - x0) / span));
+    const int y =
+        span == 0
+            ? y1
+            : y0 + static_cast<int>(std::lround(static_cast<double>(y1 - y0) * (x - x0) / span));
     for (int fill = std::min(previous, y); fill <= std::max(previous, y); ++fill) {
       // The rows of a step go in the column where the step is.
       set(x, fill, series);

@@ -20,8 +20,9 @@ constexpr OptionEntry kOptions[] = {
 }  // namespace
 
 const CommandEntry kExportCommand{
-    "export", "[FILE]...", 0, kAnyNumber, kOptions,
-    "the rides of the FILEs (default RideInfo.dat) as CSV or JSON on standard output"};
+    "export", "[FILE]...",
+    0,        kAnyNumber,
+    kOptions, "the rides of the FILEs (default RideInfo.dat) as CSV or JSON on standard output"};
 
 std::variant<ExportOptions, UsageError> export_options(const CommandLine& line,
                                                        const RiderSettings& settings) {
@@ -40,8 +41,8 @@ int run_export(const ExportOptions& options, CommandHost& host) {
   RideExport exporter(options.format, options.selection.files.size() > 1);
   std::string out;
   exporter.begin(out);
-  const SelectionReading reading = read_selected_rides(
-      host, options.selection, options.settings, [&](const LoggedRide& ride) {
+  const SelectionReading reading =
+      read_selected_rides(host, options.selection, options.settings, [&](const LoggedRide& ride) {
         exporter.add(out, ride.ride, ride.date, ride.file);
         if (out.size() >= kOutputPiece) {
           host.write_output(out);

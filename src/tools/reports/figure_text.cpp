@@ -57,8 +57,7 @@ double climb_in_units(double metres, Units units) {
 }
 
 std::string climb_text(double metres, Units units) {
-  return fixed(std::round(climb_in_units(metres, units)), 0) + " " +
-         std::string(climb_unit(units));
+  return fixed(std::round(climb_in_units(metres, units)), 0) + " " + std::string(climb_unit(units));
 }
 
 }  // namespace velotrak

@@ -64,15 +64,18 @@ std::vector<std::string> legend_lines(const ProgressChart& chart, const ChartTer
   for (std::size_t i = chart.years.size(); i-- > 0;) {
     const std::string text = std::to_string(chart.years[i].year) + " " +
                              whole_distance_text(chart.years[i].total(), chart.units);
-    entries.emplace_back(legend_glyph(looks[i], terminal) + " " + text, static_cast<int>(text.size()) + 2);
+    entries.emplace_back(legend_glyph(looks[i], terminal) + " " + text,
+                         static_cast<int>(text.size()) + 2);
   }
   if (chart.pace.goal) {
     const std::string text = "goal " + whole_distance_text(*chart.pace.goal, chart.units);
-    entries.emplace_back(legend_glyph(kGoalLook, terminal) + " " + text, static_cast<int>(text.size()) + 2);
+    entries.emplace_back(legend_glyph(kGoalLook, terminal) + " " + text,
+                         static_cast<int>(text.size()) + 2);
   }
   if (chart.pace.days_left > 0) {
     const std::string text = "pace " + whole_distance_text(chart.pace.at_year_end, chart.units);
-    entries.emplace_back(legend_glyph(kPaceLook, terminal) + " " + text, static_cast<int>(text.size()) + 2);
+    entries.emplace_back(legend_glyph(kPaceLook, terminal) + " " + text,
+                         static_cast<int>(text.size()) + 2);
   }
   std::vector<std::string> lines(1);
   int used = 0;
@@ -133,13 +136,14 @@ std::string cut_to_columns(std::string_view text, int columns) {
 std::string pace_text(const YearPace& pace, int year, Units units) {
   const std::string done = whole_distance_text(pace.done, units) + " done";
   if (!pace.goal) {
-    return std::to_string(year) + ": " + done + ", " + whole_distance_text(pace.at_year_end, units) +
-           " on 31 Dec at this pace";
+    return std::to_string(year) + ": " + done + ", " +
+           whole_distance_text(pace.at_year_end, units) + " on 31 Dec at this pace";
   }
   std::string text = whole_distance_text(*pace.goal, units) + ": " + done + ", ";
   if (pace.done >= *pace.goal) return text + "the goal is reached";
   if (!pace.per_week) return text + whole_distance_text(*pace.goal - pace.done, units) + " short";
-  return text + whole_distance_text(std::ceil(*pace.per_week - 1e-9), units) + " a week from now on";
+  return text + whole_distance_text(std::ceil(*pace.per_week - 1e-9), units) +
+         " a week from now on";
 }
 
 }  // namespace velotrak
@@ -155,8 +159,8 @@ struct Scale {
   int dot_rows;
   double top;
   int x(int day_index, int year_days) const {
-    return static_cast<int>(std::lround(static_cast<double>(day_index) * (dot_columns - 1) /
-                                        (year_days - 1)));
+    return static_cast<int>(
+        std::lround(static_cast<double>(day_index) * (dot_columns - 1) / (year_days - 1)));
   }
   int y(double distance) const {
     const double share = std::clamp(distance / top, 0.0, 1.0);
@@ -194,8 +198,8 @@ void append_month_axis(std::string& out, const Layout& layout, int year, bool ut
   std::vector<int> starts;
   for (int month = 1; month <= 12; ++month) {
     const int day = day_of_year(CalendarDate{year, month, 1}) - 1;
-    starts.push_back(static_cast<int>(std::lround(static_cast<double>(day) * (layout.plot_columns - 1) /
-                                                  (days_in_year(year) - 1))));
+    starts.push_back(static_cast<int>(std::lround(
+        static_cast<double>(day) * (layout.plot_columns - 1) / (days_in_year(year) - 1))));
   }
   std::string axis(static_cast<std::size_t>(layout.plot_columns), '-');
   std::string names(static_cast<std::size_t>(layout.plot_columns), ' ');
@@ -227,7 +231,8 @@ std::vector<std::string> row_labels(const Layout& layout, const Scale& scale, in
   for (int k = 0; k <= steps; ++k) {
     const double value = k * layout.step;
     const int row = scale.y(value) / dots_down;
-    labels[static_cast<std::size_t>(row)] = k == steps ? whole_distance_text(value, units) : whole(value);
+    labels[static_cast<std::size_t>(row)] =
+        k == steps ? whole_distance_text(value, units) : whole(value);
   }
   return labels;
 }
@@ -270,7 +275,8 @@ void append_progress_chart(std::string& out, const ProgressChart& chart,
     out += "\n";
   }
   append_month_axis(out, layout, chart.years.back().year, utf8);
-  out += cut_to_columns(pace_text(chart.pace, chart.years.back().year, chart.units), terminal.columns);
+  out +=
+      cut_to_columns(pace_text(chart.pace, chart.years.back().year, chart.units), terminal.columns);
   out += "\n";
 }
 

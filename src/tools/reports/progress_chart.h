@@ -12,7 +12,7 @@ namespace velotrak {
 // What `velotrak progress` draws: the distance of each year added up day
 // by day, the last year the current one, with its pace and goal.
 struct ProgressChart {
-  std::string head;                // what was counted (printable, UTF-8)
+  std::string head;                 // what was counted (printable, UTF-8)
   std::vector<YearProgress> years;  // earliest first; at least one
   YearPace pace;                    // of the last year
   Units units = Units::km;

@@ -36,7 +36,11 @@ std::optional<UsageError> take_years(const CommandLine& line, int& years) {
 }  // namespace
 
 const CommandEntry kProgressCommand{
-    "progress", "[FILE]...", 0, kAnyNumber, kOptions,
+    "progress",
+    "[FILE]...",
+    0,
+    kAnyNumber,
+    kOptions,
     "the distance of this year and the years before, added up day by day, as a chart with the "
     "goal and the pace"};
 

@@ -23,7 +23,11 @@ constexpr OptionEntry kOptions[] = {
 }  // namespace
 
 const CommandEntry kRecordsCommand{
-    "records", "[FILE]...", 0, kAnyNumber, kOptions,
+    "records",
+    "[FILE]...",
+    0,
+    kAnyNumber,
+    kOptions,
     "the records of the rides of the FILEs: longest, fastest, biggest day to year, streaks and "
     "the Eddington number, each with its FILE:LINE (of the biggest day, week, month and year: "
     "that period's longest ride)"};
@@ -43,9 +47,8 @@ std::variant<RecordsOptions, UsageError> records_options(const CommandLine& line
 
 int run_records(const RecordsOptions& options, CommandHost& host) {
   RecordKeeper keeper(options.settings.units);
-  const SelectionReading reading =
-      read_selected_rides(host, options.selection, options.settings,
-                          [&](const LoggedRide& ride) { keeper.add(ride); });
+  const SelectionReading reading = read_selected_rides(
+      host, options.selection, options.settings, [&](const LoggedRide& ride) { keeper.add(ride); });
   if (reading.opened_files == 0) return 1;
   const RideRecords records = keeper.records(host.today(), options.settings.week_start);
   std::string out;
@@ -53,7 +56,8 @@ int run_records(const RecordsOptions& options, CommandHost& host) {
     append_records_json(out, records, options.selection, options.settings.units);
   } else {
     const bool utf8 = host.locale_is_utf8();
-    append_records_text(out, records, printable_name(selection_head(options.selection, reading), utf8),
+    append_records_text(out, records,
+                        printable_name(selection_head(options.selection, reading), utf8),
                         options.settings.units, utf8);
   }
   host.write_output(out);

@@ -92,7 +92,8 @@ std::vector<StreakLine> streak_lines(const RideRecords& r) {
 }
 
 std::string count_text(int count, bool weeks) {
-  return std::to_string(count) + (weeks ? (count == 1 ? " week" : " weeks") : (count == 1 ? " day" : " days"));
+  return std::to_string(count) +
+         (weeks ? (count == 1 ? " week" : " weeks") : (count == 1 ? " day" : " days"));
 }
 
 // "62 km; 2 more days of at least 63 km make it 63"
@@ -167,7 +168,8 @@ void append_json_record(std::string& out, const RecordLine& line, Units units) {
     return;
   }
   out += "{\"value\": ";
-  append_json_value(out, line.figure == Figure::climb ? climb_in_units(record->value, units) : record->value);
+  append_json_value(
+      out, line.figure == Figure::climb ? climb_in_units(record->value, units) : record->value);
   out += ", \"date\": ";
   if (record->date) {
     append_json_string(out, iso_date_text(*record->date));

@@ -40,8 +40,8 @@ void RideExport::finish(std::string& out) {
   if (format_ == ExportFormat::json) out += count_ == 0 ? "]\n" : "\n]\n";
 }
 
-void RideExport::add_csv(std::string& out, const RideRecord& ride,
-                         std::optional<CalendarDate> date, std::string_view file) {
+void RideExport::add_csv(std::string& out, const RideRecord& ride, std::optional<CalendarDate> date,
+                         std::string_view file) {
   for (const RecordField& field : kRideFields) {
     if (field.is_text()) {
       text_.clear();

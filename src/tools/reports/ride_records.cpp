@@ -31,7 +31,8 @@ std::optional<LogRecord> biggest_group(const std::vector<RideDay>& days, const D
       sum += days[end].distance;
       if (days[end].longest > longest->longest) longest = &days[end];
     }
-    if (!best || sum > best->value) best = LogRecord{sum, date_of_day_number(key), log.place(*longest)};
+    if (!best || sum > best->value)
+      best = LogRecord{sum, date_of_day_number(key), log.place(*longest)};
     start = end;
   }
   return best;
@@ -122,8 +123,8 @@ RideRecords RecordKeeper::records(CalendarDate today, WeekStart week_start) cons
   RideRecords records = rides_;
   const std::vector<RideDay> days = days_.days();
   records.biggest_day = biggest_group(days, days_, [](std::int64_t day) { return day; });
-  records.biggest_week = biggest_group(
-      days, days_, [&](std::int64_t day) { return week_first_day(day, week_start); });
+  records.biggest_week =
+      biggest_group(days, days_, [&](std::int64_t day) { return week_first_day(day, week_start); });
   records.biggest_month = biggest_group(days, days_, month_first_day);
   records.biggest_year = biggest_group(days, days_, year_first_day);
   const StreakPair by_day = day_streaks(days, days_, today);

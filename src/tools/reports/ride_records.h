@@ -15,7 +15,7 @@ namespace velotrak {
 // wrong. A ride's record names that ride; a day's, week's, month's or
 // year's names its first day and the longest ride in it.
 struct LogRecord {
-  double value = 0.0;  // in the log's units: distance, hours, speed, metres
+  double value = 0.0;                // in the log's units: distance, hours, speed, metres
   std::optional<CalendarDate> date;  // nothing for a ride whose date cannot be read
   RidePlace place;
 };

@@ -124,7 +124,8 @@ SelectionReading read_selected_rides(CommandHost& host, const RideSelection& sel
         [&](const FileLine& line) {
           const std::string& comment = line.ride.comments;
           if (!filters.select(comment)) return;
-          const std::optional<CalendarDate> date = read_ride_date(line.ride.date, settings.date_order);
+          const std::optional<CalendarDate> date =
+              read_ride_date(line.ride.date, settings.date_order);
           if (selection.range.bounded() && (!date || !selection.range.contains(*date))) return;
           const RideTags tags(comment);
           ++reading.rides;
@@ -147,11 +148,13 @@ SelectionReading read_selected_rides(CommandHost& host, const RideSelection& sel
 std::string selection_head(const RideSelection& selection, const SelectionReading& reading) {
   std::string head = std::to_string(reading.rides) + (reading.rides == 1 ? " ride" : " rides");
   head += " of " + joined(selection.files, "");
-  if (!selection.with_tags.empty()) head += ", with " + joined(shown_filters(selection.with_tags), "");
+  if (!selection.with_tags.empty())
+    head += ", with " + joined(shown_filters(selection.with_tags), "");
   if (!selection.without_tags.empty()) {
     head += ", without " + joined(shown_filters(selection.without_tags), "");
   }
-  std::optional<CalendarDate> from = selection.range.from ? selection.range.from : reading.first_date;
+  std::optional<CalendarDate> from =
+      selection.range.from ? selection.range.from : reading.first_date;
   std::optional<CalendarDate> to = selection.range.to ? selection.range.to : reading.last_date;
   if (from && to) {
     head += ", " + iso_date_text(*from) + " to " + iso_date_text(*to);

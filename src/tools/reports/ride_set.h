@@ -54,8 +54,8 @@ std::string_view file_bike_name(std::string_view file);
 
 // How reading the selected rides went.
 struct SelectionReading {
-  std::uint64_t rides = 0;    // the rides selected and handed on
-  std::uint64_t damaged = 0;  // damaged lines, each named on standard error
+  std::uint64_t rides = 0;       // the rides selected and handed on
+  std::uint64_t damaged = 0;     // damaged lines, each named on standard error
   std::size_t failed_files = 0;  // files that failed (at open or later), named too
   std::size_t opened_files = 0;
   // Files with lines left unread after an end-of-data mark (named too).

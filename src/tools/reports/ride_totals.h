@@ -19,10 +19,10 @@ enum class PeriodKind { week, month, year };
 // the stored Single values.
 struct RideFigures {
   std::uint64_t rides = 0;
-  double distance = 0.0;  // sum of trip distances
-  double time = 0.0;      // sum of total times
-  Single max_speed = 0.0f;  // the highest maximum speed; meaningful once rides > 0
-  double climb_m = 0.0;     // sum of the climbing of the rides that tell it
+  double distance = 0.0;      // sum of trip distances
+  double time = 0.0;          // sum of total times
+  Single max_speed = 0.0f;    // the highest maximum speed; meaningful once rides > 0
+  double climb_m = 0.0;       // sum of the climbing of the rides that tell it
   std::uint64_t climbed = 0;  // the rides that tell their climbing (a climb: tag)
 
   // A ride, with its climbing in metres when it tells it.
@@ -49,8 +49,7 @@ struct LongestRide {
 
 // The key of the period that `date` falls in (for a week from Sunday,
 // `date` is its first day).
-std::string period_key(PeriodKind kind, CalendarDate date,
-                       WeekStart start = WeekStart::monday);
+std::string period_key(PeriodKind kind, CalendarDate date, WeekStart start = WeekStart::monday);
 
 // Accumulates the figures of a ride file fed one record at a time. Memory
 // stays constant apart from one entry per period with a ride.
@@ -69,8 +68,7 @@ class RideTotals {
   void add(const RideRecord& ride);
   // A ride with its date as read (nothing: undated) and its climbing in
   // metres when it tells it.
-  void add(const RideRecord& ride, std::optional<CalendarDate> date,
-           std::optional<double> climb_m);
+  void add(const RideRecord& ride, std::optional<CalendarDate> date, std::optional<double> climb_m);
 
   PeriodKind by() const { return by_; }
   const DateRange& range() const { return range_; }

@@ -11,10 +11,10 @@ namespace velotrak {
 // The options by which the reports choose their rides, for their option
 // tables, and the RideSelection they ask for.
 
-inline constexpr OptionEntry kTagOption{"--tag", 0, "NAME", {},
-                                        "only the rides with tag NAME or NAME:VALUE (repeatable)"};
-inline constexpr OptionEntry kNoTagOption{"--no-tag", 0, "NAME", {},
-                                          "leave out the rides with tag NAME (repeatable)"};
+inline constexpr OptionEntry kTagOption{
+    "--tag", 0, "NAME", {}, "only the rides with tag NAME or NAME:VALUE (repeatable)"};
+inline constexpr OptionEntry kNoTagOption{
+    "--no-tag", 0, "NAME", {}, "leave out the rides with tag NAME (repeatable)"};
 inline constexpr OptionEntry kYearOption{"--year", 0, "YYYY", {}, "only the rides of that year"};
 inline constexpr OptionEntry kFromOption{
     "--from", 0, "DATE", {}, "only the rides on DATE or after (YYYY-MM-DD or 6-12-91)"};

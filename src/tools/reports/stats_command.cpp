@@ -18,19 +18,17 @@ struct Grouping {
   PeriodKind period;
 };
 
-constexpr Choice<Grouping> kGroupings[] = {
-    {"week", {StatsReport::periods, PeriodKind::week}},
-    {"month", {StatsReport::periods, PeriodKind::month}},
-    {"year", {StatsReport::periods, PeriodKind::year}},
-    {"bike", {StatsReport::bikes, PeriodKind::month}}};
+constexpr Choice<Grouping> kGroupings[] = {{"week", {StatsReport::periods, PeriodKind::week}},
+                                           {"month", {StatsReport::periods, PeriodKind::month}},
+                                           {"year", {StatsReport::periods, PeriodKind::year}},
+                                           {"bike", {StatsReport::bikes, PeriodKind::month}}};
 constexpr Choice<StatsFormat> kFormats[] = {
     {"text", StatsFormat::text}, {"csv", StatsFormat::csv}, {"json", StatsFormat::json}};
 constexpr auto kGroupingTexts = choice_texts(kGroupings);
 constexpr auto kFormatTexts = choice_texts(kFormats);
 
 constexpr OptionEntry kOptions[] = {
-    {"--by", 0, "GROUP", kGroupingTexts,
-     "totals per week, month (the default), year or bike"},
+    {"--by", 0, "GROUP", kGroupingTexts, "totals per week, month (the default), year or bike"},
     {"--format", 0, "FORMAT", kFormatTexts, "text (the default), csv or json, with --compare too"},
     {"--compare", 0, "", {}, "compare the same days of the years; with --year, by month"},
     kYearOption,
@@ -70,8 +68,9 @@ struct ReportForms {
 template <typename Totals, typename Add>
 int write_report(const StatsOptions& options, CommandHost& host, Totals& totals, Add add,
                  const ReportForms<Totals>& forms) {
-  const SelectionReading reading = read_selected_rides(
-      host, options.selection, options.settings, [&](const LoggedRide& ride) { add(totals, ride); });
+  const SelectionReading reading =
+      read_selected_rides(host, options.selection, options.settings,
+                          [&](const LoggedRide& ride) { add(totals, ride); });
   if (reading.opened_files == 0) return 1;
   std::string out;
   const Units units = options.settings.units;
@@ -95,8 +94,9 @@ int period_stats(const StatsOptions& options, CommandHost& host) {
   const auto add = [](RideTotals& into, const LoggedRide& ride) {
     into.add(ride.ride, ride.date, ride.climb_m);
   };
-  return write_report(options, host, totals, add,
-                      ReportForms<RideTotals>{append_stats_csv, append_stats_json, append_stats_text});
+  return write_report(
+      options, host, totals, add,
+      ReportForms<RideTotals>{append_stats_csv, append_stats_json, append_stats_text});
 }
 
 int bike_stats(const StatsOptions& options, CommandHost& host) {
@@ -109,7 +109,11 @@ int bike_stats(const StatsOptions& options, CommandHost& host) {
 }  // namespace
 
 const CommandEntry kStatsCommand{
-    "stats", "[FILE]...", 0, kAnyNumber, kOptions,
+    "stats",
+    "[FILE]...",
+    0,
+    kAnyNumber,
+    kOptions,
     "totals of the rides of the FILEs (default RideInfo.dat), per period with a chart, or per "
     "bike"};
 

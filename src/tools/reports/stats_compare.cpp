@@ -75,8 +75,9 @@ int run_compare(const CompareOptions& options, CommandHost& host) {
     const int year = window.from->year;
     write_months(out, month_comparison(days, year, today), year, options, units);
   } else {
-    const int first_year = reading.first_date ? std::min(reading.first_date->year, window.from->year)
-                                              : window.from->year;
+    const int first_year = reading.first_date
+                               ? std::min(reading.first_date->year, window.from->year)
+                               : window.from->year;
     write_windows(out, window_years(days, *window.from, *window.to, first_year), options, units);
   }
   host.write_output(out);

@@ -13,7 +13,6 @@ namespace velotrak {
 
 namespace {
 
-
 // The same day in another year; 29 February is 28 February in a year
 // without it.
 CalendarDate same_day_in(int year, CalendarDate date) {
@@ -24,8 +23,9 @@ CalendarDate same_day_in(int year, CalendarDate date) {
 template <typename Each>
 void each_day_within(const std::vector<RideDay>& days, std::int64_t from, std::int64_t to,
                      Each each) {
-  auto it = std::lower_bound(days.begin(), days.end(), from,
-                             [](const RideDay& day, std::int64_t number) { return day.day < number; });
+  auto it =
+      std::lower_bound(days.begin(), days.end(), from,
+                       [](const RideDay& day, std::int64_t number) { return day.day < number; });
   for (; it != days.end() && it->day <= to; ++it) each(*it);
 }
 
@@ -78,7 +78,8 @@ void append_month_fields(std::string& out, const MonthComparison& row, bool json
     if (json) out += '"' + std::string(name) + "\": ";
   };
   // A year before the log has no figures: empty, or null.
-  const auto figures = [&](const MonthSide& side, std::string_view rides, std::string_view distance) {
+  const auto figures = [&](const MonthSide& side, std::string_view rides,
+                           std::string_view distance) {
     const std::string_view missing = json ? "null" : "";
     field(rides);
     if (side.logged) {
@@ -114,11 +115,12 @@ std::vector<WindowYear> window_years(const std::vector<RideDay>& days, CalendarD
   std::vector<WindowYear> years;
   for (int year = window_from.year; year >= first_year; --year) {
     WindowYear figures{year, same_day_in(year, window_from), same_day_in(year, window_to), 0, 0, 0};
-    each_day_within(days, day_number(figures.from), day_number(figures.to), [&](const RideDay& day) {
-      figures.rides += day.rides;
-      figures.distance += day.distance;
-      figures.time += day.time;
-    });
+    each_day_within(days, day_number(figures.from), day_number(figures.to),
+                    [&](const RideDay& day) {
+                      figures.rides += day.rides;
+                      figures.distance += day.distance;
+                      figures.time += day.time;
+                    });
     years.push_back(figures);
   }
   return years;
@@ -168,7 +170,8 @@ void append_window_comparison(std::string& out, const std::vector<WindowYear>& y
   out += std::to_string(latest.year) + " " + whole_distance_text(latest.distance, units) + " in " +
          hours_minutes(latest.time);
   for (std::size_t i = 1; i < years.size(); ++i) {
-    out += ", " + std::to_string(years[i].year) + " " + whole_distance_text(years[i].distance, units);
+    out +=
+        ", " + std::to_string(years[i].year) + " " + whole_distance_text(years[i].distance, units);
     if (const auto change = change_percent(latest.distance, years[i].distance)) {
       out += " (" + change_text(change) + ")";
     }
@@ -178,10 +181,10 @@ void append_window_comparison(std::string& out, const std::vector<WindowYear>& y
       {"Year", "Days", "Rides", "Distance", "Time", std::to_string(latest.year) + " against it"}};
   for (const WindowYear& year : years) {
     const bool first = year.year == latest.year;
-    rows.push_back({std::to_string(year.year), iso_date_text(year.from) + " to " + iso_date_text(year.to),
-                    std::to_string(year.rides), distance_text(year.distance, units),
-                    hours_minutes(year.time),
-                    first ? "" : change_text(change_percent(latest.distance, year.distance))});
+    rows.push_back(
+        {std::to_string(year.year), iso_date_text(year.from) + " to " + iso_date_text(year.to),
+         std::to_string(year.rides), distance_text(year.distance, units), hours_minutes(year.time),
+         first ? "" : change_text(change_percent(latest.distance, year.distance))});
   }
   append_table(out, rows);
 }
@@ -201,8 +204,8 @@ MonthComparison month_total(const std::vector<MonthComparison>& months) {
   return total;
 }
 
-void append_month_comparison(std::string& out, const std::vector<MonthComparison>& months,
-                             int year, Units units) {
+void append_month_comparison(std::string& out, const std::vector<MonthComparison>& months, int year,
+                             Units units) {
   std::vector<TableRow> rows{{"Month", std::to_string(year), std::to_string(year - 1), "Change"}};
   for (const MonthComparison& row : months) {
     rows.push_back({std::string(month_abbreviation(row.month)), marked(row.year, units),
@@ -225,8 +228,8 @@ void append_month_comparison(std::string& out, const std::vector<MonthComparison
 void append_window_csv(std::string& out, const std::vector<WindowYear>& years) {
   out += "year,from,to,rides,distance,time,change_percent\r\n";
   for (const WindowYear& year : years) {
-    out += std::to_string(year.year) + ',' + iso_date_text(year.from) + ',' + iso_date_text(year.to) +
-           ',' + std::to_string(year.rides) + ',';
+    out += std::to_string(year.year) + ',' + iso_date_text(year.from) + ',' +
+           iso_date_text(year.to) + ',' + std::to_string(year.rides) + ',';
     append_two_decimals(out, year.distance);
     out += ',';
     append_two_decimals(out, year.time);
@@ -245,8 +248,8 @@ void append_window_json(std::string& out, const std::vector<WindowYear>& years,
     const WindowYear& year = years[i];
     out += i == 0 ? "\n    {\"year\": " : ",\n    {\"year\": ";
     out += std::to_string(year.year) + ", \"from\": \"" + iso_date_text(year.from) +
-           "\", \"to\": \"" + iso_date_text(year.to) + "\", \"rides\": " +
-           std::to_string(year.rides) + ", \"distance\": ";
+           "\", \"to\": \"" + iso_date_text(year.to) +
+           "\", \"rides\": " + std::to_string(year.rides) + ", \"distance\": ";
     append_two_decimals(out, year.distance);
     out += ", \"time\": ";
     append_two_decimals(out, year.time);

@@ -72,8 +72,8 @@ void append_window_comparison(std::string& out, const std::vector<WindowYear>& y
 
 // The text of the months of a year beside those of the year before, with
 // the change, the projected months marked "~" and the current one "*".
-void append_month_comparison(std::string& out, const std::vector<MonthComparison>& months,
-                             int year, Units units);
+void append_month_comparison(std::string& out, const std::vector<MonthComparison>& months, int year,
+                             Units units);
 
 // The same comparisons for programs. CSV keeps plain numbers in the log's
 // units (distance with two decimals, time in decimal hours) and the change

@@ -15,8 +15,9 @@ std::vector<YearProgress> year_progress(const std::vector<RideDay>& days, int la
     last = std::min(last, today_number);
     if (last >= first) progress.through_day.assign(static_cast<std::size_t>(last - first + 1), 0.0);
     // The year's days with a ride, then the running sum.
-    auto it = std::lower_bound(days.begin(), days.end(), first,
-                               [](const RideDay& day, std::int64_t number) { return day.day < number; });
+    auto it =
+        std::lower_bound(days.begin(), days.end(), first,
+                         [](const RideDay& day, std::int64_t number) { return day.day < number; });
     for (; it != days.end() && it->day <= last; ++it) {
       progress.through_day[static_cast<std::size_t>(it->day - first)] += it->distance;
     }

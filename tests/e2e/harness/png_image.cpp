@@ -35,12 +35,22 @@ bool unfilter(std::vector<std::uint8_t>& data, std::size_t stride, int height, s
       const int c = i >= bpp ? previous[i - bpp] : 0;
       int add = 0;
       switch (filter) {
-        case 0: break;
-        case 1: add = a; break;
-        case 2: add = b; break;
-        case 3: add = (a + b) / 2; break;
-        case 4: add = paeth(a, b, c); break;
-        default: return false;
+        case 0:
+          break;
+        case 1:
+          add = a;
+          break;
+        case 2:
+          add = b;
+          break;
+        case 3:
+          add = (a + b) / 2;
+          break;
+        case 4:
+          add = paeth(a, b, c);
+          break;
+        default:
+          return false;
       }
       line[i] = static_cast<std::uint8_t>(line[i] + add);
     }
@@ -83,7 +93,8 @@ std::optional<PngImage> read_png(const std::string& bytes, std::string& why) {
     why = "damaged image data";
     return std::nullopt;
   }
-  image.rgb.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
+  image.rgb.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) *
+                    3);
   for (int y = 0; y < image.height; ++y) {
     const std::uint8_t* line = data.data() + static_cast<std::size_t>(y) * (stride + 1) + 1;
     for (int x = 0; x < image.width; ++x) {

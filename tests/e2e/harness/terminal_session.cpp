@@ -251,14 +251,14 @@ struct VTermHooks {
 
 namespace {
 const VTermScreenCallbacks kScreenCallbacks = {
-    nullptr,                   // damage
-    nullptr,                   // moverect
-    VTermHooks::movecursor,    // movecursor
-    VTermHooks::settermprop,   // settermprop
-    VTermHooks::bell,          // bell
-    nullptr,                   // resize
-    nullptr,                   // sb_pushline
-    nullptr,                   // sb_popline
+    nullptr,                  // damage
+    nullptr,                  // moverect
+    VTermHooks::movecursor,   // movecursor
+    VTermHooks::settermprop,  // settermprop
+    VTermHooks::bell,         // bell
+    nullptr,                  // resize
+    nullptr,                  // sb_pushline
+    nullptr,                  // sb_popline
 };
 }  // namespace
 
@@ -469,8 +469,8 @@ void TerminalSession::send(const std::string& bytes) {
   }
   ::testing::AssertionResult last = check();
   if (last) return last;  // it came true just after the timeout
-  return ::testing::AssertionFailure() << "timed out after " << timeout.count() << " ms: "
-                                       << last.message();
+  return ::testing::AssertionFailure()
+         << "timed out after " << timeout.count() << " ms: " << last.message();
 }
 
 ::testing::AssertionResult TerminalSession::wait_for_row(int row, const std::string& wanted,
@@ -506,8 +506,9 @@ void TerminalSession::send(const std::string& bytes) {
     }
     if (output_ended_ || Clock::now() - last_output >= quiet) return ::testing::AssertionSuccess();
     if (Clock::now() - start >= timeout) {
-      return ::testing::AssertionFailure() << "output did not stop within " << timeout.count()
-                                           << " ms\n" << dump();
+      return ::testing::AssertionFailure()
+             << "output did not stop within " << timeout.count() << " ms\n"
+             << dump();
     }
   }
 }
@@ -518,7 +519,8 @@ Cell TerminalSession::cell(int row, int col) const {
   VTermScreenCell c{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
   out.glyph.clear();
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) out.glyph += utf8(c.chars[i]);
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i)
+    out.glyph += utf8(c.chars[i]);
   if (out.glyph.empty()) out.glyph = " ";
   out.fg = colour_index(c.fg, 7, &out.fg_default);
   out.bg = colour_index(c.bg, 0, nullptr);
@@ -541,9 +543,9 @@ std::string TerminalSession::row_text(int row) const { return text(row, 1, cols_
   if (length < cols_) padded.append(static_cast<size_t>(cols_ - length), ' ');
   std::string actual = row_text(row);
   if (actual == padded) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "row " << row << "\n  expected |" << padded
-                                       << "|\n  actual   |" << actual << "|\n"
-                                       << dump();
+  return ::testing::AssertionFailure()
+         << "row " << row << "\n  expected |" << padded << "|\n  actual   |" << actual << "|\n"
+         << dump();
 }
 
 ::testing::AssertionResult TerminalSession::cursor_is(int row, int col) const {
@@ -627,9 +629,9 @@ std::optional<termios> TerminalSession::terminal_settings() const {
           context << hex;
         }
       }
-      return ::testing::AssertionFailure() << "raw control byte 0x" << std::hex << int(c)
-                                           << std::dec << " at offset " << i << " of "
-                                           << output.size() << ": ..." << context.str() << "...";
+      return ::testing::AssertionFailure()
+             << "raw control byte 0x" << std::hex << int(c) << std::dec << " at offset " << i
+             << " of " << output.size() << ": ..." << context.str() << "...";
     }
   }
   return ::testing::AssertionSuccess();
@@ -638,8 +640,9 @@ std::optional<termios> TerminalSession::terminal_settings() const {
 ::testing::AssertionResult same_terminal_settings(const termios& expected, const termios& actual) {
   std::ostringstream diff;
   auto field = [&](const char* name, unsigned long e, unsigned long a) {
-    if (e != a) diff << "  " << name << ": expected 0x" << std::hex << e << ", actual 0x" << a
-                     << std::dec << "\n";
+    if (e != a)
+      diff << "  " << name << ": expected 0x" << std::hex << e << ", actual 0x" << a << std::dec
+           << "\n";
   };
   field("c_iflag", expected.c_iflag, actual.c_iflag);
   field("c_oflag", expected.c_oflag, actual.c_oflag);

@@ -80,9 +80,9 @@ class ScratchDir {
 
 // How a child ended.
 struct ExitStatus {
-  bool exited = false;    // ended with exit(code)
-  int code = -1;          // valid when exited
-  int signal = 0;         // the signal that killed it, when !exited
+  bool exited = false;  // ended with exit(code)
+  int code = -1;        // valid when exited
+  int signal = 0;       // the signal that killed it, when !exited
   bool operator==(const ExitStatus&) const = default;
 
   static ExitStatus exit_code(int c) { return {true, c, 0}; }
@@ -93,10 +93,10 @@ void PrintTo(const ExitStatus& status, std::ostream* os);
 
 // One screen cell as the terminal shows it.
 struct Cell {
-  std::string glyph;      // UTF-8; " " for an empty cell
-  int fg = 7;             // 0-15 (bright colours 8-15); default foreground is 7
-  int bg = 0;             // 0-15; default background is 0
-  bool fg_default = true; // no colour was set for this cell
+  std::string glyph;       // UTF-8; " " for an empty cell
+  int fg = 7;              // 0-15 (bright colours 8-15); default foreground is 7
+  int bg = 0;              // 0-15; default background is 0
+  bool fg_default = true;  // no colour was set for this cell
   bool blink = false;
   bool bold = false;
 };
@@ -180,7 +180,7 @@ class TerminalSession {
   int rows() const { return rows_; }
   int cols() const { return cols_; }
   Cell cell(int row, int col) const;
-  std::string row_text(int row) const;               // cols() glyphs, UTF-8
+  std::string row_text(int row) const;  // cols() glyphs, UTF-8
   std::string text(int row, int col, int length) const;
   ::testing::AssertionResult row_is(int row, const std::string& expected) const;
   // The cursor is shown at row, col.
@@ -260,7 +260,6 @@ struct HeadlessResult {
 };
 HeadlessResult run_headless(const ScratchDir& dir, const std::string& input,
                             const Environment& env = Environment(),
-                            std::vector<std::string> argv = {},
-                            Millis timeout = kDefaultTimeout);
+                            std::vector<std::string> argv = {}, Millis timeout = kDefaultTimeout);
 
 }  // namespace velotrak::e2e

@@ -46,7 +46,8 @@ std::string screen_text(const TerminalSession& s) {
   std::string text;
   for (int row = 1; row <= s.rows(); ++row) {
     std::string line = s.row_text(row);
-    if (row == 3 && line.starts_with("Current File:") && std::regex_match(s.text(3, 70, 10), date)) {
+    if (row == 3 && line.starts_with("Current File:") &&
+        std::regex_match(s.text(3, 70, 10), date)) {
       line = s.text(3, 1, 69) + "MM-DD-YYYY" + s.text(3, 80, s.cols() - 79);
     }
     line.erase(line.find_last_not_of(' ') + 1);
@@ -66,9 +67,13 @@ std::string screen_text(const TerminalSession& s) {
     if (auto r = s.row_is(row, text); !r) return r;
   }
   int name_length = static_cast<int>(current_file.size());
-  for (auto [row, col, length, fg] : std::vector<std::tuple<int, int, int, int>>{
-           {1, 37, 8, 2}, {3, 1, 13, 2}, {3, 16, name_length, 15}, {3, 55, 13, 2},
-           {3, 70, 10, 15}, {4, 1, 80, 2}}) {
+  for (auto [row, col, length, fg] :
+       std::vector<std::tuple<int, int, int, int>>{{1, 37, 8, 2},
+                                                   {3, 1, 13, 2},
+                                                   {3, 16, name_length, 15},
+                                                   {3, 55, 13, 2},
+                                                   {3, 70, 10, 15},
+                                                   {4, 1, 80, 2}}) {
     if (auto r = colour_is(s, row, col, length, fg); !r) return r;
   }
   return ::testing::AssertionSuccess();
@@ -126,9 +131,9 @@ int row_starting_with(const TerminalSession& s, const std::string& text) {
 const char kClosingPrompt[] = "Hit any key to return to system";
 
 int wait_for_closing_prompt(TerminalSession& s) {
-  EXPECT_TRUE(s.wait_until(
-      [&] { return !s.alt_screen() && row_starting_with(s, kClosingPrompt) > 0; }, kDefaultTimeout,
-      "the closing prompt on the normal screen"));
+  EXPECT_TRUE(
+      s.wait_until([&] { return !s.alt_screen() && row_starting_with(s, kClosingPrompt) > 0; },
+                   kDefaultTimeout, "the closing prompt on the normal screen"));
   // The prompt drops the keys typed in its first 100 ms.
   EXPECT_TRUE(s.settle());
   return row_starting_with(s, kClosingPrompt);
@@ -190,8 +195,8 @@ std::string bytes_around(const std::string& out, size_t at) {
 
 ::testing::AssertionResult only_own_sequences(const std::string& out) {
   auto fail = [&](size_t at, const std::string& why) {
-    return ::testing::AssertionFailure() << why << " at byte " << at << " of " << out.size()
-                                         << ": " << bytes_around(out, at);
+    return ::testing::AssertionFailure()
+           << why << " at byte " << at << " of " << out.size() << ": " << bytes_around(out, at);
   };
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   size_t i = 0;
@@ -225,8 +230,10 @@ std::string bytes_around(const std::string& out, size_t at) {
     } else if (c < 0x80) {
       ++i;
     } else {
-      const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3
-                            : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+      const size_t length = c >= 0xF0 && c <= 0xF4   ? 4
+                            : c >= 0xE0 && c <= 0xEF ? 3
+                            : c >= 0xC2 && c <= 0xDF ? 2
+                                                     : 0;
       if (length == 0 || i + length > out.size()) return fail(i, "byte outside UTF-8 (C1?)");
       char32_t cp = c & (0x7f >> length);
       for (size_t k = 1; k < length; ++k) {

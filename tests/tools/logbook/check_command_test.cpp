@@ -88,7 +88,8 @@ TEST(RunCheck, NoWarnLeavesOutTheKindsNamed) {
             "1 ride, 0 errors, 1 warning\n");
   const auto wrong = parse({"--no-warn", "average,speeds"});
   ASSERT_TRUE(std::holds_alternative<UsageError>(wrong));
-  EXPECT_EQ(std::get<UsageError>(wrong).message, "velotrak: no warning kind 'speeds' for '--no-warn'");
+  EXPECT_EQ(std::get<UsageError>(wrong).message,
+            "velotrak: no warning kind 'speeds' for '--no-warn'");
 }
 
 TEST(RunCheck, AMissingFileIsNamed) {

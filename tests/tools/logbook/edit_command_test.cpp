@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "ride_fixtures.h"
 #include "tools/logbook/memory_edit_host.h"
 #include "tools/memory_command_host.h"
-#include "ride_fixtures.h"
 
 namespace velotrak {
 namespace {
@@ -55,7 +55,9 @@ TEST_F(EditCommandTest, AChangedRideIsSavedAndTheOldContentKept) {
   });
   EXPECT_EQ(run(), 0) << host.errors;
   EXPECT_EQ(edit.files["R.DAT"],
-            "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sonnig, \x81" "ber 30\xf8\"\r\n" + kRide2);
+            "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sonnig, \x81"
+            "ber 30\xf8\"\r\n" +
+                kRide2);
   EXPECT_EQ(edit.files["R.DAT~"], kSunnyRide + kRide2);
   EXPECT_EQ(host.output, "R.DAT: 2 rides saved; the old content is in R.DAT~\n");
   EXPECT_EQ(host.errors, "");
@@ -140,9 +142,9 @@ TEST_F(EditCommandTest, RidesAppendedMeanwhileAreKeptAfterTheEditedOnes) {
     std::string before, appended;
   } cases[] = {
       {kSunnyRide + kRide2, kRide3},
-      {kSunnyRide + kRide2 + "\x1a", kRide3},                   // written where the 0x1A stood
+      {kSunnyRide + kRide2 + "\x1a", kRide3},  // written where the 0x1A stood
       {kSunnyRide + kRide2.substr(0, kRide2.size() - 2), "\r\n" + kRide3},  // no last line end
-      {kSunnyRide + kRide2 + "\0\0"s, kRide3 + kRide3},          // a rest of 0x00, two rides
+      {kSunnyRide + kRide2 + "\0\0"s, kRide3 + kRide3},  // a rest of 0x00, two rides
   };
   for (const auto& c : cases) {
     MemoryCommandHost command_host;
@@ -247,9 +249,9 @@ TEST_F(EditCommandTest, AFileTheRiderMayNotWriteIsRefusedFirst) {
 
 TEST_F(EditCommandTest, AnyOtherChangeMeanwhileWritesNothingAndKeepsTheCopy) {
   const std::string others[] = {
-      kSunnyRide,                              // a ride removed
-      kRide2 + kSunnyRide,                     // rides moved
-      kSunnyRide + kRide2.substr(0, 20),       // cut
+      kSunnyRide,                         // a ride removed
+      kRide2 + kSunnyRide,                // rides moved
+      kSunnyRide + kRide2.substr(0, 20),  // cut
       "\"6-12-91\",25.5,1234.5,20.25,12.5,1.5,\"Sunnx\"\r\n" + kRide2,
   };
   for (const std::string& other : others) {
@@ -317,7 +319,7 @@ TEST(EditorCommand, VisualElseEditorElseEditorElseVi) {
     std::optional<std::string> visual, editor;
     bool editor_program;
     std::string command;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"emacs -nw", "nano", true, "emacs -nw"},
       {"", "nano", true, "nano"},

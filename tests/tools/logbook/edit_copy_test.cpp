@@ -31,7 +31,7 @@ TEST(EditCopy, LinesEndInLfAndTheBytesAbove127AreTheirCharacters) {
   const struct {
     std::string file;
     std::string copy;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"\"6-12-91\",25.5,1,2,3,4,\"Caf\x82\"\r\n", "\"6-12-91\",25.5,1,2,3,4,\"Caf\u00e9\"\n"},
       {"a\r\nb\nc\rd\r\n", "a\nb\nc\nd\n"},
@@ -65,7 +65,9 @@ TEST(EditCopy, TheEncoderSaysWhetherDataFollowedAnEndMark) {
       {"a\r\n", false, false},
       {"a\r\n\x1a", true, false},
       {"a\r\n\x1a\r\n \t\0\x1a"s, true, false},
-      {"a\r\n\x1a" "b", true, true},
+      {"a\r\n\x1a"
+       "b",
+       true, true},
       {"a\x1a\r\n\x82", true, true},
   };
   for (const auto& c : cases) {
@@ -114,7 +116,7 @@ TEST(EditCopy, WhatNoDataLineCanHoldIsAnError) {
   const struct {
     std::string copy_line;
     std::string error;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"\"6-12-91\",1,2,3,4,5,\"\u20ac 5\"",
        "'\u20ac' (U+20AC) is a character that code page 437 lacks"},

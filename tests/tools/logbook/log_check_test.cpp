@@ -43,16 +43,16 @@ std::string check(const std::vector<Given>& lines, LogCheck& checker) {
 
 TEST(LogCheck, EachDamagedAndDoubtfulLineInTheFormEditorsJumpTo) {
   const std::vector<Given> lines = {
-      {ride("6-12-91", 1000), ""},                                             // 1
-      {std::nullopt, "6 fields, a ride has 7"},                                // 2
-      {ride("6-13-91", 1020), ""},                                             // 3
-      {ride("6-13-91", 1020), ""},                                             // 4 the same
-      {ride("someday", 1010), ""},                                             // 5
-      {ride("6-15-91", 1040, std::string(70, 'c')), ""},                       // 6
-      {ride("6-16-91", 1050, std::string(69, 'c')), "", LineEnd::lf},          // 7
-      {ride("6-17-91", 1060), "", LineEnd::cr},                                // 8
-      {std::nullopt, "a quote is missing"},                                    // 9
-      {ride("6-18-91", 1059.5f), "", LineEnd::none},                           // 10
+      {ride("6-12-91", 1000), ""},                                     // 1
+      {std::nullopt, "6 fields, a ride has 7"},                        // 2
+      {ride("6-13-91", 1020), ""},                                     // 3
+      {ride("6-13-91", 1020), ""},                                     // 4 the same
+      {ride("someday", 1010), ""},                                     // 5
+      {ride("6-15-91", 1040, std::string(70, 'c')), ""},               // 6
+      {ride("6-16-91", 1050, std::string(69, 'c')), "", LineEnd::lf},  // 7
+      {ride("6-17-91", 1060), "", LineEnd::cr},                        // 8
+      {std::nullopt, "a quote is missing"},                            // 9
+      {ride("6-18-91", 1059.5f), "", LineEnd::none},                   // 10
   };
   LogCheck checker("RideInfo.dat", true);
   // clang-format off
@@ -112,10 +112,10 @@ TEST(LogCheck, TheFirstRideIsComparedWithNoneBeforeIt) {
 
 TEST(LogCheck, AGoodLogHasNoFindings) {
   LogCheck checker("B.91", true);
-  EXPECT_EQ(check({{ride("1991-06-12", 0), ""}, {ride("6/13/1991", 0), ""},
-                   {ride("6.14.91", 12), ""}},
-                  checker),
-            "");
+  EXPECT_EQ(
+      check({{ride("1991-06-12", 0), ""}, {ride("6/13/1991", 0), ""}, {ride("6.14.91", 12), ""}},
+            checker),
+      "");
   EXPECT_EQ(checker.summary(), "3 rides, 0 errors, 0 warnings");
   LogCheck one("B.91", true);
   check({{ride("1991-06-12", 0), ""}, {std::nullopt, "x"}}, one);
@@ -126,9 +126,11 @@ TEST(LogCheck, AGoodLogHasNoFindings) {
 
 TEST(LogCheck, ErrorsOnlyLeavesTheWarningsOut) {
   LogCheck checker("R.DAT", true, LogCheck::Shown::errors_only);
-  EXPECT_EQ(check({{ride("someday", 10), ""}, {std::nullopt, "bad"}, {ride("6-1-91", 5), "", LineEnd::lf}},
-                  checker),
-            "R.DAT:2: error: bad\n");
+  EXPECT_EQ(
+      check(
+          {{ride("someday", 10), ""}, {std::nullopt, "bad"}, {ride("6-1-91", 5), "", LineEnd::lf}},
+          checker),
+      "R.DAT:2: error: bad\n");
   EXPECT_EQ(checker.summary(), "2 rides, 1 error, 0 warnings");
 }
 
@@ -169,7 +171,7 @@ TEST(LogCheck, NumbersThatATakesOtherwise) {
     std::string numbers;
     std::string warning;
     std::string error;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"25.5,1234.5,20.25,13.5,1:30", "the time '1:30' reads as 1",
        "the time '1:30' is not a number"},
@@ -191,13 +193,15 @@ TEST(LogCheck, NumbersThatATakesOtherwise) {
   edit.numbers_are_errors = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.numbers);
-    EXPECT_EQ(check_bytes(line_with(c.numbers)), "R.DAT:1: warning: " + c.warning + " [number-text]\n");
+    EXPECT_EQ(check_bytes(line_with(c.numbers)),
+              "R.DAT:1: warning: " + c.warning + " [number-text]\n");
     EXPECT_EQ(check_bytes(line_with(c.numbers), edit), "R.DAT:1: error: " + c.error + "\n");
   }
   // What A takes as it stands: blanks kept by a hand edit, a radix number,
   // seven digits, an exponent.
-  for (const std::string numbers : {"25.5,&H10,20.25,13.5,1.5", "25.5,1234567,20.25,13.5,1.5",
-                                    "25.5,1.234568E+07,20.25,13.5,1.5", "25.5 , 1234.5,20.25,13.5,1.5"}) {
+  for (const std::string numbers :
+       {"25.5,&H10,20.25,13.5,1.5", "25.5,1234567,20.25,13.5,1.5",
+        "25.5,1.234568E+07,20.25,13.5,1.5", "25.5 , 1234.5,20.25,13.5,1.5"}) {
     EXPECT_EQ(check_bytes(line_with(numbers)), "") << numbers;
   }
 }
@@ -207,7 +211,7 @@ TEST(LogCheck, FiguresThatContradictEachOther) {
   const struct {
     std::string numbers;
     std::string warning;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"25.5,1234.5,20.25,12.5,1.5",
        "the average speed 12.5 is not distance / time (20.25 / 1.5 = 13.5) [average]"},
@@ -217,7 +221,8 @@ TEST(LogCheck, FiguresThatContradictEachOther) {
   };
   // clang-format on
   for (const auto& c : cases) {
-    EXPECT_EQ(check_bytes(line_with(c.numbers)), "R.DAT:1: warning: " + c.warning + "\n") << c.numbers;
+    EXPECT_EQ(check_bytes(line_with(c.numbers)), "R.DAT:1: warning: " + c.warning + "\n")
+        << c.numbers;
   }
   // Within the rounding of the figures as typed: 20 km in 1.3 h is 15.38.
   EXPECT_EQ(check_bytes(line_with("30,1254.5,20,15,1.3")), "");
@@ -261,10 +266,14 @@ TEST(LogCheck, ANulByteInsideAField) {
     std::string line;
     std::string finding;  // "" for none
   } cases[] = {
-      {"\"6-12-91\",25.5,1234.5,2\0000.25,13.5,1.5,\"x\"\r\n"s, "in the distance: it reads as 20.25"},
-      {"\"6-12-91\",25.5,1234.5,20.25,13.5,1.5,\"x,\0y\"\r\n"s, "in the comment: it reads as \"x,y\""},
-      {"\"6-1\0002-91\",25.5,1234.5,20.25,13.5,1.5,\"x\"\r\n"s, "in the date: it reads as \"6-12-91\""},
-      {"\"6-12-91\",25.5,\0001234.5,20.25,13.5,1.5,\"x\"\r\n"s, "in the odometer: it reads as 1234.5"},
+      {"\"6-12-91\",25.5,1234.5,2\0000.25,13.5,1.5,\"x\"\r\n"s,
+       "in the distance: it reads as 20.25"},
+      {"\"6-12-91\",25.5,1234.5,20.25,13.5,1.5,\"x,\0y\"\r\n"s,
+       "in the comment: it reads as \"x,y\""},
+      {"\"6-1\0002-91\",25.5,1234.5,20.25,13.5,1.5,\"x\"\r\n"s,
+       "in the date: it reads as \"6-12-91\""},
+      {"\"6-12-91\",25.5,\0001234.5,20.25,13.5,1.5,\"x\"\r\n"s,
+       "in the odometer: it reads as 1234.5"},
       {"\0\0\"6-12-91\",25.5,1234.5,20.25,13.5,1.5,\"x\"\0\0\r\n"s, ""},
       {"\"6-12-91\",25.5,1234.5,20.25,13.5,1.5,\"x\"\r\n\0\0\0"s, ""},
   };

@@ -130,7 +130,8 @@ class MemoryEditHost final : public EditHost {
     File(MemoryEditHost& host, std::string name) : host_(host), name_(std::move(name)) {}
     std::size_t read(char* into, std::size_t size) override {
       const std::string& bytes = host_.files[name_];
-      const std::size_t n = std::min({size, bytes.size() - std::min(pos_, bytes.size()), std::size_t{5}});
+      const std::size_t n =
+          std::min({size, bytes.size() - std::min(pos_, bytes.size()), std::size_t{5}});
       std::memcpy(into, bytes.data() + pos_, n);
       pos_ += n;
       return n;

@@ -27,7 +27,7 @@ inline const double metres_per_degree = earth_radius_m * std::acos(-1.0) / 180.0
 // Records once a second from `start` for `seconds` at `speed` m/s along the
 // equator, from `from` metres on; with positions, distances or both.
 inline void ride(FitBuilder& fit, std::int64_t start, int seconds, double speed, double from = 0.0,
-          bool positions = true, bool distances = true) {
+                 bool positions = true, bool distances = true) {
   for (int i = 0; i <= seconds; ++i) {
     const double metres = from + speed * i;
     const std::optional<double> distance = distances ? std::optional(metres) : std::nullopt;
@@ -41,7 +41,7 @@ inline void ride(FitBuilder& fit, std::int64_t start, int seconds, double speed,
 }
 
 inline FitSessionFields session(std::int64_t start, double seconds, double metres,
-                       std::optional<FitSport> sport = FitSport::cycling) {
+                                std::optional<FitSport> sport = FitSport::cycling) {
   return FitSessionFields()
       .timestamp(start + static_cast<std::int64_t>(seconds))
       .start_time(start)

@@ -133,9 +133,9 @@ TEST(FitRidesTest, WhatADamagedFileStillGives) {
   const RecordingOutcome garbage = read(fit.bytes());
   ASSERT_FALSE(garbage.error) << garbage.error->reason;
   expect_ride(garbage, t0, 3100, 620, 5.0);
-  EXPECT_EQ(garbage.warnings, (std::vector<std::string>{
-                                  "damaged (bad message definition) after the ride's summary: "
-                                  "the rest left out"}));
+  EXPECT_EQ(garbage.warnings,
+            (std::vector<std::string>{"damaged (bad message definition) after the ride's summary: "
+                                      "the rest left out"}));
 }
 
 // An indoor ride: a wheel sensor's distance and no positions; a trainer
@@ -221,8 +221,8 @@ TEST(FitRidesTest, OfAMultisportFileOnlyTheCyclingSessions) {
 // elevations; indoors by sub_sport, or by records without positions unless
 // the sub_sport is of the road; a game; an e-bike.
 TEST(FitRidesTest, WhatTheTagsOfARideComeFrom) {
-  const auto with = [](std::optional<double> ascent, std::optional<unsigned> sub,
-                       FitSport sport, bool positions, double climb_per_second) {
+  const auto with = [](std::optional<double> ascent, std::optional<unsigned> sub, FitSport sport,
+                       bool positions, double climb_per_second) {
     FitBuilder fit;
     fit.file_id(FitFileType::activity, t0);
     for (int i = 0; i <= 600; ++i) {
@@ -275,8 +275,13 @@ TEST(FitRidesTest, ASessionWithoutTimerTime) {
       // write: timestamp, start_time, sport, total_distance,
       // total_elapsed_time, total_moving_time.
       using testing::fit_type::uint32;
-      fit.definition(7, 18, {{253, 4, uint32}, {2, 4, uint32}, {5, 1, testing::fit_type::enum_},
-                             {9, 4, uint32}, {7, 4, uint32}, {59, 4, uint32}});
+      fit.definition(7, 18,
+                     {{253, 4, uint32},
+                      {2, 4, uint32},
+                      {5, 1, testing::fit_type::enum_},
+                      {9, 4, uint32},
+                      {7, 4, uint32},
+                      {59, 4, uint32}});
       fit.message(7, {testing::FitValue(t0 + 620 - fit_epoch), testing::FitValue(t0 - fit_epoch),
                       testing::FitValue(2), testing::FitValue(300000),
                       testing::FitValue(static_cast<std::int64_t>(*c.elapsed * 1000)),
@@ -300,7 +305,8 @@ TEST(FitRidesTest, TheDeviceSecondsDated) {
     FitBuilder fit;
     fit.file_id(FitFileType::activity, created);
     if (correlation) {
-      fit.definition(8, 162, {{253, 4, testing::fit_type::uint32}, {1, 4, testing::fit_type::uint32}});
+      fit.definition(8, 162,
+                     {{253, 4, testing::fit_type::uint32}, {1, 4, testing::fit_type::uint32}});
       // At t0 - 1000 the device counted 4000.
       fit.message(8, {testing::FitValue(t0 - 1000 - fit_epoch), testing::FitValue(4000)});
     }
@@ -398,7 +404,8 @@ TEST(FitRidesTest, FilesWithoutARide) {
       EXPECT_EQ(outcome.error->reason, *row.reason);
     } else {
       EXPECT_FALSE(outcome.error);
-      EXPECT_EQ(outcome.skipped, (std::vector<SkipReason>{{row.type, row.type == std::string("empty")}}));
+      EXPECT_EQ(outcome.skipped,
+                (std::vector<SkipReason>{{row.type, row.type == std::string("empty")}}));
     }
   }
   // A settings file chained before an activity takes nothing from it.

@@ -40,8 +40,8 @@ std::vector<TrackPoint> steady_with(const std::function<void(TrackPoint&, int)>&
 const Case cases[] = {
     {"steady", [] { return steady_with([](TrackPoint&, int) {}); }, 3000, 600, 5},
     {"eleven points stamped two years ahead: left out",
-     [] { return steady_with([](TrackPoint& p, int) { p.time += 2 * 365 * 86400.0; }); }, 3000,
-     600, 5},
+     [] { return steady_with([](TrackPoint& p, int) { p.time += 2 * 365 * 86400.0; }); }, 3000, 600,
+     5},
     {"eleven points stamped an hour back: left out",
      [] { return steady_with([](TrackPoint& p, int) { p.time -= 3600; }); }, 3000, 600, 5},
     {"one point 5 km off the track and back: left out",

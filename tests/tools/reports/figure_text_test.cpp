@@ -21,7 +21,7 @@ TEST(FigureText, HoursAndMinutes) {
   const struct {
     double hours;
     const char* text;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {287.35, "287:21"}, {0.0, "0:00"},     {1.5, "1:30"},    {0.0833333, "0:05"},
       {1.9999, "2:00"},   {-1.25, "-1:15"},  {-0.001, "0:00"}, {100000.5, "100000:30"},

@@ -14,7 +14,7 @@ TEST(OutputText, NamesKeepWellFormedUtf8AndReadOtherBytesAsCodePage437) {
   const struct {
     std::string name;
     std::string utf8;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"RideInfo.dat", "RideInfo.dat"},
       {"\xc3\xbc\xe2\x82\xac\xf0\x9f\x9a\xb2", "\u00fc\u20ac\U0001F6B2"},  // kept

@@ -12,7 +12,8 @@ TEST(ProgressChart, AxisStepsOfOneTwoTwoAndAHalfOrFive) {
     double top;
     int ticks;
     double step;
-  } cases[] = {{8000, 6, 2000}, {5602, 6, 1000}, {100, 4, 25}, {3.0, 3, 1}, {0.7, 3, 0.25}, {12000, 5, 2500}};
+  } cases[] = {{8000, 6, 2000}, {5602, 6, 1000}, {100, 4, 25},
+               {3.0, 3, 1},     {0.7, 3, 0.25},  {12000, 5, 2500}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(axis_step(c.top, c.ticks), c.step) << c.top;
 }
 
@@ -60,7 +61,8 @@ TEST(ProgressChart, EveryLineHasItsOwnColour) {
   append_progress_chart(screen, chart, {200, 40, ChartGlyphs::braille, true});
   const std::string legend = screen.substr(screen.find('\n') + 1);
   std::vector<std::string> colours;
-  for (std::size_t at = legend.find("\x1b["); at < legend.find('\n'); at = legend.find("\x1b[", at + 1)) {
+  for (std::size_t at = legend.find("\x1b["); at < legend.find('\n');
+       at = legend.find("\x1b[", at + 1)) {
     // The colour without its weight: bold red is red still.
     const std::string sgr = legend.substr(at + 2, legend.find('m', at) - at - 2);
     if (sgr != "0") colours.push_back(sgr.substr(sgr.rfind(';') + 1));

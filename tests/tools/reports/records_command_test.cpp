@@ -24,11 +24,11 @@ MadeRide ride(CalendarDate date, int distance, int time, int average, int max, i
 MemoryCommandHost two_bikes() {
   MemoryCommandHost host;
   host.date = {2024, 3, 1};
-  host.memory.files["RideInfo.dat"] = log_text(
-      {ride({2023, 12, 30}, 50, 50, 100, 200), ride({2023, 12, 31}, 210, 100, 210, 350),
-       ride({2024, 1, 1}, 100, 40, 250, 300), ride({2024, 1, 1}, 250, 120, 208, 400, 1200),
-       ride({2024, 1, 2}, 30, 10, 300, 310), ride({2024, 1, 10}, 400, 350, 114, 330),
-       ride({2024, 2, 29}, 600, 300, 200, 500, 900)});
+  host.memory.files["RideInfo.dat"] =
+      log_text({ride({2023, 12, 30}, 50, 50, 100, 200), ride({2023, 12, 31}, 210, 100, 210, 350),
+                ride({2024, 1, 1}, 100, 40, 250, 300), ride({2024, 1, 1}, 250, 120, 208, 400, 1200),
+                ride({2024, 1, 2}, 30, 10, 300, 310), ride({2024, 1, 10}, 400, 350, 114, 330),
+                ride({2024, 2, 29}, 600, 300, 200, 500, 900)});
   host.memory.files["GRAVEL"] = log_text({ride({2023, 6, 3}, 1105, 612, 181, 523)});
   return host;
 }
@@ -69,9 +69,11 @@ TEST(RecordsCommand, JsonForOneYearInMiles) {
   const auto json = nlohmann::json::parse(host.output);
   EXPECT_EQ(json["rides"], 5);
   EXPECT_EQ(json["units"]["distance"], "mi");
-  EXPECT_EQ(json["records"]["longest_ride"],
-            (nlohmann::json{{"value", 60.0}, {"date", "2024-02-29"}, {"file", "RideInfo.dat"}, {"line", 7},
-                            {"place_of", "ride"}}));
+  EXPECT_EQ(json["records"]["longest_ride"], (nlohmann::json{{"value", 60.0},
+                                                             {"date", "2024-02-29"},
+                                                             {"file", "RideInfo.dat"},
+                                                             {"line", 7},
+                                                             {"place_of", "ride"}}));
   // The biggest year names its longest ride, the 60 of 29 February.
   EXPECT_EQ(json["records"]["biggest_year"]["line"], 7);
   EXPECT_EQ(json["records"]["biggest_year"]["place_of"], "longest_ride");

@@ -93,7 +93,7 @@ TEST(RideDate, IsoWeekAtTheEdgesOfTheYear) {
   const struct {
     CalendarDate date;
     IsoWeek week;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {{2026, 12, 14}, {2026, 51}},
       {{2026, 1, 1}, {2026, 1}},    // a Thursday: week 1 of its own year

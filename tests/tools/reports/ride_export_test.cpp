@@ -103,9 +103,9 @@ void check_round_trips(const std::string& name) {
   const std::vector<std::vector<std::string>> rows =
       parse_csv(export_rides(ExportFormat::csv, rides));
   ASSERT_EQ(rows.size(), rides.size() + 1);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"date", "max_speed", "odometer", "trip_distance",
-                                               "average_speed", "total_time", "comments",
-                                               "iso_date"}));
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{"date", "max_speed", "odometer", "trip_distance",
+                                      "average_speed", "total_time", "comments", "iso_date"}));
   for (std::size_t i = 0; i < rides.size(); ++i) {
     const RideRecord& r = rides[i];
     const std::vector<std::string>& row = rows[i + 1];
@@ -267,7 +267,8 @@ TEST(RideExport, IsoDateOfEveryFormAndNoneForTheUnread) {
     EXPECT_EQ(last_line, std::string(c.csv_field) + "\r\n") << c.date;
     const std::string json = export_rides(ExportFormat::json, {ride});
     EXPECT_NE(json.find(std::string("\"iso_date\": ") + c.json_value + "}"), std::string::npos)
-        << c.date << "\n" << json;
+        << c.date << "\n"
+        << json;
   }
 }
 

@@ -69,7 +69,7 @@ TEST(RideRecords, HandMadeLog) {
 
   const RideRecords sunday = records_of(hand_made(), {2024, 3, 4}, WeekStart::sunday);
   EXPECT_EQ(iso_date_text(sunday.longest_week_streak.first), "2023-12-24");
-  EXPECT_EQ(sunday.current_day_streak.length, 0);  // the last ride three days ago
+  EXPECT_EQ(sunday.current_day_streak.length, 0);   // the last ride three days ago
   EXPECT_EQ(sunday.current_week_streak.length, 1);  // the week before this one
 }
 
@@ -91,7 +91,8 @@ struct Plain {
 
 std::int64_t chrono_day(CalendarDate d) {
   using namespace std::chrono;
-  return sys_days{year{d.year} / month{static_cast<unsigned>(d.month)} / day{static_cast<unsigned>(d.day)}}
+  return sys_days{year{d.year} / month{static_cast<unsigned>(d.month)} /
+                  day{static_cast<unsigned>(d.day)}}
       .time_since_epoch()
       .count();
 }

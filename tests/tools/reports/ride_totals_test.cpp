@@ -25,10 +25,8 @@ RideRecord ride(std::string date, Single max_speed, Single distance, Single time
 // and one in January 1992 without time.
 std::vector<RideRecord> fixture() {
   return {
-      ride("1992-01-03", 20.0f, 0.0f, 0.0f),
-      ride("6-12-91", 30.5f, 20.25f, 1.5f),
-      ride(" 7.4.91", 28.0f, 12.5f, 1.0f),
-      ride("6/20/1991", 25.0f, 40.0f, 2.0f),
+      ride("1992-01-03", 20.0f, 0.0f, 0.0f), ride("6-12-91", 30.5f, 20.25f, 1.5f),
+      ride(" 7.4.91", 28.0f, 12.5f, 1.0f),   ride("6/20/1991", 25.0f, 40.0f, 2.0f),
       ride("sometime", 35.0f, 40.0f, 2.5f),
   };
 }
@@ -91,8 +89,7 @@ std::vector<std::string> keys(const RideTotals& totals) {
 }
 
 TEST(RideTotals, WeeksAndYearsAreKeyedAndOrderedByTheirOwnCalendar) {
-  const std::vector<std::string> dates = {"1-4-21", "1-3-21", "12-28-20", "12-31-2019",
-                                          "1-1-20"};
+  const std::vector<std::string> dates = {"1-4-21", "1-3-21", "12-28-20", "12-31-2019", "1-1-20"};
   const struct {
     PeriodKind kind;
     std::vector<std::string> ridden;
@@ -137,7 +134,7 @@ TEST(RideTotals, EveryWeekBetweenIsThereOnceAcrossYearsOf52And53Weeks) {
 }
 
 TEST(RideTotals, ARangeCountsOnlyItsDatedRidesAndShowsAllItsPeriods) {
-  const std::vector<std::string> dates = {"5-31-26", "6-1-26",   "6-30-26", "7-1-26",
+  const std::vector<std::string> dates = {"5-31-26", "6-1-26",    "6-30-26",  "7-1-26",
                                           "someday", "2026-8-15", "12-31-26", "1-1-27"};
   const struct {
     DateRange range;
@@ -155,10 +152,7 @@ TEST(RideTotals, ARangeCountsOnlyItsDatedRidesAndShowsAllItsPeriods) {
        PeriodKind::month,
        {"2026-10", "2026-11", "2026-12", "2027-01"},
        {"2026-12:1", "2027-01:1"}},
-      {{std::nullopt, CalendarDate{2026, 6, 1}},
-       PeriodKind::year,
-       {"2026"},
-       {"2026:2"}},
+      {{std::nullopt, CalendarDate{2026, 6, 1}}, PeriodKind::year, {"2026"}, {"2026:2"}},
       // A range without a ride.
       {{CalendarDate{2025, 1, 1}, CalendarDate{2025, 3, 31}},
        PeriodKind::month,

@@ -26,7 +26,8 @@ int run_command_line(MemoryCommandHost& host, std::vector<std::string_view> args
     host.errors += *error;
     return 1;
   }
-  const auto options = options_of(std::get<CommandLine>(line), std::get<SettingsReading>(settings).settings);
+  const auto options =
+      options_of(std::get<CommandLine>(line), std::get<SettingsReading>(settings).settings);
   if (const auto* error = std::get_if<UsageError>(&options)) {
     host.errors += error->message + "\n";
     return 2;

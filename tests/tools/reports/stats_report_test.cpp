@@ -88,7 +88,7 @@ TEST(StatsReport, TextHasTheHeadTheTotalsTheTableAndTheChartWithUnits) {
             "1991-12  0.00 km\n"
             "1992-01  0.00 km\n");
 }
-  // clang-format on
+// clang-format on
 
 // A log kept in miles: the same numbers, with the units of miles and the
 // climbing in feet; CSV and JSON keep plain numbers, JSON names the units.
@@ -205,9 +205,14 @@ TEST(StatsReport, JsonFileNameIsEscapedAndValidUtf8) {
 
 TEST(StatsReport, TextNeverPassesControlBytesToTheTerminal) {
   RideTotals totals;
-  totals.add(ride("\x1b[2J\x9b" "31m6-12-91", 1.0f, 5.0f, 1.0f));
+  totals.add(
+      ride("\x1b[2J\x9b"
+           "31m6-12-91",
+           1.0f, 5.0f, 1.0f));
   // An OSC title sequence, and a CSI as the UTF-8 C1 control U+009B.
-  const std::string name = "\x1b]0;title\x07\xc2\x9b" "1m.dat";
+  const std::string name =
+      "\x1b]0;title\x07\xc2\x9b"
+      "1m.dat";
   for (const bool utf8 : {true, false}) {
     std::string out;
     append_stats_text(out, totals, name, TextForm{80, utf8, Units::km});
@@ -221,7 +226,9 @@ TEST(StatsReport, TextNeverPassesControlBytesToTheTerminal) {
     EXPECT_EQ(out.find("\xc2\x9b"), std::string::npos);
     if (utf8) {
       // Shown as the screen shows them: ESC as an arrow, 0x9B as a cent sign.
-      EXPECT_NE(out.find("\u2190[2J\u00a2" "31m6-12-91"), std::string::npos);
+      EXPECT_NE(out.find("\u2190[2J\u00a2"
+                         "31m6-12-91"),
+                std::string::npos);
     } else {
       EXPECT_EQ(out.substr(0, out.find('\n')), "?]0;title??1m.dat");
     }
@@ -252,10 +259,8 @@ TEST(StatsReport, ChartScalesToTheWidthWithBlocksOrHashes) {
   for (const auto& c : cases) {
     std::string out;
     append_distance_chart(out, periods, TextForm{c.width, c.utf8, Units::km});
-    EXPECT_EQ(out, "1991 100.00 km " + c.bars[0] + "\n" +
-                   "1992  37.50 km " + c.bars[1] + "\n" +
-                   "1993   0.10 km " + c.bars[2] + "\n" +
-                   "1994   0.00 km\n")
+    EXPECT_EQ(out, "1991 100.00 km " + c.bars[0] + "\n" + "1992  37.50 km " + c.bars[1] + "\n" +
+                       "1993   0.10 km " + c.bars[2] + "\n" + "1994   0.00 km\n")
         << "width " << c.width << (c.utf8 ? " blocks" : " hashes");
   }
 }
@@ -279,9 +284,11 @@ TEST(StatsReport, WeekPeriodsAreKeyedByIsoWeek) {
 
 // A range names its dates and not the undated rides, which no range holds.
 TEST(StatsReport, ARangeIsNamedInEveryForm) {
-  RideTotals totals(PeriodKind::month, DateRange{CalendarDate{1991, 6, 15}, CalendarDate{1991, 7, 31}});
-  for (const RideRecord& r : {ride("6-12-91", 30.5f, 20.25f, 1.5f), ride("6/20/1991", 25.0f, 40.0f, 2.0f),
-                              ride("sometime", 35.0f, 40.0f, 2.5f)}) {
+  RideTotals totals(PeriodKind::month,
+                    DateRange{CalendarDate{1991, 6, 15}, CalendarDate{1991, 7, 31}});
+  for (const RideRecord& r :
+       {ride("6-12-91", 30.5f, 20.25f, 1.5f), ride("6/20/1991", 25.0f, 40.0f, 2.0f),
+        ride("sometime", 35.0f, 40.0f, 2.5f)}) {
     totals.add(r);
   }
   const RideSelection selection{{"RideInfo.dat"}, {}, {}, totals.range()};

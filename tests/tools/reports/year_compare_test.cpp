@@ -16,9 +16,9 @@ MadeRide ride(CalendarDate date, int distance_tenths, int time_hundredths) {
 }
 
 TEST(YearCompare, TheWindowInWordsAndEachYearBeside) {
-  const std::vector<RideDay> days =
-      days_of({ride({2027, 1, 2}, 200, 80), ride({2027, 1, 4}, 220, 100), ride({2026, 1, 1}, 300, 100),
-               ride({2026, 1, 4}, 310, 100), ride({2026, 1, 5}, 500, 100), ride({2025, 1, 3}, 120, 50)});
+  const std::vector<RideDay> days = days_of(
+      {ride({2027, 1, 2}, 200, 80), ride({2027, 1, 4}, 220, 100), ride({2026, 1, 1}, 300, 100),
+       ride({2026, 1, 4}, 310, 100), ride({2026, 1, 5}, 500, 100), ride({2025, 1, 3}, 120, 50)});
   const auto years = window_years(days, {2027, 1, 1}, {2027, 1, 4}, 2025);
   ASSERT_EQ(years.size(), 3u);
   EXPECT_EQ(years[1].rides, 2u);  // 5 January is after the window
@@ -34,8 +34,8 @@ TEST(YearCompare, TheWindowInWordsAndEachYearBeside) {
 }
 
 TEST(YearCompare, ALeapDayStandsFor28FebruaryAndAnEmptyYearHasNoChange) {
-  const std::vector<RideDay> days = days_of({ride({2028, 2, 29}, 100, 10), ride({2027, 2, 28}, 50, 10),
-                                             ride({2027, 3, 1}, 70, 10)});
+  const std::vector<RideDay> days = days_of(
+      {ride({2028, 2, 29}, 100, 10), ride({2027, 2, 28}, 50, 10), ride({2027, 3, 1}, 70, 10)});
   const auto years = window_years(days, {2028, 2, 1}, {2028, 2, 29}, 2026);
   ASSERT_EQ(years.size(), 3u);
   EXPECT_EQ(iso_date_text(years[1].to), "2027-02-28");
@@ -46,7 +46,8 @@ TEST(YearCompare, ALeapDayStandsFor28FebruaryAndAnEmptyYearHasNoChange) {
   EXPECT_FALSE(change_percent(10, 0));
   std::string out;
   append_window_comparison(out, years, Units::mi);
-  EXPECT_EQ(out.substr(0, out.find('\n')), "1 Feb - 29 Feb: 2028 10 mi in 0:06, 2027 5 mi (+100%), 2026 0 mi");
+  EXPECT_EQ(out.substr(0, out.find('\n')),
+            "1 Feb - 29 Feb: 2028 10 mi in 0:06, 2027 5 mi (+100%), 2026 0 mi");
 }
 
 TEST(YearCompare, GeneratedLogsAgainstPlainSums) {
@@ -102,7 +103,6 @@ TEST(YearCompare, MonthsOfTheCurrentYearStillToComeAreTheProjection) {
   }
 }
 
-
 int stats(MemoryCommandHost& host, std::vector<std::string_view> args) {
   args.insert(args.begin(), "stats");
   return run_command_line<stats_options, run_stats>(host, args);
@@ -110,9 +110,9 @@ int stats(MemoryCommandHost& host, std::vector<std::string_view> args) {
 
 TEST(StatsCompare, TheYearSoFarAgainstEachYearOfTheLog) {
   MemoryCommandHost host;  // today 2027-01-04
-  host.memory.files["RideInfo.dat"] =
-      log_text({ride({2025, 1, 3}, 120, 50), ride({2026, 1, 1}, 300, 100), ride({2026, 1, 4}, 310, 100),
-                ride({2026, 6, 5}, 500, 100), ride({2027, 1, 2}, 200, 80), ride({2027, 1, 4}, 220, 100)});
+  host.memory.files["RideInfo.dat"] = log_text(
+      {ride({2025, 1, 3}, 120, 50), ride({2026, 1, 1}, 300, 100), ride({2026, 1, 4}, 310, 100),
+       ride({2026, 6, 5}, 500, 100), ride({2027, 1, 2}, 200, 80), ride({2027, 1, 4}, 220, 100)});
   EXPECT_EQ(stats(host, {"--compare"}), 0) << host.errors;
   EXPECT_EQ(host.output.substr(0, host.output.find("\n\nYear")),
             "6 rides of RideInfo.dat, 2025-01-03 to 2027-01-04\n"
@@ -136,9 +136,9 @@ TEST(StatsCompare, TheYearSoFarAgainstEachYearOfTheLog) {
 
 MemoryCommandHost compare_log() {
   MemoryCommandHost host;  // today 2027-01-04
-  host.memory.files["RideInfo.dat"] =
-      log_text({ride({2025, 1, 3}, 120, 50), ride({2026, 1, 1}, 300, 100), ride({2026, 1, 4}, 310, 100),
-                ride({2026, 6, 5}, 500, 100), ride({2027, 1, 2}, 200, 80), ride({2027, 1, 4}, 220, 100)});
+  host.memory.files["RideInfo.dat"] = log_text(
+      {ride({2025, 1, 3}, 120, 50), ride({2026, 1, 1}, 300, 100), ride({2026, 1, 4}, 310, 100),
+       ride({2026, 6, 5}, 500, 100), ride({2027, 1, 2}, 200, 80), ride({2027, 1, 4}, 220, 100)});
   return host;
 }
 
@@ -152,7 +152,8 @@ TEST(StatsCompare, TheWindowAsCsvAndJsonKeepsPlainNumbers) {
             "2025,2025-01-01,2025-01-04,1,12.00,0.50,250\r\n");
   MemoryCommandHost json = compare_log();
   json.settings["VELOTRAK_UNITS"] = "mi";
-  EXPECT_EQ(stats(json, {"--compare", "--format", "json", "--from", "2027-01-02"}), 0) << json.errors;
+  EXPECT_EQ(stats(json, {"--compare", "--format", "json", "--from", "2027-01-02"}), 0)
+      << json.errors;
   const nlohmann::json parsed = nlohmann::json::parse(json.output);
   EXPECT_EQ(parsed["units"]["distance"], "mi");
   EXPECT_EQ(parsed["from"], "2027-01-02");
@@ -173,8 +174,9 @@ TEST(StatsCompare, TheMonthsAsCsvAndJsonMarkTheProjectionByAField) {
   const std::string head =
       "month,rides,distance,projected,to_date,rides_before,distance_before,change_percent\r\n";
   EXPECT_EQ(csv.output.substr(0, csv.output.find("2027-03")),
-            head + "2027-01,2,325.50,false,true,2,61.00,434\r\n"
-                   "2027-02,0,294.00,true,false,0,0.00,\r\n");
+            head +
+                "2027-01,2,325.50,false,true,2,61.00,434\r\n"
+                "2027-02,0,294.00,true,false,0,0.00,\r\n");
   EXPECT_NE(csv.output.find("\r\n2027-06,0,315.00,true,false,1,50.00,530\r\n"), std::string::npos)
       << csv.output;
   EXPECT_EQ(csv.output.substr(csv.output.rfind("\r\ntotal")),
@@ -206,8 +208,8 @@ TEST(StatsCompare, TheMonthsAsCsvAndJsonMarkTheProjectionByAField) {
 // 0.00 km a month; the log's first year is counted from 1 January.
 TEST(StatsCompare, AYearBeforeTheLogIsNotShownAsZeros) {
   MemoryCommandHost host;
-  host.memory.files["RideInfo.dat"] =
-      log_text({ride({2024, 3, 5}, 300, 100), ride({2024, 12, 1}, 200, 80), ride({2025, 3, 9}, 150, 60)});
+  host.memory.files["RideInfo.dat"] = log_text(
+      {ride({2024, 3, 5}, 300, 100), ride({2024, 12, 1}, 200, 80), ride({2025, 3, 9}, 150, 60)});
   EXPECT_EQ(stats(host, {"--compare", "--year", "2024"}), 0) << host.errors;
   EXPECT_EQ(host.output.substr(host.output.find("Month")),
             "Month      2024  2023  Change\n"
@@ -227,8 +229,10 @@ TEST(StatsCompare, AYearBeforeTheLogIsNotShownAsZeros) {
   MemoryCommandHost next = host;
   next.output.clear();
   EXPECT_EQ(stats(next, {"--compare", "--year", "2025"}), 0);
-  EXPECT_NE(next.output.find("Mar    15.00 km  30.00 km    -50%\n"), std::string::npos) << next.output;
-  EXPECT_NE(next.output.find("Jan     0.00 km   0.00 km       -\n"), std::string::npos) << next.output;
+  EXPECT_NE(next.output.find("Mar    15.00 km  30.00 km    -50%\n"), std::string::npos)
+      << next.output;
+  EXPECT_NE(next.output.find("Jan     0.00 km   0.00 km       -\n"), std::string::npos)
+      << next.output;
   // With no dated ride chosen, no year is logged.
   for (const MonthComparison& month : month_comparison({}, 2027, {2027, 1, 4})) {
     EXPECT_FALSE(month.year.logged || month.before.logged || month.year.projected);

@@ -21,7 +21,8 @@ TEST(YearProgress, EveryDayAddedUpAgainstPlainSums) {
   for (const YearProgress& year : years) {
     std::map<int, int> tenths;  // by day of the year
     for (const MadeRide& ride : rides) {
-      if (ride.date.year == year.year && ride.date <= today) tenths[day_of_year(ride.date)] += ride.distance_tenths;
+      if (ride.date.year == year.year && ride.date <= today)
+        tenths[day_of_year(ride.date)] += ride.distance_tenths;
     }
     int sum = 0;
     for (std::size_t i = 0; i < year.through_day.size(); ++i) {

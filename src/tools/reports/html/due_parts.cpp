@@ -5,7 +5,8 @@
 
 namespace velotrak {
 
-DueParts::DueParts(CommandHost& host, const RiderSettings& settings, const std::string& first_file) {
+DueParts::DueParts(CommandHost& host, const RiderSettings& settings,
+                   const std::string& first_file) {
   const std::string& path = path_ = garage_path(settings, first_file);
   const GarageText text = read_garage_text(host.files(), path);
   if (text.status == GarageText::Status::missing) return;

@@ -24,7 +24,11 @@ constexpr OptionEntry kOptions[] = {
 }  // namespace
 
 const CommandEntry kReportCommand{
-    "report", "[FILE]...", 0, kAnyNumber, kOptions,
+    "report",
+    "[FILE]...",
+    0,
+    kAnyNumber,
+    kOptions,
     "the year of the FILEs (default: RideInfo.dat and the garage's bikes) as one HTML page"};
 
 std::variant<ReportOptions, UsageError> report_options(const CommandLine& line,

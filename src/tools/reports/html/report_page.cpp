@@ -249,7 +249,8 @@ void append_records(std::string& out, const YearReport& report) {
     append_record_row(out, report.year, std::string(line.name), record_cell(year, line, units),
                       record_cell(all, line, units));
   }
-  append_record_row(out, report.year, "Days in a row", streak_cell(year.longest_day_streak, "day", RecordSpan::ride),
+  append_record_row(out, report.year, "Days in a row",
+                    streak_cell(year.longest_day_streak, "day", RecordSpan::ride),
                     streak_cell(all.longest_day_streak, "day", RecordSpan::ride));
   append_record_row(out, report.year, "Weeks in a row",
                     streak_cell(year.longest_week_streak, "week", RecordSpan::week),
@@ -285,8 +286,10 @@ void append_bikes(std::string& out, const YearReport& report) {
     append_number_cell(out, "Rides", std::to_string(figures.rides));
     append_number_cell(out, "Distance", distance_text(figures.distance, report.units));
     append_number_cell(out, "Time", hours_minutes(figures.time));
-    append_number_cell(out, "Climbing", figures.climbed > 0 ? climb_text(figures.climb_m, report.units) : "-");
-    append_number_cell(out, "Odometer", distance_text(static_cast<double>(bike.odometer), report.units));
+    append_number_cell(out, "Climbing",
+                       figures.climbed > 0 ? climb_text(figures.climb_m, report.units) : "-");
+    append_number_cell(out, "Odometer",
+                       distance_text(static_cast<double>(bike.odometer), report.units));
     out += "</tr>";
   }
   out += "</tbody></table></div></section>";
@@ -357,9 +360,10 @@ void append_charts(std::string& out, const YearReport& report) {
 
 void append_report_page(std::string& out, const YearReport& report) {
   const std::string year = std::to_string(report.year);
-  out += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"/>"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>"
-         "<meta name=\"color-scheme\" content=\"light dark\"/><title>";
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"/>"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>"
+      "<meta name=\"color-scheme\" content=\"light dark\"/><title>";
   append_html_text(out, year + " in rides");
   out += "</title><style>";
   out += kStyle;
@@ -374,7 +378,8 @@ void append_report_page(std::string& out, const YearReport& report) {
   append_records(out, report);
   append_bikes(out, report);
   if (report.parts) append_parts(out, report);
-  out += "</div><footer>Written by velotrak report from the ride log.</footer></main></body></html>\n";
+  out +=
+      "</div><footer>Written by velotrak report from the ride log.</footer></main></body></html>\n";
 }
 
 }  // namespace velotrak

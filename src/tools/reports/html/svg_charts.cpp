@@ -16,9 +16,9 @@ namespace velotrak {
 
 namespace {
 
-constexpr std::string_view kMonthNames[12] = {"January", "February", "March",     "April",
-                                               "May",     "June",     "July",      "August",
-                                               "September", "October", "November", "December"};
+constexpr std::string_view kMonthNames[12] = {"January",   "February", "March",    "April",
+                                              "May",       "June",     "July",     "August",
+                                              "September", "October",  "November", "December"};
 
 // The drawing area of the month and progress charts, in the SVG's units.
 struct Plot {
@@ -31,8 +31,8 @@ constexpr double kChartHeight = 222;
 // A coordinate or a value in the SVG: at most one decimal, no ".0".
 std::string num(double value) {
   char text[64];
-  const auto [end, error] =
-      std::to_chars(text, text + sizeof text, std::round(value * 10) / 10, std::chars_format::fixed, 1);
+  const auto [end, error] = std::to_chars(text, text + sizeof text, std::round(value * 10) / 10,
+                                          std::chars_format::fixed, 1);
   std::string out = error == std::errc() ? std::string(text, end) : "0";
   if (out.ends_with(".0")) out.resize(out.size() - 2);
   if (out == "-0") out = "0";
@@ -72,8 +72,8 @@ void append_text(std::string& out, double x, double y, std::string_view anchor,
 
 void append_rect(std::string& out, double x, double y, double width, double height,
                  std::string_view css_class) {
-  out += "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(width) +
-         "\" height=\"" + num(height) + "\" class=\"" + std::string(css_class) + "\"/>";
+  out += "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(width) + "\" height=\"" +
+         num(height) + "\" class=\"" + std::string(css_class) + "\"/>";
 }
 
 // The class of a month's name under a chart: on a narrow screen, where
@@ -170,8 +170,8 @@ void append_month_bars(std::string& out, const YearReport& report, std::size_t m
 void append_month_svg(std::string& out, const YearReport& report) {
   double most = *std::max_element(report.months.begin(), report.months.end());
   if (report.previous_months) {
-    most = std::max(most, *std::max_element(report.previous_months->begin(),
-                                            report.previous_months->end()));
+    most = std::max(
+        most, *std::max_element(report.previous_months->begin(), report.previous_months->end()));
   }
   const auto [top_value, step] = axis_scale(most);
   std::string title = "Distance per month of " + std::to_string(report.year);
@@ -263,9 +263,10 @@ void append_progress_table(std::string& out, const YearReport& report) {
       const std::vector<double>& sums = report.years[i].through_day;
       const auto end = static_cast<std::size_t>(month_end_day(report.years[i].year, m));
       // The current year's months to come have no figure yet.
-      append_cell(out, "td",
-                  distance_or_dash(end < sums.size() ? std::optional<double>(sums[end]) : std::nullopt,
-                                   report.units));
+      append_cell(
+          out, "td",
+          distance_or_dash(end < sums.size() ? std::optional<double>(sums[end]) : std::nullopt,
+                           report.units));
     }
     if (report.goal) {
       const double share = (month_end_day(report.year, m) + 1.0) / days_in_year(report.year);
@@ -355,13 +356,15 @@ void append_month_calendar(std::string& out, const YearReport& report, int month
     out += "<rect x=\"" + num(column * kCell + 0.5) + "\" y=\"" + num(row * kCell + 0.5) +
            "\" width=\"" + num(kCell - 1) + "\" height=\"" + num(kCell - 1) + "\" class=\"" +
            shade + "\"><title>";
-    append_html_text(out, iso_date_text(date) + (value > 0 ? ": " + distance_text(value, report.units) : ""));
+    append_html_text(
+        out, iso_date_text(date) + (value > 0 ? ": " + distance_text(value, report.units) : ""));
     out += "</title></rect>";
   }
   out += "</svg>";
   out += "<p class=\"month-total\">";
   // A month to come has no total yet.
-  append_html_text(out, first < report.days_passed ? distance_text(distance, report.units) : "\u00A0");
+  append_html_text(out,
+                   first < report.days_passed ? distance_text(distance, report.units) : "\u00A0");
   out += "</p></div>";
 }
 
@@ -373,7 +376,7 @@ void append_calendar_legend(std::string& out, double step_size, Units units) {
     out += "<li><span class=\"key s" + std::to_string(shade) + "\"></span>";
     const std::string lower = axis_number((shade - 1) * step_size);
     const std::string upper = axis_number(shade * step_size);
-    append_html_text(out, shade == 1        ? "under " + upper + " " + unit
+    append_html_text(out, shade == 1         ? "under " + upper + " " + unit
                           : shade == kShades ? lower + " " + unit + " and more"
                                              : lower + "\u2013" + upper);
     out += "</li>";
@@ -402,7 +405,8 @@ void append_day_table(std::string& out, const YearReport& report) {
 void append_calendar_svg(std::string& out, const YearReport& report) {
   std::vector<double> ridden;
   for (int d = 0; d < report.days_passed; ++d) {
-    if (report.days[static_cast<std::size_t>(d)] > 0) ridden.push_back(report.days[static_cast<std::size_t>(d)]);
+    if (report.days[static_cast<std::size_t>(d)] > 0)
+      ridden.push_back(report.days[static_cast<std::size_t>(d)]);
   }
   const double step_size = shade_step(std::move(ridden));
   out += "<figure><div class=\"months\">";

@@ -29,16 +29,16 @@ struct YearReport {
   int year = 0;
   Units units = Units::km;
   WeekStart week_start = WeekStart::monday;
-  std::string head;      // what was counted, in one line
-  RideFigures totals;    // the year's rides
-  std::array<double, 12> months{};           // the distance of each month
+  std::string head;                 // what was counted, in one line
+  RideFigures totals;               // the year's rides
+  std::array<double, 12> months{};  // the distance of each month
   std::array<std::uint64_t, 12> month_rides{};
   std::optional<std::array<double, 12>> previous_months;  // the year before's, when it has rides
   // The distance added up day by day: the report's year (through today
   // when it is the current one) and the years before it that have rides,
   // earliest first; the last is the report's year.
   std::vector<YearProgress> years;
-  std::vector<double> days;    // the distance of each day of the year, 1 January first
+  std::vector<double> days;  // the distance of each day of the year, 1 January first
   // The days of the year through today (all of them for a past year, none
   // for a year to come): the days and months after them are still to come.
   int days_passed = 0;

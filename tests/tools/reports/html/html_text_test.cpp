@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BrokenUtf8IsReplaced", "a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD", append_html_text},
         Case{"TabIsItsSymbol", "a\tb", "a\xE2\x97\x8B" "b", append_html_text}),
     [](const ::testing::TestParamInfo<Case>& case_info) { return std::string(case_info.param.name); });
-    // clang-format on
+// clang-format on
 
 }  // namespace
 }  // namespace velotrak

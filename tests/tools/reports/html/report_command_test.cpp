@@ -92,38 +92,38 @@ TEST(Report, TheFiguresOfAHandMadeLog) {
   ASSERT_EQ(report(host, {"--year", "2026"}), 0) << host.errors;
   EXPECT_EQ(host.errors, "");
   const std::string& page = host.output;
-  for (const char* figure : {
-           "<dt>Rides</dt><dd>3</dd>", "<dt>Distance</dt><dd>70.50 km</dd>",
-           "<dt>Time</dt><dd>3:00</dd>", "<dt>Average speed</dt><dd>23.5 km/h</dd>",
-           "<dt>Climbing</dt><dd>650 m</dd>",
-           // The bike's row: its rides of the year and its last odometer.
-           "<th scope=\"row\">RideInfo.dat</th><td class=\"n\" data-label=\"Rides\">3</td>"
-           "<td class=\"n\" data-label=\"Distance\">70.50 km</td>"
-           "<td class=\"n\" data-label=\"Time\">3:00</td>"
-           "<td class=\"n\" data-label=\"Climbing\">650 m</td>"
-           "<td class=\"n\" data-label=\"Odometer\">150.00 km</td>",
-           // Records of the year beside all time's, with their dates; the
-           // year's biggest year is the year itself.
-           "<th scope=\"row\">Longest ride</th><td class=\"n\" data-label=\"2026\">40.00 km"
-           "<span class=\"date\">2026-03-03</span></td><td class=\"n\" data-label=\"All time\">"
-           "40.00 km<span class=\"date\">2026-03-03</span>",
-           "<th scope=\"row\">Biggest month</th><td class=\"n\" data-label=\"2026\">40.00 km"
-           "<span class=\"date\">2026-03</span></td>",
-           "<th scope=\"row\">Biggest year</th><td class=\"n\" data-label=\"2026\">70.50 km"
-           "<span class=\"date\">2026</span></td>",
-           // The months, 2025's behind: January has two rides.
-           "<th>January</th><td>2</td><td>30.50 km</td><td>0.00 km</td>",
-           "<th>February</th><td>0</td><td>0.00 km</td><td>30.00 km</td>",
-           "<th>March</th><td>1</td><td>40.00 km</td><td>0.00 km</td>",
-           // Added up by the end of each month, against 2025 and the goal
-           // (1000 km over 365 days: 84.93 by the end of January).
-           "<th>January</th><td>30.50 km</td><td>0.00 km</td><td>84.93 km</td>",
-           "<th>March</th><td>70.50 km</td><td>30.00 km</td><td>246.58 km</td>",
-           "2026: 70.50 km", "2025: 30.00 km", "goal: 1000.00 km",
-           // The calendar: the rides of one day summed.
-           "<td>2026-01-10</td><td>30.50 km</td>", "<td>2026-03-03</td><td>40.00 km</td>",
-           "<title>2026-01-10: 30.50 km</title>",
-           "3 rides of RideInfo.dat, 2026-01-01 to 2026-12-31"}) {
+  for (const char* figure :
+       {"<dt>Rides</dt><dd>3</dd>", "<dt>Distance</dt><dd>70.50 km</dd>",
+        "<dt>Time</dt><dd>3:00</dd>", "<dt>Average speed</dt><dd>23.5 km/h</dd>",
+        "<dt>Climbing</dt><dd>650 m</dd>",
+        // The bike's row: its rides of the year and its last odometer.
+        "<th scope=\"row\">RideInfo.dat</th><td class=\"n\" data-label=\"Rides\">3</td>"
+        "<td class=\"n\" data-label=\"Distance\">70.50 km</td>"
+        "<td class=\"n\" data-label=\"Time\">3:00</td>"
+        "<td class=\"n\" data-label=\"Climbing\">650 m</td>"
+        "<td class=\"n\" data-label=\"Odometer\">150.00 km</td>",
+        // Records of the year beside all time's, with their dates; the
+        // year's biggest year is the year itself.
+        "<th scope=\"row\">Longest ride</th><td class=\"n\" data-label=\"2026\">40.00 km"
+        "<span class=\"date\">2026-03-03</span></td><td class=\"n\" data-label=\"All time\">"
+        "40.00 km<span class=\"date\">2026-03-03</span>",
+        "<th scope=\"row\">Biggest month</th><td class=\"n\" data-label=\"2026\">40.00 km"
+        "<span class=\"date\">2026-03</span></td>",
+        "<th scope=\"row\">Biggest year</th><td class=\"n\" data-label=\"2026\">70.50 km"
+        "<span class=\"date\">2026</span></td>",
+        // The months, 2025's behind: January has two rides.
+        "<th>January</th><td>2</td><td>30.50 km</td><td>0.00 km</td>",
+        "<th>February</th><td>0</td><td>0.00 km</td><td>30.00 km</td>",
+        "<th>March</th><td>1</td><td>40.00 km</td><td>0.00 km</td>",
+        // Added up by the end of each month, against 2025 and the goal
+        // (1000 km over 365 days: 84.93 by the end of January).
+        "<th>January</th><td>30.50 km</td><td>0.00 km</td><td>84.93 km</td>",
+        "<th>March</th><td>70.50 km</td><td>30.00 km</td><td>246.58 km</td>", "2026: 70.50 km",
+        "2025: 30.00 km", "goal: 1000.00 km",
+        // The calendar: the rides of one day summed.
+        "<td>2026-01-10</td><td>30.50 km</td>", "<td>2026-03-03</td><td>40.00 km</td>",
+        "<title>2026-01-10: 30.50 km</title>",
+        "3 rides of RideInfo.dat, 2026-01-01 to 2026-12-31"}) {
     EXPECT_TRUE(has(page, figure)) << figure;
   }
   // A past year's line runs to its end; no day after it is shown ridden.
@@ -133,16 +133,16 @@ TEST(Report, TheFiguresOfAHandMadeLog) {
 TEST(Report, WellFormedWithEveryTextOfTheLogEscapedAndNothingFetched) {
   MemoryCommandHost host;
   const std::string hostile = "<script>alert(1)</script> <img src=x> url(http://x/) &amp; \"'";
-  host.memory.files["R&D's.dat"] =
-      "\"1-10-2026\",30,100,20.5,20.5,1,\"" + hostile.substr(0, 40) + " bike:<i>x\x82\"\r\n"
-      "\"1-11-2026\",30,100,20.5,20.5,1,\"\x01\x1b[2J\"\r\n";
+  host.memory.files["R&D's.dat"] = "\"1-10-2026\",30,100,20.5,20.5,1,\"" + hostile.substr(0, 40) +
+                                   " bike:<i>x\x82\"\r\n"
+                                   "\"1-11-2026\",30,100,20.5,20.5,1,\"\x01\x1b[2J\"\r\n";
   host.memory.files["Garage.txt"] = "2026-01-01 R&D's.dat chain <b>x\x82</b> every 10 km\n";
   ASSERT_EQ(report(host, {"--year", "2026", "R&D's.dat"}), 0) << host.errors;
   const PageParse page = parse_page(host.output);
   ASSERT_TRUE(page.well_formed) << page.error;
   EXPECT_TRUE(host.output.starts_with("<!DOCTYPE html>\n<html lang=\"en\">"));
-  for (const char* element : {"script", "img", "link", "iframe", "object", "embed", "image",
-                              "use", "foreignObject", "a", "form", "base"}) {
+  for (const char* element : {"script", "img", "link", "iframe", "object", "embed", "image", "use",
+                              "foreignObject", "a", "form", "base"}) {
     EXPECT_EQ(page.elements.count(element), 0u) << element;
   }
   EXPECT_GE(page.elements.count("svg"), 14u);  // the months, the progress, 12 calendar months
@@ -160,7 +160,7 @@ TEST(Report, WellFormedWithEveryTextOfTheLogEscapedAndNothingFetched) {
   const std::string style = host.output.substr(0, host.output.find("</style>"));
   EXPECT_FALSE(has(style, "url(") || has(style, "@import") || has(style, "//"));
   EXPECT_TRUE(has(page.text, "R&D's.dat"));
-  EXPECT_TRUE(has(page.text, "<i>x\xC3\xA9"));  // the bike: tag, é from code page 437
+  EXPECT_TRUE(has(page.text, "<i>x\xC3\xA9"));     // the bike: tag, é from code page 437
   EXPECT_TRUE(has(page.text, "R&D's.dat chain"));  // the part that is over
   // What the part is: UTF-8 as it is, another byte as code page 437 has it.
   EXPECT_TRUE(has(page.text, "<b>x\xC3\xA9</b>"));
@@ -171,7 +171,8 @@ double luminance(const std::string& hex) {
   double sum = 0;
   const double weights[] = {0.2126, 0.7152, 0.0722};
   for (int i = 0; i < 3; ++i) {
-    const double c = std::stoi(hex.substr(1 + 2 * static_cast<std::size_t>(i), 2), nullptr, 16) / 255.0;
+    const double c =
+        std::stoi(hex.substr(1 + 2 * static_cast<std::size_t>(i), 2), nullptr, 16) / 255.0;
     sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
   }
   return sum;
@@ -246,7 +247,9 @@ TEST(Report, TheCurrentYearByDefaultAndItsLineEndsToday) {
   // The months to come have no figure, and no bar.
   EXPECT_TRUE(has(host.output, "<th>April</th><td>-</td><td>-</td><td>0.00 km</td>"));
   std::size_t bars = 0;
-  for (std::size_t at = 0; (at = host.output.find("class=\"bar\"/>", at)) != std::string::npos; ++at) ++bars;
+  for (std::size_t at = 0; (at = host.output.find("class=\"bar\"/>", at)) != std::string::npos;
+       ++at)
+    ++bars;
   EXPECT_EQ(bars, 3u);
   // The days to come are outlines; the pace: 70.50 km in 62 days, 929.50
   // km in the 303 days left: 21.47 km a week, rounded up as progress says it
@@ -288,8 +291,9 @@ TEST(Report, TagsChooseTheRides) {
   ASSERT_EQ(report(host, {"--year", "2026", "--tag", "commute", "--no-tag", "#indoor"}), 0)
       << host.errors;
   EXPECT_TRUE(has(host.output, "<dt>Distance</dt><dd>20.50 km</dd>"));
-  EXPECT_TRUE(has(host.output, "1 ride of RideInfo.dat, with #commute, without #indoor, "
-                               "2026-01-01 to 2026-12-31"));
+  EXPECT_TRUE(has(host.output,
+                  "1 ride of RideInfo.dat, with #commute, without #indoor, "
+                  "2026-01-01 to 2026-12-31"));
 }
 
 TEST(Report, WithoutFilesTheBikesOfTheGarageToo) {
