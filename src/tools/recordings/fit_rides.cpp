@@ -1,6 +1,7 @@
 #include "tools/recordings/fit_rides.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "tools/recordings/recorded_ride.h"
 
@@ -42,6 +43,13 @@ void FitRides::file_id(const FitFileId& id) {
   }
 }
 
+// A device's figure as a ride can have it: a field of a signed or unknown
+// base type can hold a negative value, which no distance, time or speed is.
+std::optional<double> FitRides::figure(std::optional<double> value) {
+  if (value && (!std::isfinite(*value) || *value < 0.0)) return std::nullopt;
+  return value;
+}
+
 // Messages count in activity files, and in a file without a file_id.
 bool FitRides::counts_messages() const { return !type_ || *type_ == FitFileType::activity; }
 
@@ -49,16 +57,16 @@ void FitRides::session(const FitSession& session) {
   if (!counts_messages()) return;
   SessionTotals totals;
   totals.sport = session_sport(session);
-  totals.distance = session.total_distance;
-  totals.timer = session.total_timer_time;
-  totals.moving = session.total_moving_time;
-  totals.elapsed = session.total_elapsed_time;
-  totals.max_speed = session.max_speed;
-  totals.ascent = session.total_ascent;
+  totals.distance = figure(session.total_distance);
+  totals.timer = figure(session.total_timer_time);
+  totals.moving = figure(session.total_moving_time);
+  totals.elapsed = figure(session.total_elapsed_time);
+  totals.max_speed = figure(session.max_speed);
+  totals.ascent = figure(session.total_ascent);
   if (session.sub_sport) totals.sub_sport = static_cast<unsigned>(*session.sub_sport);
   // Its start: start_time, else its end less the time it lasted.
   totals.start = session.start_time;
-  const double lasted = session.total_elapsed_time.value_or(session.total_timer_time.value_or(0));
+  const double lasted = totals.elapsed.value_or(totals.timer.value_or(0));
   if (!totals.start && session.timestamp) {
     totals.start = FitTime{session.timestamp->unix_seconds - static_cast<std::int64_t>(lasted),
                            session.timestamp->device_seconds};
@@ -87,7 +95,7 @@ void FitRides::session(const FitSession& session) {
 void FitRides::activity(const FitActivity& activity) {
   if (!counts_messages()) return;
   activity_seen_ = true;
-  if (activity.total_timer_time) activity_timer_ = activity.total_timer_time;
+  if (const auto timer = figure(activity.total_timer_time)) activity_timer_ = timer;
 }
 
 void FitRides::timestamp_correlation(const FitTimestampCorrelation& correlation) {

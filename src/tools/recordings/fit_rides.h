@@ -99,6 +99,7 @@ class FitRides final : public FitSink {
   void mark_ride(RecordedRide& ride, const Taken& sums) const;
   Taken taken_with(bool all_sports) const;
   bool counts_messages() const;
+  static std::optional<double> figure(std::optional<double> value);
   bool file_names_sport() const;
   bool taken(const SessionTotals& session) const;
   std::optional<double> time_of(const SessionTotals& session) const;
