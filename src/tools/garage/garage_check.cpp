@@ -5,7 +5,7 @@
 
 #include "data/file_names.h"
 #include "tools/garage/garage_store.h"
-#include "tools/garage/part_wear.h"
+#include "tools/garage/garage_wear.h"
 #include "tools/garage/parts_command.h"
 #include "tools/garage/parts_report.h"
 #include "tools/reports/ride_date.h"

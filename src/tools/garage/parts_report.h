@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/garage/part_wear.h"
+#include "tools/garage/garage_wear.h"
 #include "tools/reports/ride_set.h"
 #include "tools/rider_settings.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tools/command_host.h"
-#include "tools/garage/part_wear.h"
+#include "tools/garage/garage_wear.h"
 #include "tools/reports/html/year_report.h"
 #include "tools/rider_settings.h"
 

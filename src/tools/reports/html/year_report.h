@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/garage/part_wear.h"
+#include "tools/garage/garage_wear.h"
 #include "tools/reports/bike_totals.h"
 #include "tools/reports/ride_records.h"
 #include "tools/reports/ride_totals.h"

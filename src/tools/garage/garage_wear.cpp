@@ -1,4 +1,4 @@
-#include "tools/garage/part_wear.h"
+#include "tools/garage/garage_wear.h"
 
 #include <algorithm>
 #include <map>
@@ -92,8 +92,8 @@ void average_earlier(PartWear& wear) {
 }
 
 // A part's entries, in date order (those of one day in file order).
-PartWear part_wear(std::vector<const GarageEntry*> entries, const DayList& days, CalendarDate today,
-                   Units units) {
+PartWear wear_of_part(std::vector<const GarageEntry*> entries, const DayList& days,
+                      CalendarDate today, Units units) {
   std::stable_sort(entries.begin(), entries.end(),
                    [](const GarageEntry* a, const GarageEntry* b) { return a->date < b->date; });
   PartWear wear;
@@ -140,7 +140,8 @@ BikeWear bike_wear(const GarageRides::Bike& bike, const std::vector<GarageEntry>
   for (const GarageEntry& entry : entries) {
     if (equal_ignoring_case(entry.bike, bike.name)) parts[entry.part].push_back(&entry);
   }
-  for (const auto& [part, list] : parts) wear.parts.push_back(part_wear(list, days, today, units));
+  for (const auto& [part, list] : parts)
+    wear.parts.push_back(wear_of_part(list, days, today, units));
   return wear;
 }
 

@@ -1,4 +1,4 @@
-#include "tools/garage/part_wear.h"
+#include "tools/garage/garage_wear.h"
 
 #include <gtest/gtest.h>
 
