@@ -22,6 +22,16 @@ void append_padded(std::string& out, int value, int width) {
 
 }  // namespace
 
+bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int days_in_year(int year) { return is_leap_year(year) ? 366 : 365; }
+
+int days_in_month(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && is_leap_year(year)) return 29;
+  return kDays[month - 1];
+}
+
 std::int64_t day_number(CalendarDate date) {
   return std::chrono::sys_days{to_chrono(date)}.time_since_epoch().count();
 }

@@ -14,6 +14,12 @@ struct CalendarDate {
   friend auto operator<=>(const CalendarDate&, const CalendarDate&) = default;
 };
 
+// The leap years of the Gregorian calendar, and the days of a year and of
+// a month (1-12) of it.
+bool is_leap_year(int year);
+int days_in_year(int year);
+int days_in_month(int year, int month);
+
 // Days since 1970-01-01 (negative before it): consecutive days have
 // consecutive numbers, so it orders dates and measures spans between them.
 std::int64_t day_number(CalendarDate date);

@@ -34,13 +34,6 @@ void add_rides(PartSpan& span, const DayList& days) {
   }
 }
 
-int days_in_month(int year, int month) {
-  const CalendarDate first{year, month, 1};
-  const CalendarDate next =
-      month == 12 ? CalendarDate{year + 1, 1, 1} : CalendarDate{year, month + 1, 1};
-  return static_cast<int>(day_number(next) - day_number(first));
-}
-
 // The interval's limit in its own measure, for a part put on at `since`.
 double limit_of(const ServiceInterval& every, CalendarDate since, Units units) {
   switch (every.unit) {

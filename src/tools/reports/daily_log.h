@@ -62,9 +62,6 @@ int weekday_index(std::int64_t day, WeekStart start);
 // The day number of the first day of the week that `day` falls in.
 std::int64_t week_first_day(std::int64_t day, WeekStart start);
 
-bool is_leap_year(int year);
-int days_in_year(int year);
-int days_in_month(int year, int month);
 // The month's name in three letters: "Jan" for 1 to "Dec" for 12.
 std::string_view month_abbreviation(int month);
 // The day of the year, from 1 for 1 January.

@@ -8,22 +8,21 @@ namespace velotrak {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // One group of digits of a date: its value and how many digits it has.
 struct DigitGroup {
   int value = 0;
-  std::size_t length = 0;
+  int length = 0;
 };
 
-// Takes the digits at `pos` (at most 5, more than any form has), moving
-// `pos` past them.
-DigitGroup take_digits(std::string_view text, std::size_t& pos) {
+// Takes the digits at `p` (at most 5, more than any form has), moving `p`
+// past them.
+DigitGroup take_digits(const char*& p, const char* last) {
   DigitGroup group;
-  while (pos < text.size() && is_digit(text[pos]) && group.length < 5) {
-    group.value = group.value * 10 + (text[pos] - '0');
-    ++group.length;
-    ++pos;
+  for (; p != last && group.length < 5; ++p, ++group.length) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (digit > 9) break;
+    group.value = group.value * 10 + static_cast<int>(digit);
   }
   return group;
 }
@@ -35,33 +34,29 @@ std::chrono::year_month_day to_chrono(CalendarDate date) {
 }
 
 std::optional<CalendarDate> checked(int year, int month, int day) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+      day > days_in_month(year, month)) {
     return std::nullopt;
   }
-  const CalendarDate date{year, month, day};
-  // year_month_day knows the month lengths and the leap years.
-  if (!to_chrono(date).ok()) return std::nullopt;
-  return date;
+  return CalendarDate{year, month, day};
 }
 
 }  // namespace
 
 std::optional<CalendarDate> read_ride_date(std::string_view text, DateOrder order) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && is_blank(text[first])) ++first;
-  while (last > first && is_blank(text[last - 1])) --last;
-  const std::string_view date = text.substr(first, last - first);
+  const char* p = text.data();
+  const char* last = p + text.size();
+  while (p != last && is_blank(*p)) ++p;
+  while (last != p && is_blank(last[-1])) --last;
 
   // Three digit groups joined by one separator used twice, and nothing else.
-  std::size_t pos = 0;
-  const DigitGroup a = take_digits(date, pos);
-  if (a.length == 0 || pos >= date.size()) return std::nullopt;
-  const char separator = date[pos++];
-  const DigitGroup b = take_digits(date, pos);
-  if (b.length == 0 || pos >= date.size() || date[pos++] != separator) return std::nullopt;
-  const DigitGroup c = take_digits(date, pos);
-  if (c.length == 0 || pos != date.size()) return std::nullopt;
+  const DigitGroup a = take_digits(p, last);
+  if (a.length == 0 || p == last) return std::nullopt;
+  const char separator = *p++;
+  const DigitGroup b = take_digits(p, last);
+  if (b.length == 0 || p == last || *p++ != separator) return std::nullopt;
+  const DigitGroup c = take_digits(p, last);
+  if (c.length == 0 || p != last) return std::nullopt;
 
   if (separator == '-' && a.length == 4) {
     // YYYY-MM-DD (also YYYY-M-D).
