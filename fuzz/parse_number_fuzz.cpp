@@ -9,6 +9,11 @@
 // zeros), its value the Single nearest to those digits, and Overflow must
 // come exactly when that double is at or beyond the Single range.
 //
+// parse_short_decimal, which reads the usual number of a data file from an
+// 8-byte word, gives what its byte-by-byte route gives for every text: the
+// same end, value bits and shape (the fuzzer's buffer is exactly the text,
+// so a read past it is caught).
+//
 // format_number of every finite Single gives 2 to 13 bytes that read back
 // whole, as the Single nearest to them. Seven digits cannot tell every pair
 // of Singles apart, and next to a power of ten that no Single holds the
@@ -26,6 +31,7 @@
 
 #include "base/error_code.h"
 #include "data/number_text.h"
+#include "data/short_decimal.h"
 
 namespace {
 
@@ -116,6 +122,21 @@ void check_format(Single value) {
   if (file != (printed[0] == ' ' ? printed.substr(1) : printed)) std::abort();
 }
 
+void check_short_decimal(std::string_view text) {
+  const char* const first = text.data();
+  const char* const last = first + text.size();
+  Single word_value = 0.0f, byte_value = 0.0f;
+  velotrak::DecimalShape word_shape, byte_shape;
+  const char* const word = velotrak::parse_short_decimal(first, last, word_value, &word_shape);
+  const char* const byte =
+      velotrak::parse_short_decimal_bytewise(first, last, byte_value, &byte_shape);
+  if (word != byte) std::abort();
+  if (word == nullptr) return;
+  if (std::memcmp(&word_value, &byte_value, sizeof word_value) != 0) std::abort();
+  if (word_shape.last_digit_power != byte_shape.last_digit_power) std::abort();
+  if (word_shape.digits != byte_shape.digits) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -138,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_format(p.value);
   }
   check_plain_decimal(text);
+  check_short_decimal(text.substr(start));
   // The first four bytes of the text as the bits of a Single.
   if (text.size() >= 4) {
     std::uint32_t bits = 0;

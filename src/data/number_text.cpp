@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "data/short_decimal.h"
+
 namespace velotrak {
 
 namespace {
@@ -562,11 +564,6 @@ bool scan_plain_decimal(std::string_view text, std::size_t& stop, std::size_t li
   return plain_value(mantissa, power, negative, value);
 }
 
-// 10^0 to 10^10: the powers of ten that are exact Singles.
-constexpr float kSinglePowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-// Every integer below this is an exact Single.
-constexpr std::uint64_t kExactSingleLimit = std::uint64_t{1} << 24;
 // A run of at most this many digits never wraps an unsigned 64-bit integer.
 constexpr int kDigitsWithoutWrap = 19;
 
@@ -590,14 +587,10 @@ const char* exponent_at(const char* p, const char* last, int& exponent) {
 
 }  // namespace
 
-// The mantissa, every digit of the decimal as one integer, is an exact
-// Single below 2^24, and 10^0 to 10^10 are exact Singles, so one
-// multiplication or division in Single precision rounds the decimal's value
-// straight to its nearest Single (ties to even). That is parse_number's
-// result too: the double nearest to a decimal lies halfway between two
-// Singles only when the decimal does, and then parse_number rounds the
-// decimal straight.
-const char* parse_short_decimal(const char* first, const char* last, Single& value) {
+// parse_short_decimal's reading, a byte at a time (its value as
+// short_decimal::value_of explains).
+const char* parse_short_decimal_bytewise(const char* first, const char* last, Single& value,
+                                         DecimalShape* shape) {
   const char* p = first;
   bool negative = false;
   if (p != last && (*p == '-' || *p == '+')) {
@@ -623,16 +616,16 @@ const char* parse_short_decimal(const char* first, const char* last, Single& val
   }
   if (digits == 0 || digits > kDigitsWithoutWrap) return nullptr;
   int exponent = 0;
+  const char* const mantissa_end = p;
   p = exponent_at(p, last, exponent);
-  if (p == nullptr || mantissa >= kExactSingleLimit) return nullptr;
+  if (p == nullptr || mantissa >= short_decimal::kExactSingleLimit) return nullptr;
   const int power = exponent - fraction;
   if (power < -10 || power > 10) return nullptr;
-  value = 0.0f;  // only zeros: never -0
-  if (mantissa != 0) {
-    const auto m = static_cast<float>(mantissa);
-    const float magnitude =
-        power < 0 ? m / kSinglePowersOfTen[-power] : m * kSinglePowersOfTen[power];
-    value = negative ? -magnitude : magnitude;
+  value = short_decimal::value_of(mantissa, power, negative);
+  if (shape != nullptr) {
+    digits += static_cast<int>(
+        std::count_if(mantissa_end, p, [](char c) { return c >= '0' && c <= '9'; }));
+    *shape = DecimalShape{power, digits};
   }
   return p;
 }

@@ -87,14 +87,19 @@ struct NumberShape {
 };
 NumberShape number_shape(std::string_view text);
 
-// The quick route for the numbers of a data file's usual line: a decimal
-// (an optional sign, digits, at most one point, perhaps an exponent of one
-// to three digits: 25.5, -.5, 1.234568E+07) whose digits make an integer
-// below 2^24 and whose power of ten, the point and the exponent taken
-// together, lies within 10^-10 to 10^10, from `first` up to the first byte
-// that continues none of it. Returns where it stopped, with the Single that
-// parse_number gives for those bytes in `value`; null for any other text
-// (no digit, more digits, a power beyond those), which parse_number reads.
-const char* parse_short_decimal(const char* first, const char* last, Single& value);
+// What parse_short_decimal found of a decimal besides its value: the power
+// of ten of its last digit ("20.25": -2, "1.5E+03": 2), and its digits,
+// leading zeros and an exponent's counted ("007.50": 5, "1.5E+03": 4): never
+// fewer than number_shape counts.
+struct DecimalShape {
+  int last_digit_power = 0;
+  int digits = 0;
+};
+
+// The quick route for the numbers of a data file's usual line,
+// parse_short_decimal (data/short_decimal.h), a byte at a time: what it
+// gives for every text, and its reading of what does not fit in a word.
+const char* parse_short_decimal_bytewise(const char* first, const char* last, Single& value,
+                                         DecimalShape* shape = nullptr);
 
 }  // namespace velotrak

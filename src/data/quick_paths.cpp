@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "data/ride_format.h"
+#include "data/short_decimal.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -28,7 +29,6 @@ namespace {
 
 // The usual line as the table of fields has it: a text, the numbers, a
 // text. The quick paths rely on that shape.
-constexpr std::size_t kNumberFields = kRideFields.size() - 2;
 static_assert(kRideFields.front().is_text() && kRideFields.back().is_text());
 static_assert([] {
   for (std::size_t i = 1; i + 1 < kRideFields.size(); ++i) {
@@ -74,8 +74,8 @@ const char* after_field(const char* stop, const char* last) {
 class UsualFields {
  public:
   // `zero_free`: the caller knows that the line holds no 0x00.
-  UsualFields(std::string_view line, bool zero_free, std::string_view* number_texts)
-      : texts_(number_texts),
+  UsualFields(std::string_view line, bool zero_free, UsualNumbers* numbers)
+      : numbers_(numbers),
         p_(line.data()),
         end_(line.data() + line.size()),
         usual_(zero_free || line.empty() ||
@@ -99,7 +99,8 @@ class UsualFields {
   Single read_number_field() {
     if (!usual_) return 0.0f;
     Single value = 0.0f;
-    const char* stop = parse_short_decimal(p_, end_, value);
+    DecimalShape shape;
+    const char* stop = parse_short_decimal(p_, end_, value, &shape);
     if (stop == nullptr || (stop != end_ && *stop != kFieldSeparator)) {
       // Any other number text up to its comma, read by parse_number.
       whole_decimals_ = false;
@@ -113,7 +114,12 @@ class UsualFields {
       }
       value = parsed.value;
     }
-    if (texts_ != nullptr) *texts_++ = std::string_view(p_, static_cast<std::size_t>(stop - p_));
+    if (numbers_ != nullptr) {
+      numbers_->texts[number_] = std::string_view(p_, static_cast<std::size_t>(stop - p_));
+      numbers_->last_digit_powers[number_] = static_cast<std::int8_t>(shape.last_digit_power);
+      numbers_->most_digits = std::max(numbers_->most_digits, shape.digits);
+    }
+    ++number_;
     p_ = stop;
     end_field();
     return value;
@@ -130,7 +136,8 @@ class UsualFields {
     }
   }
 
-  std::string_view* texts_;  // where the next number field's bytes go, if anywhere
+  UsualNumbers* numbers_;   // where the number fields' texts go, if anywhere
+  std::size_t number_ = 0;  // the number fields read
   const char* p_;
   const char* end_;
   bool usual_;
@@ -370,11 +377,12 @@ QuickNumber quick_number_field(const char* first, const char* last) {
   return number;
 }
 
-bool read_usual_line(std::string_view line, bool zero_free, RideRecord& ride, bool* whole_decimals,
-                     std::string_view* number_texts) {
-  UsualFields fields(line, zero_free, number_texts);
+bool read_usual_line(std::string_view line, bool zero_free, RideRecord& ride,
+                     UsualNumbers* numbers) {
+  if (numbers != nullptr) numbers->most_digits = 0;
+  UsualFields fields(line, zero_free, numbers);
   read_fields(fields, ride);
-  if (whole_decimals != nullptr) *whole_decimals = fields.whole_decimals();
+  if (numbers != nullptr) numbers->whole_decimals = fields.whole_decimals();
   return fields.usual();
 }
 

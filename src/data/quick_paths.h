@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "base/error_code.h"
 #include "data/number_text.h"
+#include "data/ride_format.h"
 #include "data/ride_query.h"
 #include "data/ride_record.h"
 
@@ -38,12 +40,21 @@ QuickNumber quick_number_field(const char* first, const char* last);
 // quotes, each number field free of blanks and not refused, each field
 // followed at once by its comma, the last by the end of the line, and no
 // 0x00: `zero_free` when the caller knows there is none).
-// With `whole_decimals`, also whether each number field was a decimal of
-// that shape read whole up to its comma: a number A takes as typed.
-// With `number_texts` (room for the five number fields), each number
-// field's bytes, when the line is usual.
+// With `numbers`, also what it found of the number fields (below).
+struct UsualNumbers {
+  // Each number field a decimal read whole up to its comma by
+  // parse_short_decimal: a number A takes as typed. False says nothing.
+  bool whole_decimals = false;
+  // When whole_decimals: the most digits of any number field (leading
+  // zeros counted)...
+  int most_digits = 0;
+  // ... the bytes of each, in the line...
+  std::array<std::string_view, kNumberFields> texts;
+  // ... and the power of ten of each one's last digit ("20.25": -2).
+  std::array<std::int8_t, kNumberFields> last_digit_powers{};
+};
 bool read_usual_line(std::string_view line, bool zero_free, RideRecord& ride,
-                     bool* whole_decimals = nullptr, std::string_view* number_texts = nullptr);
+                     UsualNumbers* numbers = nullptr);
 
 // Option T's count of the lines of a data file, block by block: the lines
 // that read_line would return one after another until at_end, counted

@@ -42,6 +42,9 @@ inline constexpr std::array<RecordField, 7> kRideFields{{
     {"comments", "comment", &RideRecord::comments, nullptr},
 }};
 
+// The number fields of a ride line: all but the first and the last.
+inline constexpr std::size_t kNumberFields = kRideFields.size() - 2;
+
 // Reads one record field by field in the table's order, with a reader that
 // has read_text_field(std::string&) and read_number_field() -> Single.
 // Each reader of the format reads its records through here.

@@ -206,10 +206,9 @@ std::string_view parse_ride_line_plain(std::string_view line, RideRecord& ride) 
 namespace {
 
 std::string_view parse_line(std::string_view line, bool zero_free, RideRecord& ride,
-                            bool* whole_decimals = nullptr,
-                            std::string_view* number_texts = nullptr) {
-  if (read_usual_line(line, zero_free, ride, whole_decimals, number_texts)) return {};
-  if (whole_decimals != nullptr) *whole_decimals = false;
+                            UsualNumbers* numbers = nullptr) {
+  if (read_usual_line(line, zero_free, ride, numbers)) return {};
+  if (numbers != nullptr) numbers->whole_decimals = false;
   return parse_ride_line_plain(line, ride);
 }
 
@@ -321,11 +320,10 @@ void RideLines::Reader::hand_out(FileLine& line, std::uint64_t offset, std::stri
   line.bytes = over_limit ? std::string_view() : bytes;
   line.end = end;
   last_unended = end == LineEnd::none;
-  line.whole_decimals = false;
+  line.numbers.whole_decimals = false;
   line.zero_free = zero_free;
   line.damage = over_limit ? error_message(ErrorCode::OutOfStringSpace)
-                           : parse_line(bytes, zero_free, line.ride, &line.whole_decimals,
-                                        line.number_texts.data());
+                           : parse_line(bytes, zero_free, line.ride, &line.numbers);
 }
 
 // The line begun, ended by `end`: the 0x00 bytes before its end are its own.

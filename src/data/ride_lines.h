@@ -10,6 +10,8 @@
 
 #include "data/end_mark.h"
 #include "data/file_host.h"
+#include "data/quick_paths.h"
+#include "data/ride_format.h"
 #include "data/ride_record.h"
 
 namespace velotrak {
@@ -50,9 +52,6 @@ std::string_view parse_ride_line(std::string_view line, RideRecord& ride);
 // parse_ride_line.
 std::string_view parse_ride_line_plain(std::string_view line, RideRecord& ride);
 
-// The number fields of a ride line.
-inline constexpr std::size_t kNumberFields = 5;
-
 // The texts of a ride line's number fields as the reader takes them, in
 // the order of data/ride_format.h, into `texts`: what `check` holds against
 // the numbers A takes. They point into `line` where its bytes are the
@@ -72,11 +71,8 @@ struct FileLine {
   LineEnd end = LineEnd::none;
   std::string_view damage;  // why it is no ride; empty for a ride
   RideRecord ride;          // the ride, when damage is empty
-  // Each number field a decimal that the quick route read whole: a number
-  // A takes as typed. False says nothing.
-  bool whole_decimals = false;
-  // When whole_decimals: the bytes of each number field, in `bytes`.
-  std::array<std::string_view, kNumberFields> number_texts;
+  // What the quick route found of the number fields, in `bytes`.
+  UsualNumbers numbers;
   // The bytes hold no 0x00, as the reader found. False says nothing.
   bool zero_free = false;
 

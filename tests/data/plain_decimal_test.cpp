@@ -13,6 +13,7 @@
 #include <string>
 
 #include "data/number_text.h"
+#include "data/short_decimal.h"
 
 namespace velotrak {
 namespace {
@@ -143,6 +144,60 @@ TEST(ShortDecimal, Edges) {
   const std::string rest = "12.5,3";
   EXPECT_EQ(parse_short_decimal(rest.data(), rest.data() + rest.size(), value), rest.data() + 4);
   EXPECT_EQ(value, 12.5f);
+}
+
+// The word route of parse_short_decimal against its byte-by-byte route:
+// the same end, value bits and shape for every text, whatever bytes follow
+// it within the word. Every text of up to five bytes over an alphabet that
+// holds each byte the word route tells apart (and '/' and ':', the bytes
+// beside the digits), each with three tails, and random texts of up to 14
+// bytes, mostly digits.
+void expect_word_as_bytewise(const std::string& bytes, std::size_t size) {
+  const char* const first = bytes.data();
+  const char* const last = first + size;
+  Single word_value = 1.0f, byte_value = 1.0f;
+  DecimalShape word_shape{99, 99}, byte_shape{99, 99};
+  const char* const word_stop = parse_short_decimal(first, last, word_value, &word_shape);
+  const char* const byte_stop = parse_short_decimal_bytewise(first, last, byte_value, &byte_shape);
+  ASSERT_EQ(word_stop, byte_stop) << bytes.substr(0, size);
+  if (word_stop == nullptr) return;
+  ASSERT_EQ(bits_of(word_value), bits_of(byte_value)) << bytes.substr(0, size);
+  ASSERT_EQ(word_shape.last_digit_power, byte_shape.last_digit_power) << bytes.substr(0, size);
+  ASSERT_EQ(word_shape.digits, byte_shape.digits) << bytes.substr(0, size);
+}
+
+TEST(ShortDecimal, ReadAWordAtATimeAsByteByByte) {
+  static constexpr char kAlphabet[] = "059.-+EeDd,/:\xff";
+  constexpr std::size_t kLetters = sizeof kAlphabet - 1;
+  const std::string tails[] = {"", ",1.5,\"ride\"", "\r\n\"6-1-91\",2"};
+  std::string text;
+  for (std::size_t size = 0; size <= 5; ++size) {
+    std::size_t combinations = 1;
+    for (std::size_t k = 0; k < size; ++k) combinations *= kLetters;
+    for (std::size_t n = 0; n < combinations; ++n) {
+      text.clear();
+      for (std::size_t k = 0, rest = n; k < size; ++k, rest /= kLetters) {
+        text += kAlphabet[rest % kLetters];
+      }
+      for (const std::string& tail : tails) {
+        const std::string bytes = text + tail;
+        expect_word_as_bytewise(bytes, bytes.size());
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+  std::mt19937_64 random(1991);
+  for (int i = 0; i < 1000000; ++i) {
+    text.clear();
+    const std::size_t size = 1 + random() % 14;
+    for (std::size_t k = 0; k < size; ++k) {
+      // Mostly digits, so that long numbers are common.
+      text += random() % 3 != 0 ? static_cast<char>('0' + random() % 10)
+                                : kAlphabet[random() % kLetters];
+    }
+    expect_word_as_bytewise(text, text.size());
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "data/number_text.h"
+#include "data/short_decimal.h"
 #include "tools/reports/output_text.h"
 #include "tools/reports/ride_date.h"
 #include "tools/ride_tags.h"
@@ -16,10 +17,16 @@ namespace {
 // The number fields in the order of a line, after the date.
 const RecordField& number_field(std::size_t index) { return kRideFields[index + 1]; }
 
+// Half a unit of a last digit of the power of ten `power` (-2: 0.005).
+double half_of_last_digit(int power) {
+  static constexpr double kTenth[] = {0.5, 0.05, 0.005, 5e-4, 5e-5, 5e-6, 5e-7, 5e-8};
+  if (power <= 0 && power > -8) return kTenth[-power];
+  return 0.5 * std::pow(10.0, power);
+}
+
 // Half a unit of the last digit that `text` gives ("20.25": 0.005, "1E+02":
 // 50): how far the number it stands for may lie from what was measured.
 double half_unit(std::string_view text, const NumberShape& shape) {
-  const int decimals = shape.decimals;
   int exponent = 0;
   if (shape.exponent > 0) {
     const TypedNumber power = read_typed_number(text.substr(shape.exponent));
@@ -27,10 +34,7 @@ double half_unit(std::string_view text, const NumberShape& shape) {
       exponent = static_cast<int>(power.parsed.exact);
     }
   }
-  static constexpr double kTenth[] = {0.5, 0.05, 0.005, 5e-4, 5e-5, 5e-6, 5e-7, 5e-8};
-  const int power = exponent - decimals;
-  if (power <= 0 && power > -8) return kTenth[-power];
-  return 0.5 * std::pow(10.0, power);
+  return half_of_last_digit(exponent - shape.decimals);
 }
 
 // The decimals of `text` and where its exponent begins, as number_shape
@@ -49,21 +53,6 @@ NumberShape point_shape(std::string_view text) {
       break;
     }
   }
-  return shape;
-}
-
-// The same for a decimal of the quick route's shape (a sign, digits, a
-// point, digits, an exponent last), read from its end: the digits after the
-// point, when no exponent follows them.
-NumberShape decimal_shape(std::string_view text) {
-  std::size_t pos = text.size();
-  while (pos > 0 && static_cast<unsigned>(static_cast<unsigned char>(text[pos - 1]) - '0') <= 9u) {
-    --pos;
-  }
-  if (pos == 0) return {};
-  if (text[pos - 1] != '.') return point_shape(text);
-  NumberShape shape;
-  shape.decimals = static_cast<int>(text.size() - pos);
   return shape;
 }
 
@@ -166,8 +155,8 @@ void LogCheck::add(const FileLine& line, std::string& out) {
     out += '\n';
     return;
   }
-  if (line.whole_decimals) {
-    texts_ = line.number_texts;  // as the quick route found them
+  if (line.numbers.whole_decimals) {
+    texts_ = line.numbers.texts;  // as the quick route found them
     texts_read_ = true;
   } else {
     texts_read_ = number_field_texts(line.bytes, kept_texts_, texts_);
@@ -203,11 +192,13 @@ void LogCheck::add_end_mark(const EndMark& mark, std::string& out) {
 // digits a ride does not keep: warnings, or errors for edit.
 void LogCheck::check_numbers(const FileLine& line, std::string& out) {
   if (!texts_read_) return;
+  // The usual decimal, read whole by the quick route, is a number A takes
+  // when it has at most six digits (as six bytes hold).
+  const bool whole = line.numbers.whole_decimals;
+  if (whole && line.numbers.most_digits <= 6) return;
   for (std::size_t i = 0; i < kNumberFields; ++i) {
     const std::string_view text = texts_[i];
-    // The usual decimal, read whole by the quick route, is a number A takes
-    // (six bytes hold at most six digits).
-    if (line.whole_decimals && (text.size() <= 6 || shape(i).digits <= 6)) continue;
+    if (whole && (text.size() <= 6 || shape(i).digits <= 6)) continue;
     Single quick = 0;
     const char* const end = text.data() + text.size();
     const bool usual = !text.empty() && parse_short_decimal(text.data(), end, quick) == end;
@@ -310,19 +301,13 @@ void LogCheck::check_figures(const FileLine& line, std::string& out) {
   const RideRecord& ride = line.ride;
   const double distance = ride.trip_distance, time = ride.total_time;
   const double average = ride.average_speed, maximum = ride.max_speed;
-  // The half units of the maximum, the distance, the average and the time,
-  // each worked out once, when a check needs it.
-  std::array<double, kNumberFields> halves{};
-  std::array<bool, kNumberFields> known{};
+  // Half a unit of the last digit of number field `i`: the quick route
+  // found its power of ten, other texts are looked at again (and seldom
+  // twice: the maximum only when it lies below the average).
   const auto half = [&](std::size_t i) {
-    if (!known[i]) {
-      const std::string_view text = texts_[i];
-      halves[i] = !texts_read_          ? 0.0
-                  : line.whole_decimals ? half_unit(text, decimal_shape(text))
-                                        : half_unit(text, point_shape(text));
-      known[i] = true;
-    }
-    return halves[i];
+    if (!texts_read_) return 0.0;
+    if (line.numbers.whole_decimals) return half_of_last_digit(line.numbers.last_digit_powers[i]);
+    return half_unit(texts_[i], point_shape(texts_[i]));
   };
   if (time == 0 && distance > 0) {
     if (std::string* into = warning(out, line.number, Warning::zero_time)) {
@@ -330,10 +315,11 @@ void LogCheck::check_figures(const FileLine& line, std::string& out) {
       end_warning(*into, Warning::zero_time);
     }
   } else if (time > 0 && distance > 0 && average > 0) {
-    const double lowest = (distance - half(2)) / (time + half(4));
-    const double time_low = std::max(time - half(4), std::numeric_limits<double>::min());
-    const double highest = (distance + half(2)) / time_low;
-    if (average + half(3) < lowest || average - half(3) > highest) {
+    const double distance_half = half(2), average_half = half(3), time_half = half(4);
+    const double lowest = (distance - distance_half) / (time + time_half);
+    const double time_low = std::max(time - time_half, std::numeric_limits<double>::min());
+    const double highest = (distance + distance_half) / time_low;
+    if (average + average_half < lowest || average - average_half > highest) {
       if (std::string* into = warning(out, line.number, Warning::average)) {
         *into += "the average speed " + file_form(ride.average_speed) +
                  " is not distance / time (" + file_form(ride.trip_distance) + " / " +
@@ -342,7 +328,7 @@ void LogCheck::check_figures(const FileLine& line, std::string& out) {
       }
     }
   }
-  if (maximum > 0 && average > 0 && maximum + half(0) < average - half(3)) {
+  if (maximum > 0 && average > maximum && maximum + half(0) < average - half(3)) {
     if (std::string* into = warning(out, line.number, Warning::maximum)) {
       *into += "the maximum speed " + file_form(ride.max_speed) + " is below the average speed " +
                file_form(ride.average_speed);

@@ -227,6 +227,28 @@ TEST(LogCheck, FiguresThatContradictEachOther) {
   // Within the rounding of the figures as typed: 20 km in 1.3 h is 15.38.
   EXPECT_EQ(check_bytes(line_with("30,1254.5,20,15,1.3")), "");
   EXPECT_EQ(check_bytes(line_with("30,1254.5,20,15.4,1.3")), "");
+  // The rounding is that of the digits typed, however the reader came to
+  // them: 15.0 lies within what 20 / 1.3 may be, not within what 20.00 /
+  // 1.30 may be, whether written as a decimal, with an exponent, or after a
+  // blank (read on the plain route).
+  const std::string average =
+      "the average speed 15 is not distance / time (20 / 1.3 = 15.38462) [average]";
+  const struct {
+    std::string numbers;
+    std::string warning;  // "" for none
+  } rounded[] = {
+      {"30,1254.5,20,15.0,1.3", ""},
+      {"30,1254.5,20.00,15.0,1.30", average},
+      {"30,1254.5,2.000E+01,15.0,1.30", average},
+      {"30,1254.5, 20.00,15.0,1.30", average},
+      {"30,1254.5, 20,15.0,1.3", ""},
+      {"30,1254.5,2E+01,15.0,1.3", ""},
+  };
+  for (const auto& c : rounded) {
+    EXPECT_EQ(check_bytes(line_with(c.numbers)),
+              c.warning.empty() ? "" : "R.DAT:1: warning: " + c.warning + "\n")
+        << c.numbers;
+  }
   EXPECT_EQ(check_bytes(line_with("0,1254.5,20,15,1.3")), "");  // no maximum typed
   LogCheck::Settings miles;
   miles.speed_limit = 95;
