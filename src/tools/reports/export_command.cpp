@@ -20,9 +20,13 @@ constexpr OptionEntry kOptions[] = {
 }  // namespace
 
 const CommandEntry kExportCommand{
-    "export", "[FILE]...",
-    0,        kAnyNumber,
-    kOptions, "the rides of the FILEs (default RideInfo.dat) as CSV or JSON on standard output"};
+    "export",
+    "[FILE]...",
+    0,
+    kAnyNumber,
+    kOptions,
+    "the rides of the FILEs (default RideInfo.dat, - for standard input) as CSV or JSON on "
+    "standard output"};
 
 std::variant<ExportOptions, UsageError> export_options(const CommandLine& line,
                                                        const RiderSettings& settings) {

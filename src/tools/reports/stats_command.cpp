@@ -114,8 +114,8 @@ const CommandEntry kStatsCommand{
     0,
     kAnyNumber,
     kOptions,
-    "totals of the rides of the FILEs (default RideInfo.dat), per period with a chart, or per "
-    "bike"};
+    "totals of the rides of the FILEs (default RideInfo.dat, - for standard input), per period "
+    "with a chart, or per bike"};
 
 std::variant<StatsOptions, UsageError> stats_options(const CommandLine& line,
                                                      const RiderSettings& settings) {
