@@ -64,8 +64,9 @@ inline std::uint64_t eight_digits_value(std::uint64_t digits) {
 // digits, an exponent, fewer than eight bytes left) is read byte by byte;
 // both give the same for every text. Inline: it runs for every number of
 // every line read.
-inline const char* parse_short_decimal(const char* first, const char* last, Single& value,
-                                       DecimalShape* shape = nullptr) {
+[[gnu::always_inline]] inline const char* parse_short_decimal(const char* first, const char* last,
+                                                              Single& value,
+                                                              DecimalShape* shape = nullptr) {
   using namespace short_decimal;
   if constexpr (std::endian::native == std::endian::little) {
     const char* p = first;
