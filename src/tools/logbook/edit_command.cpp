@@ -413,7 +413,10 @@ class Edit {
       if (const EditorFailure failure = edit_.run_editor(editor, folder_->copy_path())) {
         return stop_unsaved("the editor failed (" + editor + ": " + *failure + ")", copy_changed());
       }
-      if (!copy_changed()) {
+      // An unchanged copy of logs joined after an end-of-data mark still
+      // differs from the file: the editor showed them joined, and the save
+      // joins them.
+      if (!copy_changed() && !made_.mark_left_out) {
         result_ = "no changes\n";
         return 0;
       }

@@ -189,6 +189,20 @@ TEST_F(EditCommandTest, TheRidesAfterAnEndMarkAreShownAndJoinedBySaving) {
             "is in R.DAT~\n");
 }
 
+// The rider who was told that edit joins them and leaves the editor
+// without a change: what the editor showed, the joined log, is saved.
+TEST_F(EditCommandTest, AnUnchangedCopyOfJoinedLogsIsSavedJoined) {
+  const std::string joined_by_cat = kSunnyRide + "\x1a" + kRide2 + kRide3 + "\x1a";
+  edit.files["R.DAT"] = joined_by_cat;
+  edit.editors.push_back([](std::string&) -> EditorFailure { return std::nullopt; });
+  EXPECT_EQ(run(), 0) << host.errors;
+  EXPECT_EQ(edit.files["R.DAT"], kSunnyRide + kRide2 + kRide3);
+  EXPECT_EQ(edit.files["R.DAT~"], joined_by_cat);
+  EXPECT_EQ(host.output,
+            "R.DAT: 3 rides saved (the end-of-data mark that hid rides left out); the old content "
+            "is in R.DAT~\n");
+}
+
 // A program that takes no lock appended a damaged line meanwhile: it is
 // kept as written after the edited rides, and named at its new line.
 TEST_F(EditCommandTest, DamagedLinesAppendedMeanwhileAreNamedAndKept) {
