@@ -44,12 +44,21 @@ const char* find_byte(const char* first, const char* last, char stop) {
 }
 
 // The quoted text at `p`: its closing quote, or null when `p` holds no
-// quote or the closing one does not lie before `last`. (memchr alone was
-// quicker here, even for short texts, than looking at their first bytes in
-// place first.)
+// quote or the closing one does not lie before `last`. A date or a short
+// comment closes within 16 bytes, which one comparison of 16 looks at;
+// memchr takes the rest.
 const char* quoted_text(const char* p, const char* last) {
   if (p == last || *p != kQuote) return nullptr;
   ++p;
+#if defined(__SSE2__)
+  if (last - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto quotes =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kQuote))));
+    if (quotes != 0) return p + std::countr_zero(quotes);
+    p += 16;
+  }
+#endif
   return static_cast<const char*>(std::memchr(p, kQuote, static_cast<std::size_t>(last - p)));
 }
 
