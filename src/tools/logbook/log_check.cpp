@@ -156,10 +156,11 @@ void LogCheck::add(const FileLine& line, std::string& out) {
     return;
   }
   if (line.numbers.whole_decimals) {
-    texts_ = line.numbers.texts;  // as the quick route found them
+    texts_ = &line.numbers.texts;  // as the quick route found them
     texts_read_ = true;
   } else {
-    texts_read_ = number_field_texts(line.bytes, kept_texts_, texts_);
+    texts_ = &read_texts_;
+    texts_read_ = number_field_texts(line.bytes, kept_texts_, read_texts_);
   }
   shapes_known_ = 0;
   check_numbers(line, out);
@@ -175,7 +176,7 @@ void LogCheck::add(const FileLine& line, std::string& out) {
 
 const NumberShape& LogCheck::shape(std::size_t i) {
   if ((shapes_known_ & (1u << i)) == 0) {
-    shapes_[i] = number_shape(texts_[i]);
+    shapes_[i] = number_shape((*texts_)[i]);
     shapes_known_ |= 1u << i;
   }
   return shapes_[i];
@@ -197,7 +198,7 @@ void LogCheck::check_numbers(const FileLine& line, std::string& out) {
   const bool whole = line.numbers.whole_decimals;
   if (whole && line.numbers.most_digits <= 6) return;
   for (std::size_t i = 0; i < kNumberFields; ++i) {
-    const std::string_view text = texts_[i];
+    const std::string_view text = (*texts_)[i];
     if (whole && (text.size() <= 6 || shape(i).digits <= 6)) continue;
     Single quick = 0;
     const char* const end = text.data() + text.size();
@@ -307,7 +308,7 @@ void LogCheck::check_figures(const FileLine& line, std::string& out) {
   const auto half = [&](std::size_t i) {
     if (!texts_read_) return 0.0;
     if (line.numbers.whole_decimals) return half_of_last_digit(line.numbers.last_digit_powers[i]);
-    return half_unit(texts_[i], point_shape(texts_[i]));
+    return half_unit((*texts_)[i], point_shape((*texts_)[i]));
   };
   if (time == 0 && distance > 0) {
     if (std::string* into = warning(out, line.number, Warning::zero_time)) {

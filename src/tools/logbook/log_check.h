@@ -120,7 +120,10 @@ class LogCheck {
   const NumberShape& shape(std::size_t i);
 
   std::array<std::string, kNumberFields> kept_texts_;
-  std::array<std::string_view, kNumberFields> texts_;
+  std::array<std::string_view, kNumberFields> read_texts_;  // the plain reader's
+  // The current line's number fields, the quick route's (in the line) or
+  // read_texts_: set by add() for the checks it calls.
+  const std::array<std::string_view, kNumberFields>* texts_ = nullptr;
   std::array<NumberShape, kNumberFields> shapes_;
   unsigned shapes_known_ = 0;  // a bit for each of shapes_ worked out for the line
   bool texts_read_ = false;    // texts_ hold the current line's number fields
