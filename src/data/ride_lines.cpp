@@ -4,7 +4,6 @@
 #include "data/ride_lines.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -16,10 +15,6 @@
 #include "data/plain_ride_reader.h"
 #include "data/quick_paths.h"
 #include "data/ride_format.h"
-
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
 
 namespace velotrak {
 
@@ -64,18 +59,18 @@ struct LineFields {
 };
 
 // The first CR or LF at or after `from` in [data, data + size), found with
-// the next CR, the next LF and the next 0x00 remembered: a block is
-// searched once for each, however its lines end.
+// the next line end and the next 0x00 remembered: a block is searched once
+// for each, however its lines end.
 struct LineEndSearch {
   std::size_t end = 0;  // the first CR or LF at or after the last search's start
   std::size_t zero = 0;
 
   void restart(const char* data, std::size_t size) {
-    end = find_line_end(data, 0, size);
+    end = find_end(data, 0, size);
     zero = find(data, 0, size, '\0');
   }
   std::size_t next(const char* data, std::size_t from, std::size_t size) {
-    if (end < from) end = find_line_end(data, from, size);
+    if (end < from) end = find_end(data, from, size);
     return end;
   }
   // Whether [from, to) holds no 0x00.
@@ -83,24 +78,8 @@ struct LineEndSearch {
     if (zero < from) zero = find(data, from, size, '\0');
     return zero >= to;
   }
-  // The first CR or LF in [from, size), or `size`: both at once, 16 bytes
-  // at a time where the processor compares 16 (a line is some 50 bytes; two
-  // memchr calls, one for each, cost twice the instructions).
-  static std::size_t find_line_end(const char* data, std::size_t from, std::size_t size) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; size - from >= 16; from += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-      const auto ends = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
-      if (ends != 0) return from + static_cast<std::size_t>(std::countr_zero(ends));
-    }
-#endif
-    for (; from < size; ++from) {
-      if (data[from] == '\r' || data[from] == '\n') return from;
-    }
-    return size;
+  static std::size_t find_end(const char* data, std::size_t from, std::size_t size) {
+    return static_cast<std::size_t>(find_line_end(data + from, data + size) - data);
   }
   static std::size_t find(const char* data, std::size_t from, std::size_t size, char c) {
     if (from == size) return size;

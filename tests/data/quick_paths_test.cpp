@@ -3,8 +3,9 @@
 // count: the same lines and the same state between blocks wherever CR, LF,
 // 0x00 and 0x1A stand against the 32-byte steps of the vector scan and the
 // block edges, the same end at a 0x1A, and the same stop at a line longer
-// than the limit. (The other quick paths are checked through their callers:
-// ride_file_paths_test.cpp and ride_lines_test.cpp.)
+// than the limit; and find_line_end at every offset. (The other quick
+// paths are checked through their callers: ride_file_paths_test.cpp and
+// ride_lines_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,31 @@ TEST(LineCount, EndByteEndsTheData) {
   LineCount count;
   EXPECT_EQ(count_block(count, bytes.data(), bytes.size(), kNoLimit), BlockEnd::end_of_data);
   EXPECT_EQ(count.total(), 1u);
+}
+
+// find_line_end: the first CR or LF wherever it stands against its 16-byte
+// steps, with other bytes (a quote, a comma, bytes 0x8D and 0x8A that share
+// the line ends' low bits) before it, and `last` when there is none.
+TEST(LineEnd, FoundAtEveryOffset) {
+  for (const char end : {'\r', '\n'}) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+      std::string bytes(size, '"');
+      for (std::size_t i = 0; i < size; ++i) bytes[i] = "\"9,\x8d\x8a"[i % 5];
+      const char* const first = bytes.data();
+      EXPECT_EQ(find_line_end(first, first + size), first + size) << size;
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string with_end = bytes;
+        with_end[at] = end;
+        if (at + 1 < size) with_end[at + 1] = end == '\r' ? '\n' : '\r';
+        const char* const begin = with_end.data();
+        ASSERT_EQ(find_line_end(begin, begin + size) - begin, static_cast<std::ptrdiff_t>(at))
+            << size << " " << at;
+        // From a start past the end: the next one, or none.
+        const char* const next = find_line_end(begin + at + 1, begin + size);
+        ASSERT_EQ(next, at + 1 < size ? begin + at + 1 : begin + size) << size << " " << at;
+      }
+    }
+  }
 }
 
 }  // namespace
