@@ -7,6 +7,7 @@
 
 #include "tools/reports/figure_text.h"
 #include "tools/reports/output_text.h"
+#include "tools/reports/stats_report.h"
 
 namespace velotrak {
 
@@ -196,15 +197,6 @@ void append_json_bike(std::string& out, const BikeWear& bike) {
   out += "]}";
 }
 
-void append_json_names(std::string& out, const std::vector<std::string>& names) {
-  out += '[';
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += ", ";
-    append_string(out, names[i]);
-  }
-  out += ']';
-}
-
 }  // namespace
 
 std::string grouped_whole(double value) {
@@ -254,12 +246,8 @@ void append_parts_text(std::string& out, const PartsHead& head, const std::vecto
 
 void append_parts_json(std::string& out, const PartsHead& head, const RideSelection& selection,
                        const std::vector<BikeWear>& bikes) {
-  out += "{\n  \"files\": ";
-  append_json_names(out, selection.files);
-  out += ",\n  \"with_tags\": ";
-  append_json_names(out, selection.with_tags);
-  out += ",\n  \"without_tags\": ";
-  append_json_names(out, selection.without_tags);
+  out += "{\n";
+  append_json_selection(out, selection);
   out += ",\n  \"garage\": ";
   append_string(out, head.garage);
   out += ",\n  \"today\": \"" + iso_date_text(head.today) + "\"";

@@ -289,13 +289,17 @@ void append_json_figures(std::string& out, const RideFigures& figures, Units uni
   }
 }
 
-void append_json_head(std::string& out, const RideSelection& selection, Units units) {
+void append_json_selection(std::string& out, const RideSelection& selection) {
   out += "  \"files\": ";
   append_json_names(out, selection.files);
   out += ",\n  \"with_tags\": ";
   append_json_names(out, selection.with_tags);
   out += ",\n  \"without_tags\": ";
   append_json_names(out, selection.without_tags);
+}
+
+void append_json_head(std::string& out, const RideSelection& selection, Units units) {
+  append_json_selection(out, selection);
   if (selection.range.from) {
     out += ",\n  \"from\": ";
     append_json_string(out, iso_date_text(*selection.range.from));

@@ -69,6 +69,9 @@ void append_stats_json(std::string& out, const RideTotals& totals, const RideSel
 // {"distance", "speed", "time", "climb"}, a member a line, the last
 // without a comma after it (the figures that follow begin with one).
 void append_json_head(std::string& out, const RideSelection& selection, Units units);
+// Its first three members, files, with_tags and without_tags, for a report
+// whose other members are its own (parts).
+void append_json_selection(std::string& out, const RideSelection& selection);
 
 // The figures as JSON members (rides, distance, time, average_speed,
 // max_speed, climb), each after a comma and `separator`.
