@@ -25,7 +25,32 @@ std::string signal_name(int sig) {
   return sig == SIGTERM ? "Term" : sig == SIGHUP ? "Hangup" : "Interrupt";
 }
 
-class EndDuringWork : public VelotrakTest, public ::testing::WithParamInterface<int> {
+// The menu's A, when another program holds the data file's lock.
+class LockHeld : public VelotrakTest {
+ protected:
+  ~LockHeld() override {
+    if (holder_ >= 0) ::close(holder_);
+  }
+
+  // The data file with one ride, its lock held by "another program" (this
+  // test), and A typed to the comment's Enter: the ride now waits for the
+  // lock.
+  void type_a_ride_that_waits_for_the_lock() {
+    s.dir().write_file(kFile, kOldRide);
+    holder_ = ::open((s.dir() / kFile).c_str(), O_RDWR);
+    ASSERT_GE(holder_, 0);
+    ASSERT_EQ(::flock(holder_, LOCK_EX), 0);
+    start_at_menu();
+    s.send("a");
+    ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? ", 1));
+    s.send("6-12-91\r1\r2\r3\r4\r5\rwaiting\r");
+    ASSERT_TRUE(s.wait_for_text(15, "Comments:? waiting", 1));
+  }
+
+  int holder_ = -1;
+};
+
+class EndDuringWork : public LockHeld, public ::testing::WithParamInterface<int> {
  protected:
   std::string file() const { return s.dir().read_file(kFile).value_or("<missing>"); }
 
@@ -68,32 +93,17 @@ TEST_P(EndDuringWork, WhileCountingAHugeFileOfZeroBytes) {
 // Another program holds the data file's lock: the ride waits for it, and a
 // signal ends the program meanwhile with the file as it was.
 TEST_P(EndDuringWork, WhileARideWaitsForTheLock) {
-  s.dir().write_file(kFile, kOldRide);
-  const int holder = ::open((s.dir() / kFile).c_str(), O_RDWR);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-  start_at_menu();
-  s.send("a");
-  ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? ", 1));
-  s.send("6-12-91\r1\r2\r3\r4\r5\rwaiting\r");
-  ASSERT_TRUE(s.wait_for_text(15, "Comments:? waiting", 1));
+  type_a_ride_that_waits_for_the_lock();
+  if (HasFatalFailure()) return;
   expect_end_after_signal();
   EXPECT_EQ(file(), kOldRide);
-  ::close(holder);
 }
 
 // Ctrl+C typed while the ride waits for the lock acts at once, as a break:
 // nothing is written.
-TEST_F(VelotrakTest, CtrlCWhileARideWaitsForTheLockIsABreak) {
-  s.dir().write_file(kFile, kOldRide);
-  const int holder = ::open((s.dir() / kFile).c_str(), O_RDWR);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-  start_at_menu();
-  s.send("a");
-  ASSERT_TRUE(s.wait_for_text(8, "Date of Ride:? ", 1));
-  s.send("6-12-91\r1\r2\r3\r4\r5\rwaiting\r");
-  ASSERT_TRUE(s.wait_for_text(15, "Comments:? waiting", 1));
+TEST_F(LockHeld, CtrlCWhileARideWaitsForTheLockIsABreak) {
+  type_a_ride_that_waits_for_the_lock();
+  if (HasFatalFailure()) return;
   std::this_thread::sleep_for(Millis(300));
   s.send("\x03");
   ASSERT_GT(wait_for_closing_prompt(s), 0) << s.dump();
@@ -101,7 +111,6 @@ TEST_F(VelotrakTest, CtrlCWhileARideWaitsForTheLockIsABreak) {
   s.send("k");
   EXPECT_EQ(s.wait_exit(), ExitStatus::exit_code(0)) << s.dump();
   EXPECT_EQ(s.dir().read_file(kFile), kOldRide);
-  ::close(holder);
 }
 
 // A FIFO as the printer whose reader has stopped reading: once it is full
