@@ -15,6 +15,7 @@
 #include <limits>
 #include <optional>
 
+#include "data/byte_search.h"
 #include "data/ride_format.h"
 #include "data/short_decimal.h"
 
@@ -42,17 +43,6 @@ const char* find_byte(const char* first, const char* last, char stop) {
   const void* hit = std::memchr(first, stop, static_cast<std::size_t>(last - first));
   return hit != nullptr ? static_cast<const char*>(hit) : last;
 }
-
-#if defined(__SSE2__)
-// The 16 bytes at `p` that are `a` or `b`: a bit for each, the first byte's
-// lowest. A line's fields and its line end lie some 10 to 50 bytes apart,
-// where one comparison of 16 costs a fraction of a memchr call.
-unsigned bytes_of_16(const char* p, char a, char b) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(a)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(b)))));
-}
-#endif
 
 // The quoted text at `p`: its closing quote, or null when `p` holds no
 // quote or the closing one does not lie before `last`. A date or a short
@@ -363,18 +353,6 @@ const char* quick_line_end(const char* first, const char* last) {
   const char* const cr = find_byte(first, last, '\r');
   if (last - cr < 2 || cr[1] != '\n' || (cr != first && cr[-1] == '\n')) return nullptr;
   return cr;
-}
-
-const char* find_line_end(const char* first, const char* last) {
-#if defined(__SSE2__)
-  for (; last - first >= 16; first += 16) {
-    if (const unsigned ends = bytes_of_16(first, '\r', '\n')) return first + std::countr_zero(ends);
-  }
-#endif
-  for (; first != last; ++first) {
-    if (*first == '\r' || *first == '\n') return first;
-  }
-  return last;
 }
 
 const char* quick_text_end(const char* first, const char* last) {

@@ -24,8 +24,6 @@ namespace velotrak {
 
 // A line ended by CR LF, with no LF right before the CR: the CR.
 const char* quick_line_end(const char* first, const char* last);
-// The first CR or LF in [first, last), or `last`: both looked for at once.
-const char* find_line_end(const char* first, const char* last);
 // A quoted text followed at once by its comma or CR LF: its closing quote.
 const char* quick_text_end(const char* first, const char* last);
 // A number field without a blank before it, ended by its comma or CR LF:

@@ -12,6 +12,7 @@
 #include "base/error_code.h"
 #include "base/fatal_error.h"
 #include "base/requests.h"
+#include "data/byte_search.h"
 #include "data/plain_ride_reader.h"
 #include "data/quick_paths.h"
 #include "data/ride_format.h"

@@ -3,9 +3,9 @@
 // count: the same lines and the same state between blocks wherever CR, LF,
 // 0x00 and 0x1A stand against the 32-byte steps of the vector scan and the
 // block edges, the same end at a 0x1A, and the same stop at a line longer
-// than the limit; and find_line_end at every offset. (The other quick
-// paths are checked through their callers: ride_file_paths_test.cpp and
-// ride_lines_test.cpp.)
+// than the limit; and find_line_end (data/byte_search.h) at every offset.
+// (The other quick paths are checked through their callers:
+// ride_file_paths_test.cpp and ride_lines_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "data/byte_search.h"
 #include "data/quick_paths.h"
 
 namespace velotrak {
