@@ -34,8 +34,8 @@ TEST_F(VelotrakTest, KeyOnTitleScreenIsTheFirstMenuChoice) {
 // show on a fake clock), and the key is the first menu choice once a key
 // pressed on the title ends it: here Alt+Esc, which leaves no key itself.
 TEST_F(VelotrakTest, KeyTypedBeforeTheTitleDoesNotEndIt) {
+  s.set_typed_ahead("h");  // before the program has even started
   s.start();
-  s.send("h");  // before the program has drawn anything
   ASSERT_TRUE(s.wait_until([&] { return title_shown(s); }, kDefaultTimeout, "the title"));
   ASSERT_TRUE(s.settle());  // for what must not happen: the title ending at once
   EXPECT_TRUE(title_shown(s)) << "the title must wait, not end at the key typed before it\n"

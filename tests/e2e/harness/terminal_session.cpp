@@ -17,6 +17,7 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace velotrak::e2e {
 
@@ -298,6 +299,11 @@ TerminalSession& TerminalSession::unset_env(const std::string& name) {
   return *this;
 }
 
+TerminalSession& TerminalSession::set_typed_ahead(std::string bytes) {
+  typed_ahead_ = std::move(bytes);
+  return *this;
+}
+
 void TerminalSession::start() {
   if (pid_ > 0) {
     ADD_FAILURE() << "session already started";
@@ -319,6 +325,10 @@ void TerminalSession::start() {
     return;
   }
   tcgetattr(slave, &initial_termios_);
+  if (!typed_ahead_.empty() && write(master_, typed_ahead_.data(), typed_ahead_.size()) !=
+                                   static_cast<ssize_t>(typed_ahead_.size())) {
+    ADD_FAILURE() << "typing ahead failed: " << strerror(errno);
+  }
 
   ExecArgs args(argv_, env_.entries(dir_.path()));
   std::string workdir = dir_.path().string();

@@ -135,6 +135,10 @@ class TerminalSession {
   TerminalSession& set_size(int rows, int cols);
   TerminalSession& set_env(const std::string& name, const std::string& value);
   TerminalSession& unset_env(const std::string& name);
+  // Bytes typed before the program starts: they wait in the terminal's
+  // queue (and its echo) from the moment the pty exists, so the program
+  // finds them there however soon it looks.
+  TerminalSession& set_typed_ahead(std::string bytes);
 
   // The working directory of the child (also its HOME).
   const ScratchDir& dir() const { return dir_; }
@@ -223,6 +227,7 @@ class TerminalSession {
   ScratchDir dir_;
   std::vector<std::string> argv_;
   Environment env_;
+  std::string typed_ahead_;
   int rows_ = 25;
   int cols_ = 80;
 
